@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+#  1. Release build: the program and the benchmarks; the benchmarks run once.
+#  2. Debug build with AddressSanitizer and UBSan: every GoogleTest executable,
+#     run by CTest under a virtual X server.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/setup.sh"
+
+jobs="$(nproc)"
+
+release="$root/build/release"
+cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRIDORA_TESTS=OFF -DRIDORA_BENCH=ON
+cmake --build "$release" -j "$jobs"
+echo "== Benchmarks (Release)"
+if [ -x "$release/tests/ridora_bench" ]; then "$release/tests/ridora_bench" --benchmark_min_time=0.05; fi
+
+checks="$root/build/asan"
+cmake -S "$root" -B "$checks" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_SANITIZE=ON
+cmake --build "$checks" -j "$jobs"
+
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+echo "== Tests (Debug, AddressSanitizer + UBSan, under Xvfb)"
+cd "$checks"
+xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j "$jobs"

@@ -1,0 +1,74 @@
+#include "app/Application.h"
+#include "app/MainComponent.h"
+
+const char* const Application::nameAndVersion = "DA Ridora 1.5.3";
+const char* const Application::quitRefusedText = "Updating still on process. Please do not close the program just yet.";
+
+juce::JUCEApplicationBase* createApplication()
+{
+    return new Application();
+}
+
+Application::Application()
+{
+    quitAction = [] { juce::JUCEApplicationBase::quit(); };
+    showRefusal = [](const juce::String& title, const juce::String& text, const juce::String& button) {
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::NoIcon, title, text, button);
+    };
+}
+
+Application::~Application() = default;
+
+const juce::String Application::getApplicationName()
+{
+    return nameAndVersion;
+}
+
+const juce::String Application::getApplicationVersion()
+{
+    return nameAndVersion;
+}
+
+void Application::initialise(const juce::String&)
+{
+    // The component connects to the pedal and sizes itself before any window exists.
+    auto content = std::make_unique<MainComponent>();
+    auto window = std::make_unique<MainWindow>(nameAndVersion, *this);
+    window->setUsingNativeTitleBar(true);
+    window->setContentOwned(content.release(), true);
+    window->setResizable(true, true);
+    window->centreWithSize(window->getWidth(), window->getHeight());
+    window->setVisible(true);
+    mainWindow = std::move(window);
+}
+
+void Application::shutdown()
+{
+    mainWindow.reset();
+}
+
+void Application::systemRequestedQuit()
+{
+    if (mainWindow != nullptr && mainWindow->isCurrentlyBlockedByAnotherModalComponent())
+    {
+        showRefusal("DA Ridora", quitRefusedText, "Go back");
+        return;
+    }
+    quitAction();
+}
+
+Application::MainWindow::MainWindow(const juce::String& name, Application& ownerApp)
+    : juce::DocumentWindow(name,
+                           juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
+                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
+                           true),
+      owner(ownerApp)
+{
+}
+
+Application::MainWindow::~MainWindow() = default;
+
+void Application::MainWindow::closeButtonPressed()
+{
+    owner.systemRequestedQuit();
+}

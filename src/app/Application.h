@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
+
+class MainComponent;
+
+// The program's application object: names the program, builds the one main
+// window and decides whether a quit request may be honoured.
+class Application : public juce::JUCEApplication
+{
+public:
+    class MainWindow : public juce::DocumentWindow
+    {
+    public:
+        MainWindow(const juce::String& name, Application& owner);
+        ~MainWindow() override;
+        void closeButtonPressed() override;
+
+    private:
+        Application& owner;
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWindow)
+    };
+
+    Application();
+    ~Application() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    void initialise(const juce::String& commandLine) override;
+    void shutdown() override;
+    void systemRequestedQuit() override;
+
+    static const char* const nameAndVersion;
+    static const char* const quitRefusedText;
+
+    // Seams: what a quit does, and how the refusal box is shown. The program
+    // uses the framework's quit and an asynchronous message box.
+    std::function<void()> quitAction;
+    std::function<void(const juce::String& title, const juce::String& text, const juce::String& button)> showRefusal;
+
+    std::unique_ptr<MainWindow> mainWindow;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Application)
+};
+
+juce::JUCEApplicationBase* createApplication();

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "app/Application.h"
+#include "app/MainComponent.h"
+#include "link/HidInterface.h"
+
+namespace
+{
+struct QuitProbe
+{
+    int quits = 0;
+    juce::StringArray shown;
+};
+
+// An Application whose quit and refusal box are answered by the test.
+std::unique_ptr<Application> makeApplication(QuitProbe& probe)
+{
+    auto app = std::make_unique<Application>();
+    app->quitAction = [&probe] { ++probe.quits; };
+    app->showRefusal = [&probe](const juce::String& title, const juce::String& text, const juce::String& button) {
+        probe.shown.addArray({ title, text, button });
+    };
+    return app;
+}
+} // namespace
+
+TEST(Application, NameAndVersionAreTheSameText)
+{
+    QuitProbe probe;
+    auto app = makeApplication(probe);
+    EXPECT_EQ(app->getApplicationName(), "DA Ridora 1.5.3");
+    EXPECT_EQ(app->getApplicationVersion(), "DA Ridora 1.5.3");
+}
+
+TEST(Application, WindowOpensAtContentSizeWithMinimiseAndCloseOnly)
+{
+    QuitProbe probe;
+    auto app = makeApplication(probe);
+    app->initialise({});
+    ASSERT_NE(app->mainWindow, nullptr);
+    auto& window = *app->mainWindow;
+
+    EXPECT_EQ(window.getName(), "DA Ridora 1.5.3");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isUsingNativeTitleBar());
+    EXPECT_TRUE(window.isResizable());
+    ASSERT_NE(window.getContentComponent(), nullptr);
+    EXPECT_EQ(window.getContentComponent()->getWidth(), 1230);
+    EXPECT_EQ(window.getContentComponent()->getHeight(), 731);
+    const int style = window.getDesktopWindowStyleFlags();
+    EXPECT_NE(style & juce::ComponentPeer::windowHasMinimiseButton, 0);
+    EXPECT_NE(style & juce::ComponentPeer::windowHasCloseButton, 0);
+    EXPECT_EQ(style & juce::ComponentPeer::windowHasMaximiseButton, 0);
+
+    app->shutdown();
+    EXPECT_EQ(app->mainWindow, nullptr);
+}
+
+TEST(Application, QuitIsRefusedWhileAModalDialogBlocksTheWindow)
+{
+    QuitProbe probe;
+    auto app = makeApplication(probe);
+    app->initialise({});
+
+    juce::Component dialog;
+    dialog.setSize(200, 100);
+    dialog.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    dialog.setVisible(true);
+    dialog.enterModalState(false);
+
+    app->mainWindow->closeButtonPressed();
+    EXPECT_EQ(probe.quits, 0);
+    EXPECT_EQ(probe.shown, juce::StringArray({ "DA Ridora",
+                                               "Updating still on process. Please do not close the program just yet.",
+                                               "Go back" }));
+    EXPECT_NE(app->mainWindow, nullptr);
+
+    dialog.exitModalState(0);
+    dialog.removeFromDesktop();
+    app->systemRequestedQuit();
+    EXPECT_EQ(probe.quits, 1);
+    EXPECT_EQ(probe.shown.size(), 3);
+
+    app->shutdown();
+}
+
+TEST(MainComponent, TeardownWaitsForARunningPoolJobWithoutKillingIt)
+{
+    struct Job : juce::ThreadPoolJob
+    {
+        std::atomic<bool>& ended;
+        explicit Job(std::atomic<bool>& e) : juce::ThreadPoolJob("busy"), ended(e) {}
+        JobStatus runJob() override
+        {
+            while (!shouldExit())
+                juce::Thread::sleep(1);
+            ended = true;
+            return jobHasFinished;
+        }
+    };
+
+    std::atomic<bool> ended { false };
+    {
+        MainComponent main;
+        EXPECT_EQ(main.getWidth(), 1230);
+        EXPECT_EQ(main.getHeight(), 731);
+        main.pool.addJob(new Job(ended), true);
+        while (main.pool.getNumJobs() > 0 && !main.pool.isJobRunning(main.pool.getJob(0)))
+            juce::Thread::sleep(1);
+    }
+    EXPECT_TRUE(ended.load());
+}
