@@ -1,0 +1,50 @@
+#include "link/LinkFraming.h"
+
+#include <cmath>
+
+namespace LinkFraming
+{
+uint16_t crc16 (const uint8_t* data, size_t length)
+{
+    uint16_t crc = 0xFFFF;
+
+    for (size_t i = 0; i < length; ++i)
+    {
+        uint16_t x = (uint16_t) (((crc >> 8) ^ data[i]) & 0xFF);
+        x = (uint16_t) (x ^ (x >> 4));
+        crc = (uint16_t) ((crc << 8) ^ (x << 12) ^ (x << 5) ^ x);
+    }
+
+    return crc;
+}
+
+bool crcCheckPasses (const uint8_t* dataAndCrc, size_t length)
+{
+    return crc16 (dataAndCrc, length) == 0;
+}
+
+void appendCrc (uint8_t* data, size_t length)
+{
+    const uint16_t crc = crc16 (data, length);
+    data[length] = (uint8_t) (crc >> 8);
+    data[length + 1] = (uint8_t) (crc & 0xFF);
+}
+
+bool isAcknowledged (uint8_t status)
+{
+    int bits = 0;
+    for (int b = 0; b < 8; ++b)
+        bits += (status >> b) & 1;
+    return bits < 4;
+}
+
+bool passesRuleA (uint8_t status)
+{
+    return (status & 0x03) == 0;
+}
+
+double roundProgress (double value)
+{
+    return std::round (value * 100.0) / 100.0;
+}
+} // namespace LinkFraming

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "link/HidInterface.h"
+#include "link/LinkFraming.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+/**
+    The program's only path to the pedal: the open HID device, the one shared
+    request/reply buffer, the bus signals of the live-read loop, the live-word
+    retry counters and the progress bar of long transfers.
+
+    Transactions exclude each other through a mutex held for their whole
+    duration (two threads must never interleave frames in the one buffer).
+    busFree and liveReadActive stay the live-read loop's signals: a transaction
+    clears busFree and waits until no live read is inside its read call; the
+    loop reads through readLiveReport().
+
+    Results: 0 success, 1 refused / CRC failed on every try, -1 no device,
+    short write or missing reply (identify: bytes read or -1; open: 0/-1/-2).
+*/
+class QZ_usbController : public juce::Component
+{
+public:
+    QZ_usbController();
+    explicit QZ_usbController (std::shared_ptr<HidInterface> hidInterface);
+    ~QZ_usbController() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // ---- the HID library --------------------------------------------------
+    int hidInit();
+    int hidExit();
+    HidInterface& getHid() { return *hid; }
+
+    /** Opens the first pedal listed: 0, -1 none found (old handle kept), -2 open failed. */
+    int open();
+
+    /** Any thread; sets the bar under the message-manager lock (value rounded to 0.01). */
+    void setProgress (double value, juce::String text, juce::Colour colour);
+    /** The text the bar shows now (message thread, or under the message-manager lock). */
+    juce::String getProgressText() const { return progressText; }
+
+    // ---- application-mode commands ---------------------------------------
+    int getPedalInfo();
+    int getBootloaderInfo();
+    int writeSettingsBlock (const uint8_t* block25);
+    int readPreset (int preset, uint8_t* out96, int flag);
+    int writeAllPresets (const uint8_t* bank9216);
+    void sendLiveWord (uint32_t word);
+
+    /** The bulk read of the connect sequence: 288 chunks with flag 0 into bank, under one claim. */
+    int readAllPresetChunks (uint8_t* bank9216);
+    /** One preset written as three 0x07 chunks (the single-preset write). */
+    int writePreset (int preset, const uint8_t* record96);
+    /** The three 0x12 chunks of the edit buffer. */
+    int writeEditBuffer (const uint8_t* record96);
+    /** Read global settings (0x02): 25 bytes into out. */
+    int readGlobalSettings (uint8_t* out25);
+    /** Read the 128-byte MIDI map (four 0x04 chunks). */
+    int readMidiMap (uint8_t* out128);
+    /** Write the 128-byte MIDI map (four 0x05 chunks). */
+    int writeMidiMap (const uint8_t* map128);
+    /** Reboot into the bootloader (0B 0C): the write's result, -1 without device. */
+    int sendRebootRequest();
+    /** Apply after a full bank write (0B 0D): the write's result, -1 without device. */
+    int sendApplyRequest();
+
+    // ---- bootloader commands ---------------------------------------------
+    int bootStartSection (int section, int blockCount, int pageCount, int index);
+    int bootWritePages (const uint8_t* data, int pageCount);
+    int bootEndSection (int section, int blockCount, int index);
+    int bootCheckStamp (int value);
+
+    /** One boot-stamp request 0x01: 0 accepted (rule B), 1 refused, -1 short write/reply or no device. */
+    int bootStamp (uint8_t versionByte, uint8_t patch);
+    /** One phase-2 erase request 0x06: 0 accepted (rule B), 1 refused, -1 otherwise. */
+    int bootErasePhase2 (int eraseCount);
+    /** One phase-2 data packet 0x07 of image (see BootPacketPlan): 0, 1 closing packet refused, -1. */
+    int bootWritePhase2Packet (int packetIndex, int blockNumber, const uint8_t* image, size_t dataOffset,
+                               int dataLength, bool closing, int rows);
+    /** Phase-2 read-back 0x08 of one row: 0 with the 64 reply bytes in out64, -1 otherwise. */
+    int bootReadRow (int row, uint8_t* out64);
+    /** Leave the bootloader (0x09) / abort the update (0x0A): the write's result, -1 without device. */
+    int bootLeave();
+    int bootAbort();
+
+    // ---- the live-read loop's read --------------------------------------
+    /**
+        One live read as the loop makes it: only while busFree is 1, with
+        liveReadActive set around the read and busFree tested again after
+        setting it, so no transaction can start in between. Reads into buffer
+        (never into ioBuffer). Returns the bytes read, 0 when nothing came or
+        the bus was not free or no device is open, -1 on a read error.
+    */
+    int readLiveReport (uint8_t* buffer, size_t length, int timeoutMs);
+
+    /**
+        Holds the bus for one transaction built in ioBuffer by other code:
+        excludes every other transaction, clears busFree and waits until no
+        live read is in progress. On release busFree becomes 1, or gets its old
+        value back for exchanges that do not claim the bus (identify, bootloader).
+    */
+    class BusClaim
+    {
+    public:
+        explicit BusClaim (QZ_usbController& owner, bool claimsBus = true);
+        ~BusClaim();
+
+    private:
+        QZ_usbController& owner;
+        std::unique_lock<std::mutex> lock;
+        uint8_t previous;
+        bool claimsBus;
+        JUCE_DECLARE_NON_COPYABLE (BusClaim)
+    };
+
+    /** Raw frame I/O on ioBuffer for code holding a BusClaim (-1 without device). */
+    int writeFrame (size_t length);
+    int readFrame (size_t length, int timeoutMs);
+
+    // ---- members ----------------------------------------------------------
+    std::unique_ptr<juce::ProgressBar> progressBar;
+    double progress = 0.0;
+    float progressAccumulator = 0.0f;
+    int totalBlocks = 0;
+    std::atomic<HidHandle> device { nullptr };
+    uint8_t ioBuffer[LinkFraming::ioBufferSize] = {};
+    std::atomic<uint8_t> busFree { 0 };
+    std::atomic<uint8_t> liveReadActive { 0 };
+    int readRetries = 0;
+    int writeRetries = 0;
+
+    static constexpr uint32_t barColour = 0xffcbcbcb;
+
+private:
+    std::shared_ptr<HidInterface> hid;
+    std::mutex transactionMutex;
+    juce::String progressText;
+
+    bool hasDevice() const { return device.load() != nullptr; }
+    void waitForLiveRead();
+
+    /** Up to tries sends of build(); 0 on an accepted acknowledgement, 1 after tries refusals, -1 on I/O failure. */
+    int ackExchange (const std::function<void()>& build, size_t writeLength, int minReplyBytes, int tries);
+    /** Up to tries sends of build(); bytes read when the CRC over reply bytes 1..crcEnd passes, 1 after tries failures, -1 on I/O failure. */
+    int dataExchange (const std::function<void()>& build, size_t writeLength, size_t replyLength,
+                      size_t crcEnd, int tries);
+    int identify (bool bootloader);
+    int writeTwelveByteRequest (uint8_t command, bool bootloaderFrame);
+    void showBarValue (double value, const juce::String& text);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QZ_usbController)
+};

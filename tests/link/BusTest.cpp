@@ -1,0 +1,207 @@
+#include "LinkTestFixture.h"
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+/** Runs the message loop until every thread has ended (pool jobs may wait for the message-manager lock). */
+void joinPumping (std::vector<std::thread>& threads, std::atomic<int>& running)
+{
+    while (running.load() > 0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    for (auto& t : threads)
+        t.join();
+}
+} // namespace
+
+using Bus = LinkTest;
+
+TEST_F (Bus, LiveReadOnlyWhileTheBusIsFree)
+{
+    pedal.queueLiveEvent (3, 1, 2, 3);
+    uint8_t report[12] = {};
+
+    usb.busFree = 0;
+    EXPECT_EQ (usb.readLiveReport (report, 12, 1), 0);
+    EXPECT_EQ (pedal.pendingReports(), 1u);
+    EXPECT_EQ (usb.liveReadActive.load(), 0);
+
+    usb.busFree = 1;
+    EXPECT_EQ (usb.readLiveReport (report, 12, 1), 12);
+    EXPECT_EQ (Bytes (report + 1, report + 5), (Bytes { 3, 1, 2, 3 }));
+    EXPECT_EQ (usb.liveReadActive.load(), 0);
+    EXPECT_EQ (usb.readLiveReport (report, 12, 1), 0); // nothing queued
+}
+
+TEST_F (Bus, TransactionWaitsForALiveReadInProgress)
+{
+    usb.busFree = 1;
+    usb.liveReadActive = 1; // a live read is inside its read call
+
+    std::atomic<bool> done { false };
+    std::thread t ([&] {
+        uint8_t block[25] = {};
+        EXPECT_EQ (usb.writeSettingsBlock (block), 0);
+        done = true;
+    });
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    EXPECT_FALSE (done.load());
+    EXPECT_TRUE (pedal.requests().empty());
+    EXPECT_EQ (usb.busFree.load(), 0); // claimed: no new live read may start
+
+    usb.liveReadActive = 0;
+    t.join();
+    EXPECT_TRUE (done.load());
+    EXPECT_EQ (pedal.requests().size(), 1u);
+    EXPECT_EQ (usb.busFree.load(), 1);
+}
+
+TEST_F (Bus, TransactionsFromTwoThreadsDoNotInterleave)
+{
+    // two threads share the one buffer: without mutual exclusion their frames and replies mix
+    usb.busFree = 1;
+    std::atomic<int> running { 2 };
+    std::atomic<int> failures { 0 };
+    std::vector<std::thread> threads;
+
+    threads.emplace_back ([&] {
+        uint8_t out[96];
+        for (int i = 0; i < 60; ++i)
+            if (usb.readPreset (i % 96, out, 1) != 0 || ! std::equal (out, out + 96, pedal.presets[(size_t) (i % 96)].begin()))
+                ++failures;
+        --running;
+    });
+    threads.emplace_back ([&] {
+        uint8_t map[128];
+        uint8_t block[25] = { 1, 2, 3 };
+        for (int i = 0; i < 60; ++i)
+        {
+            if (usb.readMidiMap (map) != 0 || usb.writeSettingsBlock (block) != 0)
+                ++failures;
+        }
+        --running;
+    });
+
+    testing::internal::CaptureStdout();
+    joinPumping (threads, running);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ (failures.load(), 0);
+}
+
+TEST_F (Bus, StressLiveReadsLiveWordsAndTransactions)
+{
+    constexpr int eventCount = 1500;
+    constexpr int wordsPerThread = 500;
+    std::atomic<bool> stopReading { false };
+    std::atomic<int> running { 5 };
+    std::atomic<int> failures { 0 };
+    std::atomic<int> eventsRead { 0 };
+    std::atomic<int> foreignReports { 0 };
+    std::vector<std::thread> threads;
+
+    // the live-read loop's rules: read only while busFree is 1, liveReadActive around the read
+    threads.emplace_back ([&] {
+        uint8_t report[12];
+        int expected = 0;
+        while (! stopReading.load() || pedal.pendingReports() > 0)
+        {
+            std::memset (report, 0, sizeof (report));
+            if (usb.readLiveReport (report, 12, 1) > 0)
+            {
+                // events carry index 7 and a running number; anything else is someone's reply
+                if (report[1] != 7 || report[2] != (uint8_t) expected)
+                    ++foreignReports;
+                expected = (expected + 1) & 0xFF;
+                ++eventsRead;
+            }
+            std::this_thread::yield();
+        }
+        --running;
+    });
+
+    // the pedal: knobs turned while the program talks to it
+    threads.emplace_back ([&] {
+        for (int i = 0; i < eventCount; ++i)
+        {
+            pedal.queueLiveEvent (7, (uint8_t) i, 0, 0);
+            std::this_thread::yield();
+        }
+        --running;
+    });
+
+    // two editors sending live words
+    for (uint32_t opcode : { 0x13u, 0x1Bu })
+    {
+        threads.emplace_back ([&, opcode] {
+            for (uint32_t i = 0; i < wordsPerThread; ++i)
+                usb.sendLiveWord (opcode | ((i & 0xFF) << 8));
+            --running;
+        });
+    }
+
+    // transactions on another thread
+    threads.emplace_back ([&] {
+        uint8_t out[96];
+        uint8_t map[128];
+        uint8_t block[25] = {};
+        for (int i = 0; i < 150; ++i)
+        {
+            block[0] = (uint8_t) i;
+            if (usb.readPreset (i % 96, out, 1) != 0
+                || ! std::equal (out, out + 96, pedal.presets[(size_t) (i % 96)].begin()))
+                ++failures;
+            if (usb.writeSettingsBlock (block) != 0 || usb.readMidiMap (map) != 0)
+                ++failures;
+        }
+        --running;
+    });
+
+    testing::internal::CaptureStdout();
+    while (running.load() > 1)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    stopReading = true;
+    joinPumping (threads, running);
+    const auto out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ (failures.load(), 0);
+    EXPECT_EQ (foreignReports.load(), 0);
+    EXPECT_EQ (eventsRead.load(), eventCount);
+    EXPECT_EQ (pedal.liveWords.size(), 2u * wordsPerThread);
+    EXPECT_EQ (usb.readRetries, 0) << out;
+    EXPECT_EQ (usb.writeRetries, 0);
+    EXPECT_EQ (usb.busFree.load(), 1);
+    EXPECT_EQ (usb.liveReadActive.load(), 0);
+    // TearDown: no protocol violation, no reply taken by another thread
+}
+
+TEST_F (Bus, WriteAllPresetsOnAWorkerWhileTheMessageThreadSendsLiveWords)
+{
+    // the bar update of the bank write takes the message-manager lock; a message-thread
+    // transaction waiting for the bus must not stall it
+    std::vector<uint8_t> bank (9216, 0x11);
+    std::atomic<int> result { 99 };
+    std::atomic<int> running { 1 };
+    std::vector<std::thread> threads;
+    threads.emplace_back ([&] {
+        result = usb.writeAllPresets (bank.data());
+        --running;
+    });
+
+    testing::internal::CaptureStdout();
+    int words = 0;
+    while (running.load() > 0)
+    {
+        usb.sendLiveWord (0x00000113u);
+        ++words;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    joinPumping (threads, running);
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ (result.load(), 0);
+    EXPECT_EQ (pedal.bank(), bank);
+    EXPECT_EQ (pedal.liveWords.size(), (size_t) words);
+    EXPECT_DOUBLE_EQ (usb.progress, 1.0);
+}

@@ -1,0 +1,789 @@
+#include "sim/SimPedal.h"
+
+#include "link/LinkFraming.h"
+#include "link/PedalInfo_t.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+using LinkFraming::appendCrc;
+using LinkFraming::crc16;
+
+namespace
+{
+constexpr size_t reportSize = 64;
+
+std::string hex (int value)
+{
+    char text[8];
+    std::snprintf (text, sizeof (text), "0x%02X", value & 0xFF);
+    return text;
+}
+
+/** Report length and length byte the pedal expects for each application command. */
+bool expectedApplicationFrame (int command, size_t& length, int& lengthByte)
+{
+    switch (command)
+    {
+        case 0x00: length = 64; lengthByte = 0x3F; return true;
+        case 0x02: length = 2;  lengthByte = 0x01; return true;
+        case 0x03: length = 39; lengthByte = 0x26; return true;
+        case 0x04: length = 12; lengthByte = 0x0B; return true;
+        case 0x05: length = 64; lengthByte = 0x26; return true;
+        case 0x06: length = 12; lengthByte = 0x0B; return true;
+        case 0x07: length = 64; lengthByte = 0x3F; return true;
+        case 0x0C: length = 12; lengthByte = 0x0B; return true;
+        case 0x0D: length = 12; lengthByte = 0x0B; return true;
+        case 0x12: length = 64; lengthByte = 0x3F; return true;
+        default: break;
+    }
+    if (command >= 0x13 && command <= 0x2A)
+    {
+        length = 12;
+        lengthByte = 0x0B;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+//==============================================================================
+SimPedal::SimPedal()
+{
+    for (int i = 0; i < 96; ++i)
+        presets[(size_t) i] = defaultPreset (i);
+    editBuffer = presets[0];
+
+    for (size_t i = 0; i < settings.size(); ++i)
+        settings[i] = (uint8_t) (i % 3);
+    for (size_t i = 0; i < midiMap.size(); ++i)
+        midiMap[i] = (uint8_t) (i < 79 ? i + 1 : 0);
+}
+
+std::array<uint8_t, 96> SimPedal::defaultPreset (int i)
+{
+    std::array<uint8_t, 96> r {};
+    auto dspBlock = [&] (size_t at, int time, int salt) {
+        r[at + 0] = (uint8_t) (time & 0xFF);
+        r[at + 1] = (uint8_t) (time >> 8);
+        r[at + 2] = (uint8_t) ((i * 2 + salt) % 200);
+        r[at + 6] = 50;
+        r[at + 7] = 100;
+        for (size_t k = 0; k < 8; ++k)
+            r[at + 8 + k] = (uint8_t) ((i + (int) k * 7 + salt) % 100);
+        r[at + 16] = 10;
+        r[at + 17] = 20;
+        r[at + 18] = 30;
+        r[at + 19] = 40;
+    };
+
+    r[0] = 0x01;                  // DSP-X engaged
+    r[2] = 0x01;                  // DSP-Y engaged
+    dspBlock (12, 300 + 10 * i, 0);
+    dspBlock (32, 500 + 5 * i, 3);
+    r[52] = (uint8_t) (i % 91);
+    for (size_t k = 0; k < 8; ++k)
+    {
+        r[64 + 2 * k] = 0;
+        r[65 + 2 * k] = 100;
+    }
+    r[80] = (uint8_t) (i % 16);
+    r[81] = (uint8_t) (32 + i % 11);
+
+    char title[16];
+    std::snprintf (title, sizeof (title), "Preset %02d%c", i / 3 + 1, 'A' + i % 3);
+    std::memcpy (r.data() + 82, title, std::strlen (title));
+    return r;
+}
+
+std::vector<uint8_t> SimPedal::bank() const
+{
+    std::lock_guard<std::mutex> l (mutex);
+    std::vector<uint8_t> image;
+    for (const auto& p : presets)
+        image.insert (image.end(), p.begin(), p.end());
+    return image;
+}
+
+//==============================================================================
+void SimPedal::queueLiveEvent (uint8_t index, uint8_t b1, uint8_t b2, uint8_t b3)
+{
+    std::lock_guard<std::mutex> l (mutex);
+    Report report;
+    report.bytes.assign (reportSize, 0);
+    report.bytes[0] = 0x04;
+    report.bytes[1] = index;
+    report.bytes[2] = b1;
+    report.bytes[3] = b2;
+    report.bytes[4] = b3;
+    report.isReply = false;
+    report.dueMs = virtualMs;
+    events.push_back (std::move (report));
+}
+
+void SimPedal::changePresetOnPedal (int preset)
+{
+    {
+        std::lock_guard<std::mutex> l (mutex);
+        currentPreset = preset;
+        editBuffer = presets[(size_t) preset];
+    }
+    queueLiveEvent (21, (uint8_t) preset);
+}
+
+void SimPedal::requestCloseDialog() { queueLiveEvent (22); }
+
+void SimPedal::setMode (SimMode newMode)
+{
+    std::lock_guard<std::mutex> l (mutex);
+    mode = newMode;
+    staleHandles();
+}
+
+void SimPedal::unplug()
+{
+    std::lock_guard<std::mutex> l (mutex);
+    present = false;
+    staleHandles();
+    replies.clear();
+}
+
+void SimPedal::plugIn()
+{
+    std::lock_guard<std::mutex> l (mutex);
+    present = true;
+}
+
+void SimPedal::addFault (SimFaultRule rule)
+{
+    std::lock_guard<std::mutex> l (mutex);
+    faults.push_back (std::move (rule));
+}
+
+void SimPedal::clearFaults()
+{
+    std::lock_guard<std::mutex> l (mutex);
+    faults.clear();
+    unplugAfterRequests = -1;
+}
+
+void SimPedal::unplugAfter (int n)
+{
+    std::lock_guard<std::mutex> l (mutex);
+    unplugAfterRequests = requestCount + n;
+}
+
+void SimPedal::setReadLatency (std::chrono::microseconds latency)
+{
+    std::lock_guard<std::mutex> l (mutex);
+    readLatency = latency;
+}
+
+std::vector<SimRequest> SimPedal::requests() const
+{
+    std::lock_guard<std::mutex> l (mutex);
+    return log;
+}
+
+std::vector<SimRequest> SimPedal::requestsWithCommand (int command) const
+{
+    std::vector<SimRequest> result;
+    for (auto& r : requests())
+        if (r.command() == command)
+            result.push_back (r);
+    return result;
+}
+
+std::vector<std::string> SimPedal::violations() const
+{
+    std::lock_guard<std::mutex> l (mutex);
+    return violationList;
+}
+
+void SimPedal::clearLog()
+{
+    std::lock_guard<std::mutex> l (mutex);
+    log.clear();
+    lastRequestOfThread.clear();
+    violationList.clear();
+}
+
+int64_t SimPedal::nowMs() const
+{
+    std::lock_guard<std::mutex> l (mutex);
+    return virtualMs;
+}
+
+size_t SimPedal::pendingReports() const
+{
+    std::lock_guard<std::mutex> l (mutex);
+    return replies.size() + events.size();
+}
+
+int SimPedal::generation() const
+{
+    std::lock_guard<std::mutex> l (mutex);
+    return handleGeneration;
+}
+
+bool SimPedal::isPresent() const
+{
+    std::lock_guard<std::mutex> l (mutex);
+    return present;
+}
+
+void SimPedal::violation (const std::string& text)
+{
+    violationList.push_back (text);
+}
+
+//==============================================================================
+SimFaultRule* SimPedal::matchFault (const std::vector<uint8_t>& request)
+{
+    const int command = request.size() > 1 ? request[1] : -1;
+
+    for (auto& rule : faults)
+    {
+        if (rule.times == 0)
+            continue;
+        if (rule.command >= 0 && rule.command != command)
+            continue;
+        if (rule.when && ! rule.when (request))
+            continue;
+        if (rule.skip > 0)
+        {
+            --rule.skip;
+            continue;
+        }
+        if (rule.times > 0)
+            --rule.times;
+        return &rule;
+    }
+    return nullptr;
+}
+
+int SimPedal::hidWrite (int generationOfHandle, const uint8_t* data, size_t length)
+{
+    std::lock_guard<std::mutex> l (mutex);
+
+    if (! present || generationOfHandle != handleGeneration)
+        return -1;
+
+    if (unplugAfterRequests >= 0 && requestCount >= unplugAfterRequests)
+    {
+        present = false;
+        staleHandles();
+        replies.clear();
+        return -1;
+    }
+
+    ++requestCount;
+    std::vector<uint8_t> bytes (data, data + length);
+
+    SimRequest entry;
+    entry.sequence = requestCount;
+    entry.mode = mode;
+    entry.bytes = bytes;
+    entry.length = length;
+    entry.thread = std::this_thread::get_id();
+
+    // the reply of an earlier request of this thread that never came is forgotten by nobody:
+    // it stays queued, as a late reply does
+    SimFaultRule ruleCopy;
+    const SimFaultRule* fault = nullptr;
+    if (auto* rule = matchFault (bytes))
+    {
+        ruleCopy = *rule;
+        fault = &ruleCopy;
+    }
+
+    int result = (int) length;
+    if (fault != nullptr && fault->kind == SimFault::writeError)
+        result = -1;
+    else if (fault != nullptr && fault->kind == SimFault::shortWrite)
+        result = fault->bytes >= 0 ? fault->bytes : (int) length - 1;
+
+    entry.writeResult = result;
+    lastRequestOfThread[entry.thread] = log.size();
+    log.push_back (entry);
+
+    if (result != (int) length)
+        return result;
+
+    // a zero byte 0 is the report number: it is not sent
+    if (mode == SimMode::application)
+        handleApplication (bytes, length, fault);
+    else
+        handleBootloader (bytes, length, fault);
+
+    return result;
+}
+
+int SimPedal::hidRead (int generationOfHandle, uint8_t* data, size_t length, int timeoutMs)
+{
+    std::vector<uint8_t> delivered;
+    std::chrono::microseconds latency { 0 };
+
+    {
+        std::lock_guard<std::mutex> l (mutex);
+
+        const auto me = std::this_thread::get_id();
+        if (auto it = lastRequestOfThread.find (me); it != lastRequestOfThread.end())
+            log[it->second].readTimeouts.push_back (timeoutMs);
+
+        if (! present || generationOfHandle != handleGeneration)
+            return -1;
+
+        const int64_t deadline = timeoutMs < 0 ? INT64_MAX : virtualMs + timeoutMs;
+
+        if (! replies.empty())
+        {
+            auto& next = replies.front();
+            if (next.dueMs > deadline)
+            {
+                virtualMs = deadline;
+                return 0;
+            }
+            virtualMs = std::max (virtualMs, next.dueMs);
+            if (next.requester != me)
+                violation ("reply to request #" + std::to_string (next.requestSequence)
+                           + " taken by another thread");
+            delivered = std::move (next.bytes);
+            replies.pop_front();
+        }
+        else if (! events.empty())
+        {
+            delivered = std::move (events.front().bytes);
+            events.pop_front();
+        }
+        else
+        {
+            if (timeoutMs > 0)
+                virtualMs += timeoutMs;
+            return 0;
+        }
+
+        latency = readLatency;
+    }
+
+    if (latency.count() > 0)
+        std::this_thread::sleep_for (latency);
+
+    const size_t n = std::min (length, delivered.size());
+    std::memcpy (data, delivered.data(), n);
+    return (int) n;
+}
+
+void SimPedal::queueReply (std::vector<uint8_t> reply, const SimFaultRule* fault)
+{
+    if (fault != nullptr)
+    {
+        switch (fault->kind)
+        {
+            case SimFault::noReply: return;
+            case SimFault::shortReply: reply.resize ((size_t) std::max (0, fault->bytes >= 0 ? fault->bytes : 1)); break;
+            default: break;
+        }
+    }
+
+    Report report;
+    report.bytes = std::move (reply);
+    report.dueMs = virtualMs + ((fault != nullptr && fault->kind == SimFault::lateReply) ? fault->delayMs : 0);
+    report.requestSequence = requestCount;
+    report.requester = std::this_thread::get_id();
+    replies.push_back (std::move (report));
+}
+
+std::vector<uint8_t> SimPedal::dataReply (const uint8_t* payload, size_t n) const
+{
+    std::vector<uint8_t> reply (reportSize, 0);
+    reply[0] = 0x3F;
+    std::memcpy (reply.data() + 1, payload, n);
+    appendCrc (reply.data() + 1, n);
+    return reply;
+}
+
+std::vector<uint8_t> SimPedal::statusReply (uint8_t status) const
+{
+    std::vector<uint8_t> reply (reportSize, 0);
+    reply[0] = mode == SimMode::application ? 0x01 : 0x00;
+    reply[1] = status;
+    return reply;
+}
+
+std::vector<uint8_t> SimPedal::identifyReply() const
+{
+    PedalInfo_t info;
+    info.mode = mode == SimMode::bootloader ? 1 : 0;
+    for (size_t i = 0; i < 6; ++i)
+        info.pedalId[i] = i < pedalId.size() ? pedalId[i] : ' ';
+    info.major = firmwareMajor;
+    info.minor = firmwareMinor;
+    info.patch = firmwarePatch;
+    info.hardwareHigh = hardware >> 4;
+    info.hardwareLow = hardware & 0x0F;
+
+    std::vector<uint8_t> reply (reportSize, 0);
+    reply[0] = 0x3F;
+    info.toReply (reply.data());
+    return reply;
+}
+
+bool SimPedal::checkRequestCrc (const std::vector<uint8_t>& b, size_t from, size_t count, const char* what)
+{
+    if (crc16 (b.data() + from, count + 2) == 0)
+        return true;
+    violation (std::string ("bad CRC in ") + what + " request #" + std::to_string (requestCount));
+    return false;
+}
+
+//==============================================================================
+void SimPedal::handleApplication (const std::vector<uint8_t>& b, size_t length, const SimFaultRule* fault)
+{
+    if (b[0] == 0x00)
+        return; // the bootloader's identify: the application ignores a report without length byte
+
+    const int command = b[1];
+    size_t expectedLength = 0;
+    int lengthByte = 0;
+    if (! expectedApplicationFrame (command, expectedLength, lengthByte))
+    {
+        violation ("unknown application command " + hex (command) + " in request #" + std::to_string (requestCount));
+        return;
+    }
+    if (b[0] != lengthByte)
+        violation ("wrong length byte " + hex (b[0]) + " for command " + hex (command) + " in request #"
+                   + std::to_string (requestCount));
+    if (length != expectedLength)
+        violation ("wrong report length " + std::to_string (length) + " for command " + hex (command)
+                   + " in request #" + std::to_string (requestCount));
+    if (length < expectedLength)
+        return;
+
+    const bool refused = fault != nullptr && fault->kind == SimFault::refuse;
+    auto ack = [&] (bool ok) { queueReply (statusReply (refused ? fault->status : (ok ? 0x00 : 0xFF)), fault); };
+    auto data = [&] (const uint8_t* payload, size_t n) {
+        auto reply = dataReply (payload, n);
+        if (fault != nullptr && fault->kind == SimFault::badCrc)
+            reply[n + 1] ^= 0x5A;
+        queueReply (std::move (reply), fault);
+    };
+    auto indexOk = [&] (int value, int limit, const char* what) {
+        if (value < limit)
+            return true;
+        violation (std::string (what) + " " + std::to_string (value) + " out of range in request #"
+                   + std::to_string (requestCount));
+        return false;
+    };
+
+    switch (command)
+    {
+        case 0x00:
+        {
+            auto reply = identifyReply();
+            if (fault != nullptr && fault->kind == SimFault::badCrc)
+                reply[12] ^= 0x5A;
+            queueReply (std::move (reply), fault);
+            break;
+        }
+        case 0x02: data (settings.data(), settings.size()); break;
+        case 0x03:
+        {
+            const bool ok = checkRequestCrc (b, 2, 25, "settings write");
+            if (ok && ! refused)
+                std::memcpy (settings.data(), b.data() + 2, 25);
+            ack (ok);
+            break;
+        }
+        case 0x04:
+            if (indexOk (b[2], 4, "MIDI map chunk"))
+                data (midiMap.data() + 32 * b[2], 32);
+            break;
+        case 0x05:
+        {
+            const bool ok = indexOk (b[2], 4, "MIDI map chunk") && checkRequestCrc (b, 2, 33, "MIDI map write");
+            if (ok && ! refused)
+                std::memcpy (midiMap.data() + 32 * b[2], b.data() + 3, 32);
+            ack (ok);
+            break;
+        }
+        case 0x06:
+        {
+            const bool ok = indexOk (b[2], 3, "preset chunk") & indexOk (b[3], 96, "preset")
+                            & indexOk (b[4], 2, "preset read flag");
+            if (ok)
+                data (presets[b[3]].data() + 32 * b[2], 32);
+            break;
+        }
+        case 0x07:
+        {
+            const bool ok = indexOk (b[2], 3, "preset chunk") && indexOk (b[3], 96, "preset")
+                            && checkRequestCrc (b, 2, 34, "preset write");
+            if (ok && ! refused)
+                std::memcpy (presets[b[3]].data() + 32 * b[2], b.data() + 4, 32);
+            ack (ok);
+            break;
+        }
+        case 0x0C:
+            ++rebootCount;
+            mode = SimMode::bootloader;
+            staleHandles();
+            break;
+        case 0x0D:
+            ++applyCount;
+            editBuffer = presets[(size_t) currentPreset];
+            break;
+        case 0x12:
+        {
+            const bool ok = indexOk (b[2], 3, "edit buffer chunk") && checkRequestCrc (b, 2, 34, "edit buffer");
+            if (ok && ! refused)
+                std::memcpy (editBuffer.data() + 32 * b[2], b.data() + 3, 32);
+            ack (ok);
+            break;
+        }
+        default: // live words
+            liveWords.push_back ((uint32_t) b[1] | ((uint32_t) b[2] << 8) | ((uint32_t) b[3] << 16)
+                                 | ((uint32_t) b[4] << 24));
+            ack (true);
+            break;
+    }
+}
+
+void SimPedal::handleBootloader (const std::vector<uint8_t>& b, size_t length, const SimFaultRule* fault)
+{
+    if (b[0] != 0x00)
+        return; // an application-mode report: the bootloader does not answer it
+
+    const int command = b[1];
+    const size_t expectedLength = command == 0x00 || command == 0x08 ? 64
+                                  : (command == 0x09 || command == 0x0A) ? 12 : 65;
+    if (command > 0x0A)
+    {
+        violation ("unknown bootloader command " + hex (command) + " in request #" + std::to_string (requestCount));
+        return;
+    }
+    if (length != expectedLength)
+        violation ("wrong report length " + std::to_string (length) + " for bootloader command " + hex (command)
+                   + " in request #" + std::to_string (requestCount));
+    if (length < expectedLength)
+        return;
+
+    const bool refused = fault != nullptr && fault->kind == SimFault::refuse;
+    auto status = [&] (bool ok) { return refused ? fault->status : (uint8_t) (ok ? 0x00 : 0xFF); };
+    auto outOfOrder = [&] (const std::string& what) {
+        violation ("out of order: " + what + " in request #" + std::to_string (requestCount));
+    };
+
+    switch (command)
+    {
+        case 0x00:
+        {
+            auto reply = identifyReply();
+            if (fault != nullptr && fault->kind == SimFault::badCrc)
+                reply[12] ^= 0x5A;
+            queueReply (std::move (reply), fault);
+            break;
+        }
+        case 0x01:
+        {
+            const bool ok = checkRequestCrc (b, 2, 2, "boot stamp");
+            if (ok && ! refused)
+                versionStamp = std::make_pair (b[2], b[3]);
+            queueReply (statusReply (status (ok)), fault);
+            break;
+        }
+        case 0x02:
+        {
+            if (openSection && ! openSection->ended)
+                outOfOrder ("section start while section " + std::to_string (openSection->section) + " is open");
+            SimSection s;
+            s.section = b[2];
+            s.blockCount = b[3];
+            s.pageCount = b[4] | (b[5] << 8);
+            s.index = b[6];
+            openSection = s;
+            expectedBlock = 0;
+            packetsInBlock = 0;
+            sectionComplete = false;
+            queueReply (statusReply (status (true)), fault);
+            break;
+        }
+        case 0x03:
+        {
+            const int block = b[2] | ((b[3] & 0x7F) << 8);
+            const bool last = (b[3] & 0x80) != 0;
+            bool ok = true;
+
+            if (! openSection || openSection->ended || sectionComplete)
+            {
+                outOfOrder ("section data outside an open section");
+                ok = false;
+            }
+            else
+            {
+                if (block != expectedBlock)
+                {
+                    outOfOrder ("block " + std::to_string (block) + " where " + std::to_string (expectedBlock)
+                                + " was due");
+                    ok = false;
+                }
+                const size_t sectionBytes = (size_t) openSection->pageCount * 256;
+                auto& d = openSection->data;
+                d.insert (d.end(), b.begin() + 4, b.begin() + 64);
+                ++packetsInBlock;
+
+                if (packetsInBlock == 64 && ! last)
+                {
+                    outOfOrder ("64th packet of block " + std::to_string (block) + " without the last-packet bit");
+                    ok = false;
+                }
+                if (last && packetsInBlock == 64)
+                {
+                    ++expectedBlock;
+                    packetsInBlock = 0;
+                    if (d.size() >= sectionBytes)
+                        sectionComplete = true;
+                }
+                else if (last)
+                {
+                    sectionComplete = true; // the closing packet of the remainder
+                }
+                if (d.size() > sectionBytes + (sectionComplete ? 59u : 0u))
+                {
+                    outOfOrder ("more data than the section's " + std::to_string (openSection->pageCount) + " pages");
+                    ok = false;
+                }
+                if (sectionComplete && d.size() > sectionBytes)
+                    d.resize (sectionBytes);
+            }
+
+            auto reply = statusReply (ok ? status (true) : 0x03);
+            std::memcpy (reply.data() + 2, b.data() + 4, 60);
+            if (fault != nullptr && fault->kind == SimFault::echoMismatch)
+                reply[2] ^= 0x01;
+            queueReply (std::move (reply), fault);
+            break;
+        }
+        case 0x04:
+        {
+            bool ok = openSection.has_value() && ! openSection->ended;
+            if (! ok)
+                outOfOrder ("section end without a section start");
+            else
+            {
+                auto& s = *openSection;
+                if (s.section != b[2] || s.blockCount != b[3] || s.index != b[4])
+                    outOfOrder ("section end does not match its start");
+                if (s.data.size() != (size_t) s.pageCount * 256)
+                    outOfOrder ("section " + std::to_string (s.section) + " ended with " + std::to_string (s.data.size())
+                                + " of " + std::to_string (s.pageCount * 256) + " bytes");
+                s.ended = true;
+                sections[{ s.section, s.index }] = s;
+                sectionOrder.push_back (s);
+            }
+            queueReply (statusReply (status (ok)), fault);
+            break;
+        }
+        case 0x05:
+            stampChecks.push_back (b[2]);
+            queueReply (statusReply (status (true)), fault);
+            break;
+        case 0x06:
+        {
+            const int count = b[2] | (b[3] << 8);
+            if (! refused)
+            {
+                phase2.assign ((size_t) count * 4 * 64, 0xFF);
+                phase2ExpectedBlock = 0;
+                phase2LastIndex = -1;
+                phase2PacketsInBlock = 0;
+            }
+            queueReply (statusReply (status (true)), fault);
+            break;
+        }
+        case 0x07:
+        {
+            const int index = b[2];
+            const int block = b[3] | (b[4] << 8);
+            bool ok = true;
+
+            if (block != phase2ExpectedBlock)
+            {
+                outOfOrder ("phase-2 block " + std::to_string (block) + " where " + std::to_string (phase2ExpectedBlock)
+                            + " was due");
+                ok = false;
+            }
+            if (phase2LastIndex < 0)
+            {
+                phase2FullBlock = (index == 15);
+                if (index != 15 && index != 1 && index != 0)
+                {
+                    outOfOrder ("phase-2 block starts with packet " + std::to_string (index));
+                    ok = false;
+                }
+            }
+            else if (phase2FullBlock ? index != phase2LastIndex - 1 : ! (index == 1 || index == 0))
+            {
+                outOfOrder ("phase-2 packet " + std::to_string (index) + " after " + std::to_string (phase2LastIndex));
+                ok = false;
+            }
+
+            const size_t offset = (size_t) block * 960 + (size_t) phase2PacketsInBlock * 60;
+            for (size_t k = 0; k < 60; ++k)
+            {
+                const uint8_t v = b[5 + k];
+                if (offset + k < phase2.size())
+                    phase2[offset + k] = v;
+                else if (v != 0xFF)
+                {
+                    outOfOrder ("phase-2 data beyond the erased rows");
+                    ok = false;
+                    break;
+                }
+            }
+
+            ++phase2PacketCount;
+            ++phase2PacketsInBlock;
+            phase2LastIndex = index;
+            if (index == 0)
+            {
+                ++phase2ExpectedBlock;
+                phase2LastIndex = -1;
+                phase2PacketsInBlock = 0;
+            }
+            queueReply (statusReply (status (ok)), fault);
+            break;
+        }
+        case 0x08:
+        {
+            const int row = b[2] | (b[3] << 8);
+            std::vector<uint8_t> reply (reportSize, 0xFF);
+            if ((size_t) (row + 1) * 64 > phase2.size())
+                violation ("phase-2 row " + std::to_string (row) + " out of range in request #"
+                           + std::to_string (requestCount));
+            else
+                std::memcpy (reply.data(), phase2.data() + (size_t) row * 64, 64);
+            if (fault != nullptr && fault->kind == SimFault::readBackMismatch)
+                reply[10] ^= 0x01;
+            queueReply (std::move (reply), fault);
+            break;
+        }
+        case 0x09:
+            ++leaveCount;
+            if (versionStamp)
+            {
+                firmwareMajor = versionStamp->first >> 4;
+                firmwareMinor = versionStamp->first & 0x0F;
+                firmwarePatch = versionStamp->second;
+            }
+            mode = SimMode::application;
+            staleHandles();
+            break;
+        case 0x0A:
+            ++abortCount;
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,193 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+/** What the simulated pedal runs. */
+enum class SimMode
+{
+    application,
+    bootloader
+};
+
+/** Faults the pedal (or the USB line) can be scripted to make. */
+enum class SimFault
+{
+    badCrc,           // the data reply's CRC bytes are wrong
+    refuse,           // the acknowledgement / bootloader status is `status`
+    noReply,          // the request is handled but nothing is answered
+    shortWrite,       // the write returns fewer bytes than asked (`bytes`, default length - 1); not handled
+    writeError,       // the write returns -1; not handled
+    lateReply,        // the reply comes `delayMs` of virtual time later
+    echoMismatch,     // the echo of a section data packet (0x03) differs in one byte
+    readBackMismatch, // the phase-2 read-back (0x08) differs in one byte
+    shortReply        // the reply report is cut to `bytes` bytes (default 1)
+};
+
+struct SimFaultRule
+{
+    SimFault kind = SimFault::noReply;
+    int command = -1;  // command byte (request byte 1); -1 matches any
+    int skip = 0;      // matching requests let through first
+    int times = 1;     // matching requests hit; -1 = all of them
+    std::function<bool (const std::vector<uint8_t>& request)> when; // optional extra condition
+    uint8_t status = 0xFF;
+    int delayMs = 2000;
+    int bytes = -1;
+};
+
+/** One request as the program handed it to the HID write. */
+struct SimRequest
+{
+    int sequence = 0;
+    SimMode mode = SimMode::application;
+    std::vector<uint8_t> bytes; // byte 0 included (the report number in bootloader mode)
+    size_t length = 0;
+    int writeResult = 0;
+    std::vector<int> readTimeouts; // time-outs of the reads the same thread made after it
+    std::thread::id thread;
+    int command() const { return bytes.size() > 1 ? bytes[1] : -1; }
+};
+
+/** One phase-1 section as the bootloader received it. */
+struct SimSection
+{
+    int section = 0;
+    int index = 0;
+    int blockCount = 0;
+    int pageCount = 0;
+    std::vector<uint8_t> data;
+    bool ended = false;
+};
+
+/**
+    An in-process simulated pedal. It answers the application-mode and bootloader
+    requests with replies in the program's framing, keeps the pedal's state,
+    logs every request, lists every protocol violation it notices, and keeps
+    replies on a virtual clock: a reply later than the reader's time-out stays
+    queued and arrives at a later read, without anyone waiting.
+
+    Thread-safe: every entry point takes the pedal's mutex. Set the public state
+    up before a test talks to the pedal (or hold lock() while changing it).
+*/
+class SimPedal
+{
+public:
+    SimPedal();
+
+    // ---- state (defaults: application mode, id "AB1234", firmware 1.6.2) ----
+    SimMode mode = SimMode::application;
+    bool present = true;
+    std::string pedalId = "AB1234";
+    int firmwareMajor = 1, firmwareMinor = 6, firmwarePatch = 2;
+    uint8_t hardware = 0x21;
+    std::array<std::array<uint8_t, 96>, 96> presets {};
+    std::array<uint8_t, 96> editBuffer {};
+    int currentPreset = 0;
+    std::array<uint8_t, 25> settings {};
+    std::array<uint8_t, 128> midiMap {};
+    std::vector<uint32_t> liveWords;   // every live word received, byte 0 = lowest byte
+    int applyCount = 0, rebootCount = 0, leaveCount = 0, abortCount = 0;
+
+    // bootloader flash model
+    std::map<std::pair<int, int>, SimSection> sections; // (section, index) -> data, once ended
+    std::vector<SimSection> sectionOrder;               // every ended section in order
+    std::vector<uint8_t> phase2;                        // erased to 0xFF, rows of 64 bytes
+    int phase2PacketCount = 0;
+    std::vector<int> stampChecks;                       // values of the 0x05 requests
+    std::optional<std::pair<uint8_t, uint8_t>> versionStamp; // version byte, patch of 0x01
+
+    /** The deterministic preset i of a fresh pedal (titles "Preset 01A" .. "Preset 32C"). */
+    static std::array<uint8_t, 96> defaultPreset (int i);
+    /** The 96 presets as one 9216-byte bank image. */
+    std::vector<uint8_t> bank() const;
+
+    // ---- pedal-side actions ----------------------------------------------
+    /** Queues a live event report (bytes 1..4 = index, b1, b2, b3). */
+    void queueLiveEvent (uint8_t index, uint8_t b1 = 0, uint8_t b2 = 0, uint8_t b3 = 0);
+    /** The user switches presets on the pedal: edit buffer reloaded, event 21 queued. */
+    void changePresetOnPedal (int preset);
+    /** The pedal asks the program to close its settings dialog (event 22). */
+    void requestCloseDialog();
+    /** Powered up holding A and C / left the bootloader: mode set, open handles go stale. */
+    void setMode (SimMode newMode);
+    void unplug();
+    void plugIn();
+
+    // ---- faults ------------------------------------------------------------
+    void addFault (SimFaultRule rule);
+    void clearFaults();
+    /** The first n requests are served; then the pedal is unplugged. */
+    void unplugAfter (int n);
+    /** Real-time delay of each report read (for benchmarks); zero by default. */
+    void setReadLatency (std::chrono::microseconds latency);
+
+    // ---- inspection ----------------------------------------------------------
+    std::vector<SimRequest> requests() const;
+    std::vector<SimRequest> requestsWithCommand (int command) const;
+    std::vector<std::string> violations() const;
+    void clearLog();
+    int64_t nowMs() const;
+    size_t pendingReports() const;
+    std::unique_lock<std::mutex> lock() const { return std::unique_lock<std::mutex> (mutex); }
+
+    // ---- the HID side (used by SimHidInterface) ------------------------------
+    int generation() const;
+    bool isPresent() const;
+    int hidWrite (int handleGeneration, const uint8_t* data, size_t length);
+    int hidRead (int handleGeneration, uint8_t* data, size_t length, int timeoutMs);
+
+private:
+    struct Report
+    {
+        std::vector<uint8_t> bytes;
+        int64_t dueMs = 0;
+        bool isReply = true;
+        int requestSequence = 0;
+        std::thread::id requester;
+    };
+
+    mutable std::mutex mutex;
+    int handleGeneration = 0;
+    int64_t virtualMs = 0;
+    std::deque<Report> replies;
+    std::deque<Report> events;
+    std::vector<SimRequest> log;
+    std::map<std::thread::id, size_t> lastRequestOfThread;
+    std::vector<std::string> violationList;
+    std::vector<SimFaultRule> faults;
+    int unplugAfterRequests = -1;
+    int requestCount = 0;
+    std::chrono::microseconds readLatency { 0 };
+
+    // section being received
+    std::optional<SimSection> openSection;
+    int expectedBlock = 0;
+    int packetsInBlock = 0;
+    bool sectionComplete = false;
+    // phase-2 order
+    int phase2ExpectedBlock = 0;
+    int phase2LastIndex = -1; // -1 = a block starts next
+    bool phase2FullBlock = false;
+    int phase2PacketsInBlock = 0;
+
+    void violation (const std::string& text);
+    SimFaultRule* matchFault (const std::vector<uint8_t>& request);
+    void queueReply (std::vector<uint8_t> reply, const SimFaultRule* fault);
+    void handleApplication (const std::vector<uint8_t>& b, size_t length, const SimFaultRule* fault);
+    void handleBootloader (const std::vector<uint8_t>& b, size_t length, const SimFaultRule* fault);
+    std::vector<uint8_t> dataReply (const uint8_t* payload, size_t n) const;
+    std::vector<uint8_t> statusReply (uint8_t status) const;
+    std::vector<uint8_t> identifyReply() const;
+    bool checkRequestCrc (const std::vector<uint8_t>& b, size_t from, size_t count, const char* what);
+    void staleHandles() { ++handleGeneration; }
+};
