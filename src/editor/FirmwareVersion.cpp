@@ -1,0 +1,6 @@
+#include "editor/FirmwareVersion.h"
+
+juce::String FirmwareVersion::toString() const
+{
+    return juce::String (major) + "." + juce::String (minor) + "." + juce::String (patch);
+}
