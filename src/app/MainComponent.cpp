@@ -1,0 +1,581 @@
+#include "app/MainComponent.h"
+
+#include "app/LiveReadJob.h"
+#include "editor/FirmwareVersion.h"
+#include "editor/PresetRecord.h"
+#include "editor/SharedParamsTree.h"
+#include "link/QZ_usbController.h"
+#include "look/FontHelper.h"
+#include "look/FontRegistry.h"
+#include "look/QZ_button.h"
+#include "look/QZ_theme.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr int numPresets = 96;
+constexpr FontWeight regularWeight = 1;
+
+MainComponent::Seams withDefaults (MainComponent::Seams s)
+{
+    if (! s.localTime)
+        s.localTime = [] { return LogLine::localNow(); };
+
+    if (! s.messageBox)
+        s.messageBox = [] (const juce::String& title, const juce::String& text) {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text, "OK");
+        };
+
+    if (! s.minimumFirmwareAlert)
+        s.minimumFirmwareAlert = [] (MainComponent& owner, const juce::String& message) {
+            juce::AlertWindow alert ("DA Ridora", message, juce::MessageBoxIconType::NoIcon);
+            alert.addButton ("Proceed to update", 1);
+            alert.addButton ("Quit DA Ridora", 0);
+            alert.centreAroundComponent (&owner, 350, 180);
+            return alert.runModalLoop();
+        };
+
+    if (! s.quitApplication)
+        s.quitApplication = [] { juce::JUCEApplicationBase::quit(); };
+
+    return s;
+}
+} // namespace
+
+MainComponent::MainComponent() : MainComponent (Seams {}) {}
+
+MainComponent::MainComponent (Seams seamsToUse)
+    : juce::Thread ("prog_Thread"), seams (withDefaults (std::move (seamsToUse)))
+{
+    const int schemes[] = { 5, 5, 7, 2, 5, 5, 5 };
+    for (size_t i = 0; i < themes.size(); ++i)
+        themes[i] = std::make_unique<QZ_theme> (schemes[i]);
+
+    setWantsKeyboardFocus (true);
+    sharedParamsTree.addListener (this);
+
+    usb = std::make_unique<QZ_usbController>();
+    addAndMakeVisible (*usb);
+    usb->setVisible (false);
+
+    juce::LookAndFeel::setDefaultLookAndFeel (themes[2].get());
+    setLookAndFeel (themes[2].get());
+
+    dashboardButton = std::make_unique<juce::TextButton> ("Dashboard");
+    dashboardButton->setToggleState (true, juce::dontSendNotification);
+    dashboardButton->setConnectedEdges (juce::Button::ConnectedOnRight);
+    expressionButton = std::make_unique<juce::TextButton> ("Expression");
+    expressionButton->setConnectedEdges (juce::Button::ConnectedOnLeft);
+    localPresetButton = std::make_unique<juce::TextButton> ("Local Preset");
+    localPresetButton->setConnectedEdges (juce::Button::ConnectedOnLeft);
+    for (auto* tab : { dashboardButton.get(), expressionButton.get(), localPresetButton.get() })
+    {
+        tab->setLookAndFeel (themes[2].get());
+        addAndMakeVisible (*tab);
+    }
+
+    logEditor = std::make_unique<juce::TextEditor> ("");
+    logEditor->setReadOnly (true);
+    logEditor->setMultiLine (true, true);
+    logEditor->setColour (juce::TextEditor::textColourId,
+                          themes[0]->getCurrentColourScheme().getUIColour (juce::LookAndFeel_V4::ColourScheme::defaultFill));
+    logEditor->setFont (makeFont (getFontForWeight (regularWeight), 16.0f));
+    logEditor->setJustification (juce::Justification::topLeft);
+    logEditor->addListener (this);
+    addAndMakeVisible (*logEditor);
+
+    logTime = seams.localTime();
+
+    connectButton = std::make_unique<QZ_button> ("Connect");
+    connectButton->setComponentID ("connectButton");
+    connectButton->onClick = [this] { connectSequence (true); };
+
+    bubble = std::make_unique<juce::BubbleMessageComponent> (150);
+    bubble->setColour (juce::BubbleComponent::backgroundColourId, juce::Colour (0xff121212));
+    bubble->setLookAndFeel (&bubbleTheme);
+    rebootBubbleText.setText ("Pedal rebooting...");
+    rebootBubbleText.setColour (juce::Colours::white);
+    rebootBubbleText.setFont (makeFont (getFontForWeight (regularWeight), 18.0f));
+
+    addAndMakeVisible (*connectButton);
+    addAndMakeVisible (*bubble);
+
+    liveReadJob = std::make_unique<LiveReadJob> (liveReadEnabled, liveEvents, LiveReadJob::Hooks {
+        [this] (uint8_t* buffer, size_t length, int timeoutMs) {
+            return usb != nullptr ? usb->readLiveReport (buffer, length, timeoutMs) : 0;
+        },
+        nullptr, // the firmware update panel takes the link over in its own issue
+        [this] { triggerAsyncUpdate(); } });
+
+    fillDefaultGlobalSettings();
+    fillLiveEventHandlers();
+
+    connect();
+
+    setSize (initialWidth, initialHeight);
+}
+
+MainComponent::~MainComponent()
+{
+    // The program thread's jobs watch threadShouldExit(); wait for the running
+    // one to end instead of killing it halfway through a transfer.
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
+
+    stopLiveRead();
+    cancelPendingUpdate();
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+    for (auto* child : getChildren())
+        child->setLookAndFeel (nullptr);
+
+    sharedParamsTree.removeListener (this);
+}
+
+void MainComponent::fillDefaultGlobalSettings()
+{
+    // bytes 13, 22 and 23 have no default of their own: the pedal's first read replaces them
+    const uint8_t defaults[globalSettingsSize] = { 0x1e, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x04,
+                                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01,
+                                                   0x12, 0x01, 0x00, 0x07, 0x00, 0x00, 0x01 };
+    std::memcpy (globalSettingsBlock, defaults, sizeof (defaults));
+}
+
+void MainComponent::fillLiveEventHandlers()
+{
+    // The handlers arrive with the patch editor they refresh; an empty entry
+    // makes the dispatcher drop its events.
+    liveEventHandlers.fill (nullptr);
+}
+
+//==============================================================================
+void MainComponent::paint (juce::Graphics& g)
+{
+    const auto scheme = themes[0]->getCurrentColourScheme();
+    g.fillAll (scheme.getUIColour (juce::LookAndFeel_V4::ColourScheme::windowBackground));
+
+    g.setColour (scheme.getUIColour (juce::LookAndFeel_V4::ColourScheme::defaultText));
+    g.setFont (makeFont (getFontForWeight (regularWeight), 18.0f));
+    g.drawText (pedalIdText(), 10, 5, 300, 30, juce::Justification::centredLeft);
+}
+
+void MainComponent::resized()
+{
+    // plain placement until the window's layout is done
+    connectButton->setBounds (getWidth() - 130, 5, 120, 30);
+    int x = 10;
+    for (auto* tab : { dashboardButton.get(), expressionButton.get(), localPresetButton.get() })
+    {
+        tab->setBounds (x, 45, 110, 30);
+        x += 110;
+    }
+    logEditor->setBounds (10, getHeight() - 160, getWidth() - 20, 150);
+}
+
+void MainComponent::buttonClicked (juce::Button*)
+{
+}
+
+void MainComponent::timerCallback()
+{
+}
+
+void MainComponent::run()
+{
+}
+
+juce::String MainComponent::pedalIdText() const
+{
+    return "AMTN-" + juce::String (pedalInfo.pedalId);
+}
+
+//==============================================================================
+// Connect and identify
+
+void MainComponent::connect()
+{
+    connectSequence (false);
+}
+
+void MainComponent::connectSequence (bool fromButton)
+{
+    auto setCaption = [this, fromButton] (const char* caption) {
+        if (fromButton)
+            connectButton->setButtonText (caption);
+    };
+
+    if (fromButton)
+    {
+        connectButton->setButtonText ("Connecting...");
+        connectButton->repaint();
+    }
+
+    stopLiveRead();
+    // the sequence reads the pedal afresh: events of the old session are void
+    liveEvents.clear();
+
+    logTimestamped ("[%02d:%02d:%02d]:  Initializing USB communication ...\n");
+    usb->hidExit();
+    logTimestamped ("[%02d:%02d:%02d]:  USB deinitialization OK.\n");
+
+    if (usb->hidInit() < 0)
+        logTimestamped (fromButton ? "[%02d:%02d:%02d] :  USB initialization failed.\n"
+                                   : "[%02d:%02d:%02d]:  USB initialization failed.\n");
+    else
+        logTimestamped (fromButton ? "[%02d:%02d:%02d] :  USB Initialization OK.\n"
+                                   : "[%02d:%02d:%02d]:  USB Initialization OK.\n");
+
+    logTimestamped ("[%02d:%02d:%02d]:  Connecting...\n");
+
+    const int openResult = usb->open();
+    if (openResult != 0)
+    {
+        isConnected = 0;
+        inBootloader = 0;
+        setCaption ("Connect");
+        if (openResult == -1)
+            logTimestamped ("[%02d:%02d:%02d]:  Pedal is not found.\n");
+        logTimestamped ("[%02d:%02d:%02d]:  > Check pedal - USB port connection then click 'Connect'.\n");
+        repaint();
+        return;
+    }
+
+    if (! fromButton)
+        logTimestamped ("[%02d:%02d:%02d]:  Scanning and parsing OK.\n");
+
+    auto askApplication = [&] {
+        if (! fromButton)
+            logTimestamped ("[%02d:%02d:%02d]:  Getting pedal info...\n");
+        return usb->getPedalInfo();
+    };
+    auto askBootloader = [&] {
+        if (! fromButton)
+            logTimestamped ("[%02d:%02d:%02d]:  Getting firmware version...\n");
+        return usb->getBootloaderInfo();
+    };
+
+    int identified = 0;
+    if (connectOrder == 109)
+    {
+        identified = askApplication();
+        if (identified <= 0)
+            identified = askBootloader();
+    }
+    else
+    {
+        identified = askBootloader();
+        if (identified <= 0)
+            identified = askApplication();
+    }
+
+    if (identified <= 0)
+    {
+        isConnected = 0;
+        inBootloader = 0;
+        setCaption ("Connect");
+        showInfo (fromButton
+                      ? "Error:  Pedal is not responding.\n\n> Check USB connection, recycle power to the pedal and try again."
+                      : "ERROR:  Pedal is not responding.\n\n> Check USB connection, recycle power to the pedal and try again.");
+        logTimestamped ("[%02d:%02d:%02d]:  Pedal was found, but unresponsive.\n");
+        logTimestamped ("[%02d:%02d:%02d]:  > Recycle power to your pedal, wait for 3 seconds, then click 'Connect'.\n");
+        repaint();
+        return;
+    }
+
+    if (! fromButton)
+        logTimestamped ("[%02d:%02d:%02d]:  Connection successful.\n");
+
+    // the identify reply is still in the link's buffer: nothing else runs meanwhile
+    pedalInfo = PedalInfo_t::fromReply (usb->ioBuffer);
+
+    if (pedalInfo.isBootloader())
+    {
+        if (! fromButton)
+            logTimestamped ("[%02d:%02d:%02d]:  Entered bootloader mode.\n");
+        setCaption ("Connect");
+        isConnected = 0;
+        inBootloader = 1;
+        if (fromButton)
+            stopLiveRead();
+
+        logTimestamped ("[%02d:%02d:%02d]:  Connection OK.\n");
+        logTimestamped ("[%02d:%02d:%02d]:  [Bootloader] Ready.\n");
+
+        bubble->setVisible (true);
+        dashboardButton->setVisible (false);
+        expressionButton->setVisible (false);
+        if (! fromButton)
+            localPresetButton->setVisible (false);
+        else
+        {
+            externalPanelWidth = 0;
+            resized();
+        }
+        repaint();
+        return;
+    }
+
+    if (readAllPresets())
+    {
+        isConnected = 1;
+        inBootloader = 0;
+        logTimestamped ("[%02d:%02d:%02d]:  Connection OK. Presets read OK.\n");
+        logTimestamped ("[%02d:%02d:%02d]:  [Application] Ready.\n");
+        usb->setProgress (1.0, "Read completed.", juce::Colour (barColour));
+        setCaption ("Connect");
+
+        // tell the pedal that the editor is attached
+        LiveWord_t attached;
+        LiveWords::connected (attached);
+        usb->sendLiveWord (attached.toUInt32());
+
+        startLiveRead();
+    }
+    else
+    {
+        isConnected = 0;
+        logTimestamped ("[%02d:%02d:%02d]:  Pedal was found, but unresponsive.\n");
+        logTimestamped ("[%02d:%02d:%02d]:  Recycle power to your pedal, wait for 3 seconds, then click 'Connect'.\n");
+        setCaption ("Connect");
+    }
+
+    dashboardButton->setVisible (true);
+    expressionButton->setVisible (true);
+    if (fromButton)
+        localPresetButton->setVisible (true);
+    else
+        externalPanelWidth = 0;
+
+    const FirmwareVersion installed { pedalInfo.major, pedalInfo.minor, pedalInfo.patch };
+    const auto required = FirmwareVersion::minimumSupported();
+    if (installed < required)
+    {
+        const juce::String message = "Update Required: Please update your device firmware to "
+                                     + juce::String::formatted ("v%d.%d.%d", required.major, required.minor, required.patch)
+                                     + " or higher to continue using this software.";
+
+        if (seams.minimumFirmwareAlert (*this, message) == 1)
+        {
+            stopLiveRead();
+            threadOp = 131;   // reboot into the bootloader
+            startThread();
+            startTimer (500);
+            connectOrder = 110;
+        }
+        else
+        {
+            seams.quitApplication();
+        }
+    }
+
+    repaint();
+}
+
+//==============================================================================
+// Log pane and message boxes
+
+void MainComponent::appendLog (const char* text)
+{
+    logEditor->setText (logEditor->getText() + juce::String::fromUTF8 (text), true);
+    logEditor->moveCaretToEnd();
+}
+
+void MainComponent::showBox (const char* title, const char* text)
+{
+    const juce::String boxTitle (title);
+    const juce::String message = text != nullptr ? juce::String::fromUTF8 (text) : juce::String();
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        seams.messageBox (boxTitle, message);
+        return;
+    }
+
+    // from a worker: the box is shown by the message thread, without touching this component
+    juce::MessageManager::callAsync ([box = seams.messageBox, boxTitle, message] { box (boxTitle, message); });
+}
+
+void MainComponent::showInfo (const char* text)
+{
+    showBox ("Information", text);
+}
+
+void MainComponent::showAppMessage (const char* text)
+{
+    showBox ("DA Ridora", text);
+}
+
+void MainComponent::showRebootBubble()
+{
+    if (bubble != nullptr && rebootBubbleText.getText().isNotEmpty())
+        bubble->showAt (juce::Rectangle<int> (getWidth() / 2, getHeight() / 2, 0, 0), rebootBubbleText, 2500);
+    startTimer (2500);
+}
+
+//==============================================================================
+// Preset transfer and edit sending
+
+bool MainComponent::readAllPresets()
+{
+    if (usb->readAllPresetChunks (sharedBuffer) != 0)
+    {
+        isConnected = 0;
+        showInfo ("Preset read failed. Check USB connection");
+        logTimestamped ("[%02d:%02d:%02d] :  Reading presets failed, check the USB connection.\n");
+        return false;
+    }
+
+    isConnected = 1;
+    // the on-pedal list shows the 96 titles of the image once it exists
+    loadCurrentPreset();
+    repaint();
+    return true;
+}
+
+void MainComponent::loadCurrentPreset()
+{
+    readCurrentPreset (1);
+}
+
+void MainComponent::reloadCurrentPreset()
+{
+    readCurrentPreset (0);
+}
+
+void MainComponent::readCurrentPreset (int flag)
+{
+    const int preset = (int) sharedParamsTree.getProperty (SharedParamsTree::presetId, 0);
+
+    // a preset number outside the pedal's 96 slots is never asked for
+    if (preset >= 0 && preset < numPresets && usb->readPreset (preset, sharedBuffer, flag) == 0)
+        std::memcpy (PresetRecord::bytes (params), sharedBuffer, sizeof (Parameters_t));
+
+    expressionButton->setToggleState (false, juce::dontSendNotification);
+    dashboardButton->setToggleState (true, juce::dontSendNotification);
+}
+
+void MainComponent::sendLibraryPresetToPedal()
+{
+    if (usb->device.load() != nullptr)
+        usb->writeEditBuffer (PresetRecord::bytes (params));
+}
+
+void MainComponent::sendEditWord (const LiveWord_t& word)
+{
+    usb->sendLiveWord (word.toUInt32());
+}
+
+//==============================================================================
+// Live read and dispatch
+
+void MainComponent::startLiveRead()
+{
+    liveReadEnabled = 1;
+
+    auto* job = liveReadJob.get();
+    if (pool.contains (job))
+    {
+        if (! job->loopHasEnded())
+            return;   // already polling: never a second loop
+        pool.waitForJobToFinish (job, 1000);
+        if (pool.contains (job))
+            return;
+    }
+
+    job->prepareToRun();
+    pool.addJob (job, false);
+}
+
+void MainComponent::stopLiveRead()
+{
+    liveReadEnabled = 0;
+    if (liveReadJob != nullptr)
+        liveReadJob->wake();
+    pool.removeAllJobs (true, 1000);
+}
+
+bool MainComponent::isLiveReadRunning() const
+{
+    return liveReadJob != nullptr && pool.contains (liveReadJob.get()) && ! liveReadJob->loopHasEnded();
+}
+
+void MainComponent::handleAsyncUpdate()
+{
+    LiveEvent_t event;
+    while (liveEvents.pop (event))
+        dispatchLiveEvent (event);
+}
+
+void MainComponent::dispatchLiveEvent (const LiveEvent_t& event)
+{
+    const int index = event.index();
+    if (index >= LiveEvent_t::handlerCount)
+        return;
+
+    const auto handler = liveEventHandlers[(size_t) index];
+    if (handler == nullptr)
+        return;
+
+    uint8_t bytes[4];
+    std::memcpy (bytes, event.bytes, sizeof (bytes));
+    (this->*handler) (bytes);
+
+    // every change but a preset change marks the current list item as unsaved once the list exists
+}
+
+//==============================================================================
+// Global settings and MIDI map
+
+bool MainComponent::readGlobalSettings()
+{
+    uint8_t block[globalSettingsSize];
+    if (usb->readGlobalSettings (block) != 0)
+        return false;
+    std::memcpy (globalSettingsBlock, block, sizeof (block));
+    return true;
+}
+
+void MainComponent::saveGlobalSettings()
+{
+    usb->progress = 0.1;
+    usb->progressBar->setColour (juce::ProgressBar::backgroundColourId, juce::Colour (barColour));
+
+    const int result = usb->writeSettingsBlock (globalSettingsBlock);
+    if (result == 0)
+    {
+        showInfo ("Global settings setup complete.");
+        usb->setProgress (1.0, "Write complete", juce::Colour (barColour));
+        logTimestamped ("[%02d:%02d:%02d]:  Global settings setup successful.\n");
+    }
+    else
+    {
+        showInfo (result > 0 ? "Error occured while sending data, please try again."
+                             : "Saving global settings data failed.\n\n  You may need to power cycle the pedal and try again.");
+        usb->setProgress (1.0, "Error.", juce::Colour (barColour));
+    }
+
+    closeGlobalSettingsDialog();
+}
+
+void MainComponent::closeGlobalSettingsDialog()
+{
+    if (globalSettingsWindow == nullptr)
+        return;
+
+    globalSettingsWindow->exitModalState (0);
+    globalSettingsWindow->setVisible (false);
+    for (auto* child : getChildren())
+        child->setEnabled (true);
+}
+
+int MainComponent::readMidiMap()
+{
+    return usb->readMidiMap (sharedBuffer);
+}
+
+int MainComponent::writeMidiMap (const uint8_t* map128)
+{
+    return usb->writeMidiMap (map128);
+}

@@ -1,0 +1,177 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include "app/LiveEventQueue.h"
+#include "app/LogLine.h"
+#include "editor/LiveWord_t.h"
+#include "editor/Parameters_t.h"
+#include "link/LiveEvent_t.h"
+#include "link/PedalInfo_t.h"
+#include "look/ModifiedBubbleTheme.h"
+
+#include <array>
+#include <atomic>
+#include <ctime>
+#include <functional>
+#include <memory>
+
+class QZ_usbController;
+class QZ_theme;
+class QZ_button;
+class LiveReadJob;
+
+// The only content of the main window: owns every panel, the pedal link, the
+// program thread and the worker pool, connects to the pedal, keeps the log and
+// follows the pedal's live events.
+class MainComponent : public juce::Component,
+                      public juce::Button::Listener,
+                      public juce::TextEditor::Listener,
+                      public juce::Thread,
+                      public juce::Timer,
+                      public juce::ValueTree::Listener,
+                      public juce::AsyncUpdater,
+                      public juce::DragAndDropContainer
+{
+public:
+    // What the component asks of the world outside the pedal: the clock of the
+    // log, the message boxes, the minimum-firmware question and the quit. An
+    // empty function gets the program's own behaviour; tests answer them.
+    struct Seams
+    {
+        std::function<std::tm()> localTime;
+        // Shown on the message thread; returns at once.
+        std::function<void (const juce::String& title, const juce::String& text)> messageBox;
+        // Runs the "Update Required" alert modally: 1 "Proceed to update", 0 "Quit DA Ridora".
+        std::function<int (MainComponent& owner, const juce::String& message)> minimumFirmwareAlert;
+        std::function<void()> quitApplication;
+    };
+
+    MainComponent();
+    explicit MainComponent (Seams seams);
+    ~MainComponent() override;
+
+    void lookAndFeelChanged() override {}
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics&) override {}
+    void resized() override;
+
+    void buttonClicked (juce::Button* button) override;
+    void timerCallback() override;
+    void run() override;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override {}
+    void handleAsyncUpdate() override;
+
+    // ---- connect and identify --------------------------------------------
+    // The connect sequence as the program runs it at start-up and after
+    // updates; the Connect button runs the same with its own texts.
+    void connect();
+
+    // ---- log pane and message boxes (message thread, except the boxes) ----
+    void appendLog (const char* text);
+
+    // Formats a log line (the format begins with the time stamp; further
+    // arguments follow the hour, minute and second) and appends it.
+    template <typename... Args>
+    void logTimestamped (const char* format, Args... args)
+    {
+        logTime = seams.localTime();
+        LogLine::format (logBuffer, sizeof (logBuffer), format, logTime, args...);
+        appendLog (logBuffer);
+    }
+
+    // Any thread: a box titled "Information" / "DA Ridora" with one "OK" button.
+    void showInfo (const char* text);
+    void showAppMessage (const char* text);
+    void showRebootBubble();
+
+    // ---- preset transfer and edit sending -----------------------------------
+    bool readAllPresets();
+    void loadCurrentPreset();
+    // The preset the pedal switched to by itself: read with flag 0.
+    void reloadCurrentPreset();
+    // A preset file chosen in the external library is in params: send it to the edit buffer.
+    void sendLibraryPresetToPedal();
+    // An edit of the patch editor or the expression panel.
+    void sendEditWord (const LiveWord_t& word);
+
+    // ---- live read ------------------------------------------------------------
+    void startLiveRead();
+    void stopLiveRead();
+    bool isLiveReadRunning() const;
+    void dispatchLiveEvent (const LiveEvent_t& event);
+
+    // ---- global settings and MIDI map ----------------------------------------
+    // Reads the 25 settings bytes into globalSettingsBlock; false leaves it as it was.
+    bool readGlobalSettings();
+    // "Save config" of the settings dialog: writes globalSettingsBlock with its messages, then closes the dialog.
+    void saveGlobalSettings();
+    // "Cancel" of the settings dialog (and the end of a save): leaves the dialog, enables every child.
+    void closeGlobalSettingsDialog();
+    // The 128-byte map into sharedBuffer: 0 read, 1 a chunk failed its check three times, -1 I/O failure.
+    int readMidiMap();
+    // 0 written, 1 a chunk refused three times, -1 I/O failure.
+    int writeMidiMap (const uint8_t* map128);
+
+    // "AMTN-" and the six characters of the pedal id.
+    juce::String pedalIdText() const;
+
+    using LiveEventHandler = void (MainComponent::*) (const uint8_t* event);
+
+    static constexpr int initialWidth = 1230;
+    static constexpr int initialHeight = 731;
+    static constexpr size_t sharedBufferSize = 9227;
+    static constexpr int globalSettingsSize = 25;
+    static constexpr uint32_t barColour = 0xffcbcbcb;
+
+    // ---- members ----------------------------------------------------------------
+    Seams seams;
+    std::array<std::unique_ptr<QZ_theme>, 7> themes;
+    juce::ValueTree sharedParamsTree { "SharedParamsValueTree" };
+    Parameters_t params {};
+
+    std::unique_ptr<juce::TextButton> dashboardButton;
+    std::unique_ptr<juce::TextButton> expressionButton;
+    std::unique_ptr<juce::TextButton> localPresetButton;
+
+    std::unique_ptr<QZ_usbController> usb;
+
+    std::unique_ptr<QZ_button> connectButton;
+    std::unique_ptr<juce::TextEditor> logEditor;
+    std::unique_ptr<juce::BubbleMessageComponent> bubble;
+    juce::AttributedString rebootBubbleText;
+    std::unique_ptr<juce::AlertWindow> globalSettingsWindow;
+
+    std::tm logTime {};
+    uint8_t sharedBuffer[sharedBufferSize] = {};
+    uint8_t globalSettingsBlock[globalSettingsSize] = {};
+    PedalInfo_t pedalInfo;
+    ModifiedBubbleTheme bubbleTheme;
+
+    std::atomic<int> threadOp { -1 };
+    std::atomic<int> timerState { -1 };
+    std::atomic<int> liveReadEnabled { 0 };
+    int inBootloader = 0;
+    uint8_t isConnected = 0;
+    int connectOrder = 110;   // 109: ask the application identify first
+    int externalPanelWidth = 0;
+
+    std::array<LiveEventHandler, LiveEvent_t::handlerCount> liveEventHandlers {};
+    LiveEventQueue liveEvents;
+    std::unique_ptr<LiveReadJob> liveReadJob;
+
+    juce::ThreadPool pool { 4 };
+
+private:
+    // The log's own line buffer: sharedBuffer may hold a bank image meanwhile.
+    char logBuffer[LogLine::bufferSize] = {};
+
+    void connectSequence (bool fromConnectButton);
+    void readCurrentPreset (int flag);
+    void showBox (const char* title, const char* text);
+    void fillDefaultGlobalSettings();
+    void fillLiveEventHandlers();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

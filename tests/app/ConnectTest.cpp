@@ -1,0 +1,282 @@
+// Connect and identify against the simulated pedal: log lines, boxes, the
+// four connection states, the requests in their order and the firmware check.
+#include "app/MainComponentFixture.h"
+
+#include "editor/PresetRecord.h"
+#include "look/QZ_button.h"
+
+namespace
+{
+const juce::String notRespondingBox =
+    "ERROR:  Pedal is not responding.\n\n> Check USB connection, recycle power to the pedal and try again.";
+const juce::String updateRequiredText =
+    "Update Required: Please update your device firmware to v1.3.0 or higher to continue using this software.";
+
+bool isPresetRead (const SimRequest& r, int chunk, int preset, int flag)
+{
+    return r.bytes.size() >= 5 && r.length == 12 && r.bytes[0] == 0x0B && r.bytes[1] == 0x06 && r.bytes[2] == chunk
+           && r.bytes[3] == preset && r.bytes[4] == flag;
+}
+} // namespace
+
+using Connect = MainComponentFixture;
+
+TEST_F (Connect, NoPedalLogsNotFoundAndTheHintWithoutABox)
+{
+    sim->removeAllPedals();
+    auto main = makeMain();
+
+    EXPECT_EQ (logLines (*main), juce::StringArray ({ "[09:05:03]:  Initializing USB communication ...",
+                                                      "[09:05:03]:  USB deinitialization OK.",
+                                                      "[09:05:03]:  USB Initialization OK.",
+                                                      "[09:05:03]:  Connecting...",
+                                                      "[09:05:03]:  Pedal is not found.",
+                                                      "[09:05:03]:  > Check pedal - USB port connection then click 'Connect'." }));
+    EXPECT_TRUE (probe.boxes.empty());
+    EXPECT_EQ (main->isConnected, 0);
+    EXPECT_EQ (main->inBootloader, 0);
+    EXPECT_FALSE (main->isLiveReadRunning());
+    EXPECT_EQ (main->pedalIdText(), "AMTN-xxxxxx");
+    EXPECT_EQ (main->getWidth(), 1230);
+    EXPECT_EQ (main->getHeight(), 731);
+}
+
+TEST_F (Connect, ConnectButtonWithNoPedalUsesItsOwnTextsAndRestoresTheCaption)
+{
+    sim->removeAllPedals();
+    auto main = makeMain();
+    clearLog (*main);
+
+    main->connectButton->onClick();
+
+    EXPECT_EQ (main->connectButton->getButtonText(), "Connect");
+    EXPECT_EQ (logLines (*main), juce::StringArray ({ "[09:05:03]:  Initializing USB communication ...",
+                                                      "[09:05:03]:  USB deinitialization OK.",
+                                                      "[09:05:03] :  USB Initialization OK.",
+                                                      "[09:05:03]:  Connecting...",
+                                                      "[09:05:03]:  Pedal is not found.",
+                                                      "[09:05:03]:  > Check pedal - USB port connection then click 'Connect'." }));
+}
+
+TEST_F (Connect, SilentPedalShowsTheNotRespondingBoxInBothVariants)
+{
+    pedal().addFault ({ SimFault::noReply, -1, 0, -1 });
+    auto main = makeMain();
+
+    ASSERT_EQ (probe.boxes.size(), 1u);
+    EXPECT_EQ (probe.boxes[0].first, "Information");
+    EXPECT_EQ (probe.boxes[0].second, notRespondingBox);
+    auto lines = logLines (*main);
+    EXPECT_EQ (lines[lines.size() - 2], "[09:05:03]:  Pedal was found, but unresponsive.");
+    EXPECT_EQ (lines[lines.size() - 1], "[09:05:03]:  > Recycle power to your pedal, wait for 3 seconds, then click 'Connect'.");
+    EXPECT_EQ (main->isConnected, 0);
+    EXPECT_EQ (main->inBootloader, 0);
+
+    main->connectButton->onClick();
+    ASSERT_EQ (probe.boxes.size(), 2u);
+    EXPECT_EQ (probe.boxes[1].second, "Error:  Pedal is not responding.\n\n> Check USB connection, recycle power to the pedal and try again.");
+    EXPECT_EQ (main->connectButton->getButtonText(), "Connect");
+}
+
+TEST_F (Connect, ApplicationModeReadsTheBankThenTheCurrentPresetThenSendsOneAttachWord)
+{
+    auto main = makeMain();
+
+    const auto requests = pedal().requests();
+    ASSERT_EQ (requests.size(), 2u + 288u + 3u + 1u);
+
+    // the bootloader identify first (connect order 110), ignored by the application, then the application identify
+    EXPECT_EQ (requests[0].bytes[0], 0x00);
+    EXPECT_EQ (requests[1].bytes[0], 0x3F);
+    EXPECT_EQ (requests[1].bytes[1], 0x00);
+
+    size_t i = 2;
+    for (int p = 0; p < 96; ++p)
+        for (int c = 0; c < 3; ++c, ++i)
+            ASSERT_TRUE (isPresetRead (requests[i], c, p, 0)) << "request " << i;
+    for (int c = 0; c < 3; ++c, ++i)
+        EXPECT_TRUE (isPresetRead (requests[i], c, 0, 1));
+
+    const auto& attach = requests[i];
+    EXPECT_EQ (attach.length, 12u);
+    EXPECT_EQ (std::vector<uint8_t> (attach.bytes.begin(), attach.bytes.begin() + 4), (std::vector<uint8_t> { 0x0B, 0x29, 0x01, 0x00 }));
+    EXPECT_EQ (pedal().liveWords.size(), 1u);
+    EXPECT_TRUE (pedal().violations().empty());
+
+    auto lines = logLines (*main);
+    EXPECT_EQ (lines[lines.size() - 2], "[09:05:03]:  Connection OK. Presets read OK.");
+    EXPECT_EQ (lines[lines.size() - 1], "[09:05:03]:  [Application] Ready.");
+    EXPECT_TRUE (lines.contains ("[09:05:03]:  Scanning and parsing OK."));
+    EXPECT_TRUE (lines.contains ("[09:05:03]:  Connection successful."));
+    EXPECT_LT (lines.indexOf ("[09:05:03]:  Getting firmware version..."), lines.indexOf ("[09:05:03]:  Getting pedal info..."));
+
+    EXPECT_EQ (main->isConnected, 1);
+    EXPECT_EQ (main->inBootloader, 0);
+    EXPECT_TRUE (main->isLiveReadRunning());
+    EXPECT_DOUBLE_EQ (main->usb->progress, 1.0);
+    EXPECT_EQ (main->pedalIdText(), "AMTN-AB1234");
+    EXPECT_EQ (main->pedalInfo.major, 1);
+    EXPECT_EQ (main->pedalInfo.minor, 6);
+    EXPECT_EQ (main->pedalInfo.patch, 2);
+    EXPECT_TRUE (probe.boxes.empty());
+    EXPECT_TRUE (probe.alerts.isEmpty());
+
+    // the editor holds the current preset; the bank image lies in the shared buffer
+    const auto current = SimPedal::defaultPreset (0);
+    EXPECT_EQ (std::memcmp (PresetRecord::bytes (main->params), current.data(), 96), 0);
+    const auto bank = pedal().bank();
+    EXPECT_EQ (std::memcmp (main->sharedBuffer + 96, bank.data() + 96, 9216 - 96), 0);
+}
+
+TEST_F (Connect, ASecondStartOfTheLiveReadAddsNoSecondLoop)
+{
+    auto main = makeMain();
+    ASSERT_TRUE (main->isLiveReadRunning());
+    main->startLiveRead();
+    EXPECT_EQ (main->pool.getNumJobs(), 1);
+}
+
+TEST_F (Connect, BootloaderPedalWithApplicationIdentifyFirst)
+{
+    pedal().setMode (SimMode::bootloader);
+    auto main = makeMain();
+    EXPECT_EQ (main->inBootloader, 1);
+
+    pedal().clearLog();
+    clearLog (*main);
+    main->connectOrder = 109;
+    main->connect();
+
+    const auto requests = pedal().requests();
+    ASSERT_EQ (requests.size(), 2u);
+    EXPECT_EQ (requests[0].bytes[0], 0x3F);   // application identify: the bootloader does not answer
+    EXPECT_EQ (requests[1].bytes[0], 0x00);   // bootloader identify
+    EXPECT_EQ (requests[1].length, 64u);
+
+    auto lines = logLines (*main);
+    EXPECT_LT (lines.indexOf ("[09:05:03]:  Getting pedal info..."), lines.indexOf ("[09:05:03]:  Getting firmware version..."));
+    EXPECT_EQ (lines.joinIntoString ("\n").fromFirstOccurrenceOf ("Connection successful.", false, false),
+               "\n[09:05:03]:  Entered bootloader mode.\n[09:05:03]:  Connection OK.\n[09:05:03]:  [Bootloader] Ready.");
+
+    EXPECT_EQ (main->isConnected, 0);
+    EXPECT_EQ (main->inBootloader, 1);
+    EXPECT_FALSE (main->isLiveReadRunning());
+    EXPECT_FALSE (main->dashboardButton->isVisible());
+    EXPECT_FALSE (main->expressionButton->isVisible());
+    EXPECT_FALSE (main->localPresetButton->isVisible());
+    EXPECT_TRUE (main->bubble->isVisible());
+    EXPECT_TRUE (pedal().liveWords.empty());
+    EXPECT_TRUE (probe.alerts.isEmpty());
+}
+
+TEST_F (Connect, BootloaderPedalWithBootloaderIdentifyFirstNeedsOneRequest)
+{
+    pedal().setMode (SimMode::bootloader);
+    auto main = makeMain();
+    EXPECT_EQ (main->connectOrder, 110);
+
+    const auto requests = pedal().requests();
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0].bytes[0], 0x00);
+    EXPECT_EQ (main->inBootloader, 1);
+
+    // the Connect button keeps the Local Preset tab and logs fewer lines
+    EXPECT_FALSE (main->localPresetButton->isVisible());
+    main->localPresetButton->setVisible (true);
+    clearLog (*main);
+    main->connectButton->onClick();
+    EXPECT_EQ (logLines (*main), juce::StringArray ({ "[09:05:03]:  Initializing USB communication ...",
+                                                      "[09:05:03]:  USB deinitialization OK.",
+                                                      "[09:05:03] :  USB Initialization OK.",
+                                                      "[09:05:03]:  Connecting...",
+                                                      "[09:05:03]:  Connection OK.",
+                                                      "[09:05:03]:  [Bootloader] Ready." }));
+    EXPECT_TRUE (main->localPresetButton->isVisible());
+    EXPECT_EQ (main->connectButton->getButtonText(), "Connect");
+}
+
+TEST_F (Connect, FailedPresetReadKeepsThePanelsAndChecksTheFirmwareButStartsNoLiveRead)
+{
+    pedal().firmwareMinor = 2;
+    pedal().firmwarePatch = 9;
+    SimFaultRule fault { SimFault::badCrc, 0x06, 40 * 3, 3 };   // preset 40, chunk 0: three bad replies
+    pedal().addFault (fault);
+    probe.alertAnswer = 0;
+
+    auto main = makeMain();
+
+    ASSERT_EQ (probe.boxes.size(), 1u);
+    EXPECT_EQ (probe.boxes[0].first, "Information");
+    EXPECT_EQ (probe.boxes[0].second, "Preset read failed. Check USB connection");
+    auto lines = logLines (*main);
+    EXPECT_EQ (lines[lines.size() - 3], "[09:05:03] :  Reading presets failed, check the USB connection.");
+    EXPECT_EQ (lines[lines.size() - 2], "[09:05:03]:  Pedal was found, but unresponsive.");
+    EXPECT_EQ (lines[lines.size() - 1], "[09:05:03]:  Recycle power to your pedal, wait for 3 seconds, then click 'Connect'.");
+
+    EXPECT_EQ (main->isConnected, 0);
+    EXPECT_FALSE (main->isLiveReadRunning());
+    EXPECT_TRUE (pedal().liveWords.empty());
+    EXPECT_TRUE (pedal().requestsWithCommand (0x06).size() == 40u * 3u + 3u);   // nothing after the failing chunk
+    EXPECT_TRUE (main->dashboardButton->isVisible());
+    EXPECT_TRUE (main->expressionButton->isVisible());
+
+    EXPECT_EQ (probe.alerts, juce::StringArray (updateRequiredText));
+    EXPECT_EQ (probe.quits, 1);
+}
+
+struct FirmwareCase
+{
+    int major, minor, patch;
+    bool alert;
+};
+
+class MinimumFirmware : public MainComponentFixture, public ::testing::WithParamInterface<FirmwareCase>
+{
+};
+
+TEST_P (MinimumFirmware, OlderThan130GetsTheUpdateAlert)
+{
+    const auto c = GetParam();
+    pedal().firmwareMajor = c.major;
+    pedal().firmwareMinor = c.minor;
+    pedal().firmwarePatch = c.patch;
+    probe.alertAnswer = 0;
+
+    auto main = makeMain();
+
+    EXPECT_EQ (main->isConnected, 1);
+    if (c.alert)
+    {
+        EXPECT_EQ (probe.alerts, juce::StringArray (updateRequiredText));
+        EXPECT_EQ (probe.quits, 1);   // "Quit DA Ridora"
+    }
+    else
+    {
+        EXPECT_TRUE (probe.alerts.isEmpty());
+        EXPECT_EQ (probe.quits, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Versions, MinimumFirmware,
+                          ::testing::Values (FirmwareCase { 1, 2, 9, true }, FirmwareCase { 1, 3, 0, false },
+                                             FirmwareCase { 2, 0, 0, false }, FirmwareCase { 0, 9, 9, true }));
+
+TEST_F (Connect, ProceedToUpdateStopsTheLiveReadAndStartsTheRebootJob)
+{
+    pedal().firmwareMinor = 2;
+    pedal().firmwarePatch = 9;
+    probe.alertAnswer = 1;
+
+    auto main = makeMain();
+    main->connectOrder = 109;
+    main->connectButton->onClick();
+
+    EXPECT_EQ (probe.alerts.size(), 2);
+    EXPECT_EQ (probe.quits, 0);
+    EXPECT_EQ (main->threadOp.load(), 131);
+    EXPECT_EQ (main->connectOrder, 110);
+    EXPECT_EQ (main->liveReadEnabled.load(), 0);
+    EXPECT_FALSE (main->isLiveReadRunning());
+    EXPECT_TRUE (main->isTimerRunning());
+    EXPECT_EQ (main->getTimerInterval(), 500);
+}

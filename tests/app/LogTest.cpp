@@ -1,0 +1,99 @@
+// Log lines with their three time-stamp forms, the log's own buffer and the
+// message boxes shown from any thread.
+#include "app/MainComponentFixture.h"
+
+#include <thread>
+
+namespace
+{
+std::tm at (int h, int m, int s)
+{
+    std::tm t {};
+    t.tm_hour = h;
+    t.tm_min = m;
+    t.tm_sec = s;
+    return t;
+}
+} // namespace
+
+TEST (LogLine, FormatsTheThreeStampFormsAndFurtherArguments)
+{
+    char buffer[LogLine::bufferSize];
+    const std::pair<const char*, const char*> cases[] = {
+        { "[%02d:%02d:%02d]:  Connecting...\n", "[09:05:03]:  Connecting...\n" },
+        { "[%02d:%02d:%02d] :  USB Initialization OK.\n", "[09:05:03] :  USB Initialization OK.\n" },
+        { "[%02d:%02d:%02d]: Preset copied.\n", "[09:05:03]: Preset copied.\n" },
+    };
+    for (const auto& [format, expected] : cases)
+    {
+        LogLine::format (buffer, sizeof (buffer), format, at (9, 5, 3), 0);
+        EXPECT_STREQ (buffer, expected);
+    }
+
+    LogLine::format (buffer, sizeof (buffer), "[%02d:%02d:%02d]:  %d of %s\n", at (23, 59, 0), 7, "96");
+    EXPECT_STREQ (buffer, "[23:59:00]:  7 of 96\n");
+}
+
+TEST (LogLine, ALongLineIsCutToTheBuffer)
+{
+    std::string longText (20000, 'x');
+    char buffer[LogLine::bufferSize];
+    LogLine::format (buffer, sizeof (buffer), "[%02d:%02d:%02d]:  %s", at (1, 2, 3), longText.c_str());
+    EXPECT_EQ (std::strlen (buffer), LogLine::bufferSize - 1);
+}
+
+using LogPane = MainComponentFixture;
+
+TEST_F (LogPane, LinesAreAppendedWithTheInjectedClockAndTheCaretFollows)
+{
+    sim->removeAllPedals();
+    auto main = makeMain();
+    clearLog (*main);
+
+    main->logTimestamped ("[%02d:%02d:%02d]:  Connecting...\n");
+    main->logTimestamped ("[%02d:%02d:%02d] :  Reading presets failed, check the USB connection.\n");
+    main->logTimestamped ("[%02d:%02d:%02d]: Preset %d copied.\n", 12);
+
+    EXPECT_EQ (main->logEditor->getText(), "[09:05:03]:  Connecting...\n"
+                                           "[09:05:03] :  Reading presets failed, check the USB connection.\n"
+                                           "[09:05:03]: Preset 12 copied.\n");
+    EXPECT_EQ (main->logEditor->getCaretPosition(), main->logEditor->getTotalNumChars());
+    EXPECT_EQ (main->logTime.tm_hour, 9);
+    EXPECT_EQ (main->logTime.tm_sec, 3);
+}
+
+TEST_F (LogPane, ALogLineLeavesABankImageInTheSharedBufferIntact)
+{
+    sim->removeAllPedals();
+    auto main = makeMain();
+
+    for (size_t i = 0; i < MainComponent::sharedBufferSize; ++i)
+        main->sharedBuffer[i] = (uint8_t) (i * 7);
+
+    main->logTimestamped ("[%02d:%02d:%02d]:  Reading presets...\n");
+
+    for (size_t i = 0; i < MainComponent::sharedBufferSize; ++i)
+        ASSERT_EQ (main->sharedBuffer[i], (uint8_t) (i * 7)) << "byte " << i;
+}
+
+TEST_F (LogPane, BoxesFromAnyThreadAllAppearWithTheirTitles)
+{
+    sim->removeAllPedals();
+    auto main = makeMain();
+
+    main->showInfo ("first");
+    main->showAppMessage ("second");
+    main->showInfo (nullptr);
+    std::thread worker ([&] {
+        main->showInfo ("from a worker");
+        main->showAppMessage ("also from a worker");
+    });
+    worker.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    const std::vector<std::pair<juce::String, juce::String>> expected {
+        { "Information", "first" },         { "DA Ridora", "second" },          { "Information", "" },
+        { "Information", "from a worker" }, { "DA Ridora", "also from a worker" },
+    };
+    EXPECT_EQ (probe.boxes, expected);
+}

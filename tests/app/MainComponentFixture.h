@@ -1,0 +1,68 @@
+#pragma once
+
+// A main component against the simulated pedal, with the clock fixed at
+// 09:05:03 and every box, alert and quit recorded instead of shown.
+#include <gtest/gtest.h>
+
+#include "app/MainComponent.h"
+#include "link/HidInterface.h"
+#include "link/QZ_usbController.h"
+#include "look/QZ_button.h"
+#include "sim/SimHidInterface.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+struct SeamProbe
+{
+    std::vector<std::pair<juce::String, juce::String>> boxes;   // title, text
+    juce::StringArray alerts;
+    int alertAnswer = 1;
+    int quits = 0;
+};
+
+class MainComponentFixture : public ::testing::Test
+{
+protected:
+    std::shared_ptr<SimHidInterface> sim = SimHidInterface::installAsDefault();
+    SeamProbe probe;
+
+    ~MainComponentFixture() override { HidInterface::setDefault (nullptr); }
+
+    SimPedal& pedal() { return sim->pedal(); }
+
+    MainComponent::Seams seams()
+    {
+        MainComponent::Seams s;
+        s.localTime = [] {
+            std::tm t {};
+            t.tm_hour = 9;
+            t.tm_min = 5;
+            t.tm_sec = 3;
+            return t;
+        };
+        s.messageBox = [this] (const juce::String& title, const juce::String& text) { probe.boxes.emplace_back (title, text); };
+        s.minimumFirmwareAlert = [this] (MainComponent&, const juce::String& message) {
+            probe.alerts.add (message);
+            return probe.alertAnswer;
+        };
+        s.quitApplication = [this] { ++probe.quits; };
+        return s;
+    }
+
+    template <typename Component = MainComponent>
+    std::unique_ptr<Component> makeMain()
+    {
+        return std::make_unique<Component> (seams());
+    }
+
+    static juce::StringArray logLines (MainComponent& main)
+    {
+        auto lines = juce::StringArray::fromLines (main.logEditor->getText());
+        lines.removeEmptyStrings (false);
+        return lines;
+    }
+
+    static void clearLog (MainComponent& main) { main.logEditor->clear(); }
+};
