@@ -23,3 +23,8 @@ juce::Font makeDefaultFont (float height = defaultFontHeight);
 
 // The width of a text set on one line in the font.
 float textWidth (const juce::Font& font, const juce::String& text);
+
+// The layout of an attributed string at most maxWidth wide, its justification
+// applied. On every line the runs share one baseline, whatever their font sizes,
+// so a small icon glyph sits on the line of the larger text beside it.
+juce::TextLayout makeTextLayout (const juce::AttributedString& text, float maxWidth);

@@ -151,9 +151,7 @@ void QZ_theme::drawButtonText (Graphics& g, TextButton& button, bool, bool)
             line.append (text, textFace (regular, 18.0f), colour);
             line.setJustification (Justification::centred);
 
-            TextLayout layout;
-            layout.createLayout (line, (float) width);
-            layout.draw (g, Rectangle<int> (width, height).toFloat());
+            makeTextLayout (line, (float) width).draw (g, Rectangle<int> (width, height).toFloat());
             break;
         }
 

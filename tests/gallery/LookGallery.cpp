@@ -24,36 +24,15 @@ using namespace juce;
 namespace
 {
 constexpr int panelWidth = 660;
-constexpr int panelHeight = 760;
+constexpr int panelHeight = 770;
 
-// An open popup menu of a combo box, drawn item by item through the theme.
-class MenuPreview : public Component
+// A menu bar with a few titles (its menus stay closed).
+class MenuBarTitles : public MenuBarModel
 {
 public:
-    void paint (Graphics& g) override
-    {
-        auto& lf = getLookAndFeel();
-        lf.drawPopupMenuBackground (g, getWidth(), getHeight());
-
-        struct Item { const char* text; bool separator, active, highlighted, ticked, subMenu; const char* shortcut; };
-        const Item items[] = {
-            { "Analog Delay", false, true, false, true,  false, "" },
-            { "Tape Delay",   false, true, true,  false, false, "" },
-            { "",             true,  true, false, false, false, "" },
-            { "Reverb",       false, true, false, false, true,  "" },
-            { "Disabled",     false, false, false, false, false, "" },
-            { "Copy",         false, true, false, false, false, "Ctrl+C" },
-        };
-
-        int y = 2;
-        for (const auto& item : items)
-        {
-            const int h = item.separator ? 8 : 26;
-            lf.drawPopupMenuItem (g, { 0, y, getWidth(), h }, item.separator, item.active, item.highlighted,
-                                  item.ticked, item.subMenu, item.text, item.shortcut, nullptr, nullptr);
-            y += h;
-        }
-    }
+    StringArray getMenuBarNames() override { return { "Presets", "Settings", "Help" }; }
+    PopupMenu getMenuForIndex (int, const String&) override { return {}; }
+    void menuItemSelected (int, int) override {}
 };
 
 class TooltipPreview : public Component
@@ -109,7 +88,7 @@ public:
         addButton ("A very long button text that must fit", "plain", false, true, theme, { 222, y, 200, 30 });
         addButton ("Narrow", "plain", false, true, theme, { 430, y, 6, 30 });
 
-        // combo boxes, one of them open
+        // combo boxes; the first one's popup menu is opened in openPopupMenu()
         y += 44;
         for (auto* box : { &choice, &disabledChoice })
         {
@@ -118,16 +97,24 @@ public:
             box->addItem ("Tape Delay", 2);
             box->addSeparator();
             box->addSectionHeading ("Reverb");
-            box->addItem ("Ethereal Hall with a name longer than the box", 33);
+            box->addItem ("Ethereal Hall, long tail", 33);
+
+            PopupMenu more;
+            more.addItem (40, "Spring");
+            box->getRootMenu()->addSubMenu ("More reverbs", more);
+
+            PopupMenu::Item copy ("Copy");
+            copy.setID (41).setEnabled (false);
+            copy.shortcutKeyDescription = "Ctrl+C";
+            box->getRootMenu()->addItem (copy);
+
             box->setSelectedId (1, dontSendNotification);
             addAndMakeVisible (box);
         }
         choice.setBounds (10, y, 180, 30);
-        disabledChoice.setSelectedId (33, dontSendNotification);
+        disabledChoice.setSelectedId (2, dontSendNotification);
         disabledChoice.setBounds (200, y, 180, 30);
         disabledChoice.setEnabled (false);
-        menu.setBounds (10, y + 32, 180, 170);
-        addAndMakeVisible (menu);
 
         // labels and a text editor
         label.setText ("Delay Time", dontSendNotification);
@@ -160,14 +147,18 @@ public:
         tooltip.setBounds (400, y + 114, 120, 24);
         addAndMakeVisible (tooltip);
 
-        for (auto* c : std::initializer_list<Component*> { &choice, &disabledChoice, &menu, &label, &disabledLabel,
-                                                            &editor, &header, &tooltip })
+        menuBar.setModel (&menuBarTitles);
+        menuBar.setBounds (400, y + 206, 250, 24);
+        addAndMakeVisible (menuBar);
+
+        for (auto* c : std::initializer_list<Component*> { &choice, &disabledChoice, &label, &disabledLabel,
+                                                            &editor, &header, &tooltip, &menuBar })
             c->setLookAndFeel (&theme);
         editor.applyColourToAllText (editor.findColour (TextEditor::textColourId));
 
         // sliders of each style
         const auto highlightedFill = theme.getCurrentColourScheme().getUIColour (LookAndFeel_V4::ColourScheme::highlightedFill);
-        int sy = y + 210;
+        int sy = y + 270;
         auto place = [this] (Slider& s, Rectangle<int> r, LookAndFeel* lf = nullptr)
         {
             s.setLookAndFeel (lf != nullptr ? lf : &theme);
@@ -262,10 +253,17 @@ public:
         message.append ("Preset saved.", makeDefaultFont (16.0f), Colours::white);
         bubble.setAllowedPlacement (BubbleComponent::below);
         bubble.showAt (Rectangle<int> (590, y + 104, 10, 10), message, 0, false, false);
+
+        openPopupMenu();
     }
 
     ~SchemePanel() override
     {
+        // the open menu goes first: it is deleted once the message loop hears that it closed
+        PopupMenu::dismissAllActiveMenus();
+        MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        menuBar.setModel (nullptr);
         for (auto* child : getChildren())
             child->setLookAndFeel (nullptr);
         setLookAndFeel (nullptr);
@@ -281,6 +279,23 @@ public:
     }
 
 private:
+    // The popup menu of the first combo box as the box opens it, made a child of
+    // this panel so that it is painted with it.
+    void openPopupMenu()
+    {
+        auto menu = *choice.getRootMenu();
+
+        for (PopupMenu::MenuItemIterator item (menu, true); item.next();)
+            if (item.getItem().itemID != 0)
+                item.getItem().isTicked = item.getItem().itemID == choice.getSelectedId();
+
+        auto* boxLabel = dynamic_cast<Label*> (choice.getChildComponent (0));
+        jassert (boxLabel != nullptr);
+
+        menu.setLookAndFeel (&theme);
+        menu.showMenuAsync (theme.getOptionsForComboBoxPopupMenu (choice, *boxLabel).withParentComponent (this));
+    }
+
     void addButton (const String& text, const String& id, bool toggled, bool enabled, LookAndFeel& lf, Rectangle<int> r)
     {
         auto* b = buttons.add (new QZ_button (text));
@@ -298,7 +313,8 @@ private:
 
     OwnedArray<QZ_button> buttons;
     QZ_choice choice, disabledChoice;
-    MenuPreview menu;
+    MenuBarTitles menuBarTitles;
+    MenuBarComponent menuBar;
     Label label, disabledLabel;
     TextEditor editor;
     TableHeaderComponent header;

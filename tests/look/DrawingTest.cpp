@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "look/FontAwesome.h"
+#include "look/FontHelper.h"
 #include "look/FontRegistry.h"
 #include "look/ModifiedBubbleTheme.h"
+#include "look/CustomDocumentWindowButton.h"
 #include "look/QZ_button.h"
 #include "look/QZ_theme.h"
+#include "look/SliderValueBox.h"
 
 using namespace juce;
 
@@ -316,6 +319,91 @@ TEST (SliderDrawing, WideTrackValueBoxStaysInside)
     slider.setLookAndFeel (nullptr);
 }
 
+TEST (SliderDrawing, ValueBoxShowsTheRawValueInItsOwnColour)
+{
+    QZ_theme theme (7);
+    theme.sliderTrackStyle = 1;
+
+    auto renderAt = [&theme] (double value, bool formatted, bool enabled)
+    {
+        Component parent;
+        Slider slider (Slider::LinearHorizontal, Slider::NoTextBox);
+        parent.addAndMakeVisible (slider);
+        slider.setLookAndFeel (&theme);
+        slider.setRange (0.0, 100.0);
+        slider.setSize (200, 20);
+        slider.setColour (Slider::backgroundColourId, Colours::transparentBlack);
+        slider.setColour (Slider::trackColourId, Colours::transparentBlack);
+        slider.setColour (Slider::thumbColourId, Colours::green);
+
+        if (formatted)
+        {
+            slider.textFromValueFunction = [] (double) { return String ("X"); };
+            slider.setTextValueSuffix (" ms");
+            slider.setNumDecimalPlacesToDisplay (3);
+        }
+
+        slider.setValue (value);
+        parent.setEnabled (enabled);
+        auto image = render (slider);
+        auto box = sliderValueBoxBounds ({ (float) slider.getPositionOfValue (value), 10.0f }, 200, 20);
+        slider.setLookAndFeel (nullptr);
+        return std::make_pair (image, box);
+    };
+
+    auto [raw, box] = renderAt (12.5, false, true);
+    EXPECT_TRUE (sameImage (raw, renderAt (12.5, true, true).first)) << "not the slider's own text";
+    EXPECT_FALSE (sameImage (raw, renderAt (12.0, false, true).first)) << "the decimals are shown";
+
+    const auto boxColour = Colours::green.withMultipliedLightness (0.8f);
+    const auto edge = Point<int> ((int) box.getX() + 1, (int) box.getCentreY());
+    EXPECT_EQ (raw.getPixelAt (edge.x, edge.y), boxColour);
+    EXPECT_EQ (renderAt (12.5, false, false).first.getPixelAt (edge.x, edge.y), boxColour) << "disabled keeps the colour";
+
+    // the text is in the scheme's highlighted text colour
+    const auto textColour = theme.getCurrentColourScheme().getUIColour (LookAndFeel_V4::ColourScheme::highlightedText);
+    bool textSeen = false;
+    for (int x = (int) box.getX(); x < (int) box.getRight(); ++x)
+        for (int y = (int) box.getY(); y < (int) box.getBottom(); ++y)
+            textSeen = textSeen || raw.getPixelAt (x, y) == textColour;
+    EXPECT_TRUE (textSeen);
+}
+
+TEST (TextLayoutHelper, RunsOfDifferentSizesShareTheBaseline)
+{
+    AttributedString text;
+    text.append ("H", makeFont (getFontForWeight (1), 40.0f), Colours::black);
+    text.append ("H", makeFont (getFontForWeight (1), 14.0f), Colours::black);
+    text.setJustification (Justification::topLeft);
+
+    auto layout = makeTextLayout (text, 200.0f);
+    ASSERT_EQ (layout.getNumLines(), 1);
+    auto& line = layout.getLine (0);
+    ASSERT_EQ (line.runs.size(), 2);
+
+    Image image (Image::ARGB, 200, 60, true);
+    {
+        Graphics g (image);
+        layout.draw (g, { 0.0f, 0.0f, 200.0f, 60.0f });
+    }
+
+    // the lowest ink row of each letter
+    auto bottomOf = [&] (const TextLayout::Run& run)
+    {
+        const auto& glyph = run.glyphs.getReference (0);
+        const int x0 = (int) (line.lineOrigin.x + glyph.anchor.x), x1 = x0 + (int) glyph.width;
+        int bottom = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = x0; x < x1; ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 128)
+                    bottom = y;
+        return bottom;
+    };
+
+    EXPECT_NEAR (bottomOf (*line.runs[0]), bottomOf (*line.runs[1]), 1);
+    EXPECT_NEAR (layout.getHeight(), line.ascent + line.descent, 0.01f);
+}
+
 TEST (SliderDrawing, DisabledTrackIsPalerAndGreyer)
 {
     QZ_theme theme (7);
@@ -383,6 +471,30 @@ TEST (TitleBarButtons, TypesAndNull)
     }
 
     EXPECT_EQ (theme.createDocumentWindowButton (3), nullptr);
+
+    // inside a window of the theme: the scheme's widget background; hovered, a white
+    // square with the glyph in that background
+    DocumentWindow window ("w", Colours::black, DocumentWindow::allButtons, false);
+    window.setUsingNativeTitleBar (false);
+    window.setLookAndFeel (&theme);
+    window.setBounds (0, 0, 300, 100);
+    auto* close = dynamic_cast<CustomDocumentWindowButton*> (window.getCloseButton());
+    ASSERT_NE (close, nullptr);
+    ASSERT_GT (close->getHeight(), 10);
+    close->setEnabled (true);  // the window disables its buttons while it is not the active window
+
+    const auto widget = theme.getCurrentColourScheme().getUIColour (LookAndFeel_V4::ColourScheme::widgetBackground);
+    const auto centre = close->getLocalBounds().getCentre();
+    EXPECT_EQ (render (*close).getPixelAt (0, 0), widget);
+
+    Image hovered (Image::ARGB, close->getWidth(), close->getHeight(), true);
+    {
+        Graphics g (hovered);
+        close->paintButton (g, true, false);
+    }
+    EXPECT_EQ (hovered.getPixelAt (0, 0), Colours::white);
+    EXPECT_EQ (hovered.getPixelAt (centre.x, centre.y), widget);
+    window.setLookAndFeel (nullptr);
 }
 
 TEST (TableHeaderDrawing, BoldNamesWhateverTheHeight)
