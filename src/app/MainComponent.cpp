@@ -376,9 +376,38 @@ void MainComponent::connectSequence (bool fromButton)
 //==============================================================================
 // Log pane and message boxes
 
+bool MainComponent::messageThreadOwnsComponents()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && mm->currentThreadHasLockedMessageManager();
+}
+
 void MainComponent::appendLog (const char* text)
 {
-    logEditor->setText (logEditor->getText() + juce::String::fromUTF8 (text), true);
+    const auto line = juce::String::fromUTF8 (text != nullptr ? text : "");
+    if (messageThreadOwnsComponents())
+        appendLogText (line);
+    else
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this), line] {
+            if (safe != nullptr)
+                safe->appendLogText (line);
+        });
+}
+
+void MainComponent::postLogLine (std::tm time, const juce::String& line)
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this), time, line] {
+        if (safe != nullptr)
+        {
+            safe->logTime = time;
+            safe->appendLogText (line);
+        }
+    });
+}
+
+void MainComponent::appendLogText (const juce::String& text)
+{
+    logEditor->setText (logEditor->getText() + text, true);
     logEditor->moveCaretToEnd();
 }
 
@@ -387,7 +416,7 @@ void MainComponent::showBox (const char* title, const char* text)
     const juce::String boxTitle (title);
     const juce::String message = text != nullptr ? juce::String::fromUTF8 (text) : juce::String();
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (messageThreadOwnsComponents())
     {
         seams.messageBox (boxTitle, message);
         return;
@@ -409,6 +438,15 @@ void MainComponent::showAppMessage (const char* text)
 
 void MainComponent::showRebootBubble()
 {
+    if (! messageThreadOwnsComponents())
+    {
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)] {
+            if (safe != nullptr)
+                safe->showRebootBubble();
+        });
+        return;
+    }
+
     if (bubble != nullptr && rebootBubbleText.getText().isNotEmpty())
         bubble->showAt (juce::Rectangle<int> (getWidth() / 2, getHeight() / 2, 0, 0), rebootBubbleText, 2500);
     startTimer (2500);
@@ -448,9 +486,12 @@ void MainComponent::readCurrentPreset (int flag)
 {
     const int preset = (int) sharedParamsTree.getProperty (SharedParamsTree::presetId, 0);
 
-    // a preset number outside the pedal's 96 slots is never asked for
-    if (preset >= 0 && preset < numPresets && usb->readPreset (preset, sharedBuffer, flag) == 0)
-        std::memcpy (PresetRecord::bytes (params), sharedBuffer, sizeof (Parameters_t));
+    // a preset number outside the pedal's 96 slots is never asked for; the record
+    // is read into a buffer of its own, so a bank image that a worker job keeps
+    // in sharedBuffer meanwhile stays whole
+    uint8_t record[sizeof (Parameters_t)];
+    if (preset >= 0 && preset < numPresets && usb->readPreset (preset, record, flag) == 0)
+        std::memcpy (PresetRecord::bytes (params), record, sizeof (Parameters_t));
 
     expressionButton->setToggleState (false, juce::dontSendNotification);
     dashboardButton->setToggleState (true, juce::dontSendNotification);

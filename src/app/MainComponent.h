@@ -16,6 +16,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QZ_usbController;
 class QZ_theme;
@@ -68,7 +69,9 @@ public:
     // updates; the Connect button runs the same with its own texts.
     void connect();
 
-    // ---- log pane and message boxes (message thread, except the boxes) ----
+    // ---- log pane and message boxes (any thread) ------------------------------
+    // On the message thread (or with its lock held) the text is appended at
+    // once; from any other thread the append is handed to the message thread.
     void appendLog (const char* text);
 
     // Formats a log line (the format begins with the time stamp; further
@@ -76,7 +79,16 @@ public:
     template <typename... Args>
     void logTimestamped (const char* format, Args... args)
     {
-        logTime = seams.localTime();
+        const auto now = seams.localTime();
+        if (! messageThreadOwnsComponents())
+        {
+            // a worker formats into a buffer of its own: logBuffer belongs to the message thread
+            std::vector<char> line (LogLine::bufferSize);
+            LogLine::format (line.data(), line.size(), format, now, args...);
+            postLogLine (now, juce::String::fromUTF8 (line.data()));
+            return;
+        }
+        logTime = now;
         LogLine::format (logBuffer, sizeof (logBuffer), format, logTime, args...);
         appendLog (logBuffer);
     }
@@ -170,6 +182,9 @@ private:
     void connectSequence (bool fromConnectButton);
     void readCurrentPreset (int flag);
     void showBox (const char* title, const char* text);
+    static bool messageThreadOwnsComponents();
+    void appendLogText (const juce::String& text);
+    void postLogLine (std::tm time, const juce::String& text);
     void fillDefaultGlobalSettings();
     void fillLiveEventHandlers();
 

@@ -5,6 +5,9 @@
 #include "editor/PresetRecord.h"
 #include "look/QZ_button.h"
 
+#include <algorithm>
+#include <mutex>
+
 namespace
 {
 const juce::String notRespondingBox =
@@ -20,6 +23,146 @@ bool isPresetRead (const SimRequest& r, int chunk, int preset, int flag)
 } // namespace
 
 using Connect = MainComponentFixture;
+
+struct NoConnectionCase
+{
+    const char* name;
+    bool initFails, openFails, fromButton;
+    const char* initLine;
+    bool notFoundLine;
+};
+
+class NoConnection : public MainComponentFixture, public ::testing::WithParamInterface<NoConnectionCase>
+{
+};
+
+// "Pedal is not found." belongs to an open that finds no pedal, not to the HID initialisation
+TEST_P (NoConnection, LogsTheInitialisationOutcomeAndNotFoundOnlyWhenNoPedalIsListed)
+{
+    const auto& c = GetParam();
+    auto main = makeMain();
+    ASSERT_EQ (main->isConnected, 1);
+    sim->setInitFails (c.initFails);
+    sim->setOpenFails (c.openFails);
+    clearLog (*main);
+
+    if (c.fromButton)
+        main->connectButton->onClick();
+    else
+        main->connect();
+
+    juce::StringArray expected { "[09:05:03]:  Initializing USB communication ...", "[09:05:03]:  USB deinitialization OK.",
+                                 c.initLine, "[09:05:03]:  Connecting..." };
+    if (c.notFoundLine)
+        expected.add ("[09:05:03]:  Pedal is not found.");
+    expected.add ("[09:05:03]:  > Check pedal - USB port connection then click 'Connect'.");
+    EXPECT_EQ (logLines (*main), expected);
+    EXPECT_EQ (main->isConnected, 0);
+    EXPECT_EQ (main->inBootloader, 0);
+    EXPECT_FALSE (main->isLiveReadRunning());
+    EXPECT_EQ (main->connectButton->getButtonText(), "Connect");
+    EXPECT_TRUE (probe.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Outcomes, NoConnection,
+    ::testing::Values (
+        NoConnectionCase { "initFails", true, false, false, "[09:05:03]:  USB initialization failed.", true },
+        NoConnectionCase { "initFailsButton", true, false, true, "[09:05:03] :  USB initialization failed.", true },
+        NoConnectionCase { "openFails", false, true, false, "[09:05:03]:  USB Initialization OK.", false },
+        NoConnectionCase { "openFailsButton", false, true, true, "[09:05:03] :  USB Initialization OK.", false }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (Connect, ConnectButtonShowsConnectingWhileItReadsAndConnectBeforeTheAttachWord)
+{
+    auto main = makeMain();
+    juce::StringArray duringReads, duringAttach;
+    SimFaultRule watch;
+    watch.times = -1;
+    watch.when = [&] (const std::vector<uint8_t>& request) {
+        const bool attach = request[0] == 0x0B && request[1] == 0x29;
+        (attach ? duringAttach : duringReads).addIfNotAlreadyThere (main->connectButton->getButtonText());
+        return false;   // only looks
+    };
+    pedal().addFault (watch);
+
+    main->connectButton->onClick();
+
+    EXPECT_EQ (duringReads, juce::StringArray ("Connecting..."));
+    EXPECT_EQ (duringAttach, juce::StringArray ("Connect"));
+    EXPECT_EQ (main->connectButton->getButtonText(), "Connect");
+    EXPECT_EQ (main->isConnected, 1);
+}
+
+namespace
+{
+// Lists the writes and the live polls (1 ms reads) in the order they reach the HID layer.
+class RecordingHid : public HidInterface
+{
+public:
+    explicit RecordingHid (std::shared_ptr<HidInterface> innerHid) : inner (std::move (innerHid)) {}
+
+    std::vector<std::string> events() const
+    {
+        std::lock_guard<std::mutex> l (mutex);
+        return list;
+    }
+
+    int init() override { return inner->init(); }
+    int exit() override { return inner->exit(); }
+    std::vector<HidDeviceInfo> enumerate (uint16_t v, uint16_t p) override { return inner->enumerate (v, p); }
+    HidHandle open (uint16_t v, uint16_t p) override { return inner->open (v, p); }
+    std::wstring error (HidHandle d) override { return inner->error (d); }
+    void close (HidHandle d) override { inner->close (d); }
+
+    int write (HidHandle d, const uint8_t* data, size_t length) override
+    {
+        add (juce::String::toHexString (data, (int) std::min<size_t> (length, 4)).toStdString());
+        return inner->write (d, data, length);
+    }
+
+    int readTimeout (HidHandle d, uint8_t* data, size_t length, int ms) override
+    {
+        if (ms == 1)
+            add ("poll");
+        return inner->readTimeout (d, data, length, ms);
+    }
+
+private:
+    std::shared_ptr<HidInterface> inner;
+    mutable std::mutex mutex;
+    std::vector<std::string> list;
+
+    void add (std::string e)
+    {
+        std::lock_guard<std::mutex> l (mutex);
+        list.push_back (std::move (e));
+    }
+};
+} // namespace
+
+TEST_F (Connect, TheAttachWordIsSentOnceBeforeTheFirstLivePoll)
+{
+    auto recorder = std::make_shared<RecordingHid> (sim);
+    HidInterface::setDefault (recorder);
+    auto main = makeMain();
+
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    auto events = recorder->events();
+    while (std::find (events.begin(), events.end(), "poll") == events.end() && juce::Time::getMillisecondCounter() < end)
+    {
+        juce::Thread::sleep (2);
+        events = recorder->events();
+    }
+
+    const auto firstPoll = std::find (events.begin(), events.end(), "poll");
+    ASSERT_NE (firstPoll, events.end());
+    EXPECT_EQ (std::count (events.begin(), events.end(), "0b 29 01 00"), 1);
+    EXPECT_EQ (std::count (events.begin(), firstPoll, "0b 29 01 00"), 1);
+    // the attach word is the last thing written before the loop starts
+    ASSERT_NE (firstPoll, events.begin());
+    EXPECT_EQ (*(firstPoll - 1), "0b 29 01 00");
+}
 
 TEST_F (Connect, NoPedalLogsNotFoundAndTheHintWithoutABox)
 {
@@ -125,7 +268,7 @@ TEST_F (Connect, ApplicationModeReadsTheBankThenTheCurrentPresetThenSendsOneAtta
     const auto current = SimPedal::defaultPreset (0);
     EXPECT_EQ (std::memcmp (PresetRecord::bytes (main->params), current.data(), 96), 0);
     const auto bank = pedal().bank();
-    EXPECT_EQ (std::memcmp (main->sharedBuffer + 96, bank.data() + 96, 9216 - 96), 0);
+    EXPECT_EQ (std::memcmp (main->sharedBuffer, bank.data(), 9216), 0);   // the single read kept off the image
 }
 
 TEST_F (Connect, ASecondStartOfTheLiveReadAddsNoSecondLoop)
@@ -222,6 +365,13 @@ TEST_F (Connect, FailedPresetReadKeepsThePanelsAndChecksTheFirmwareButStartsNoLi
 
     EXPECT_EQ (probe.alerts, juce::StringArray (updateRequiredText));
     EXPECT_EQ (probe.quits, 1);
+
+    // a failed read leaves inBootloader as it was before the attempt
+    main->inBootloader = 1;
+    pedal().addFault (fault);
+    main->connect();
+    EXPECT_EQ (main->isConnected, 0);
+    EXPECT_EQ (main->inBootloader, 1);
 }
 
 struct FirmwareCase

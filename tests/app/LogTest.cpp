@@ -97,3 +97,44 @@ TEST_F (LogPane, BoxesFromAnyThreadAllAppearWithTheirTitles)
     };
     EXPECT_EQ (probe.boxes, expected);
 }
+
+TEST_F (LogPane, RebootBubbleShowsItsTextAndStartsThe2500msTick)
+{
+    sim->removeAllPedals();
+    auto main = makeMain();
+    ASSERT_FALSE (main->isTimerRunning());
+
+    main->showRebootBubble();
+
+    EXPECT_EQ (main->rebootBubbleText.getText(), "Pedal rebooting...");
+    EXPECT_TRUE (main->bubble->isVisible());
+    EXPECT_TRUE (main->isTimerRunning());
+    EXPECT_EQ (main->getTimerInterval(), 2500);
+    main->stopTimer();
+}
+
+TEST_F (LogPane, LinesAndTheBubbleFromAWorkerAreHandedToTheMessageThreadInOrder)
+{
+    sim->removeAllPedals();
+    auto main = makeMain();
+    clearLog (*main);
+
+    std::thread worker ([&] {
+        for (int i = 0; i < 20; ++i)
+            main->logTimestamped ("[%02d:%02d:%02d]:  line %d\n", i);
+        main->appendLog ("plain\n");
+        main->showRebootBubble();
+    });
+    worker.join();
+    EXPECT_TRUE (main->logEditor->isEmpty());   // nothing touched the pane off the message thread
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    juce::String expected;
+    for (int i = 0; i < 20; ++i)
+        expected << "[09:05:03]:  line " << i << "\n";
+    EXPECT_EQ (main->logEditor->getText(), expected + "plain\n");
+    EXPECT_TRUE (main->bubble->isVisible());
+    EXPECT_EQ (main->getTimerInterval(), 2500);
+    main->stopTimer();
+}

@@ -64,5 +64,6 @@ protected:
         return lines;
     }
 
-    static void clearLog (MainComponent& main) { main.logEditor->clear(); }
+    // through setText, as the log itself writes, so the editor's text value stays in step
+    static void clearLog (MainComponent& main) { main.logEditor->setText ({}, true); }
 };

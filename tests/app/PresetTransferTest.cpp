@@ -29,6 +29,8 @@ TEST_F (PresetTransfer, SelectedPresetIsReadWithFlag1AndThePedalsOwnChangeWithFl
     EXPECT_EQ (flagsOfPresetReads (pedal(), 17), (std::vector<int> { 1, 1, 1 }));
     EXPECT_EQ (std::memcmp (PresetRecord::bytes (main->params), SimPedal::defaultPreset (17).data(), 96), 0);
     EXPECT_EQ (PresetRecord::titleText (main->params), "Preset 06C");
+    // the single read leaves the bank image of the connect in the shared buffer whole
+    EXPECT_EQ (std::memcmp (main->sharedBuffer, pedal().bank().data(), 9216), 0);
 
     pedal().clearLog();
     main->sharedParamsTree.setProperty (SharedParamsTree::presetId, 95, nullptr);
