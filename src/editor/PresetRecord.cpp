@@ -146,6 +146,14 @@ uint16_t delayTimeFromIndex (int timeIndex, bool tempoUnitIsBpm) noexcept
     return uint16_t (juce::jlimit (0, TempoTables::maxMsIndex, timeIndex) + 30);
 }
 
+void writeTime (Parameters_t& p, int engine, int value) noexcept
+{
+    if (AlgorithmCatalogue::usesDelayTime (algorithmId (p, engine)))
+        setDelayTime (p, engine, delayTimeFromIndex (value, get (p, tempoUnit (engine)) != 0));
+    else
+        setReverbTime (p, engine, uint16_t (juce::jlimit (0, 0xFFFF, value)));
+}
+
 juce::String decodeTitleBytes (const uint8_t* raw, int numBytes)
 {
     juce::String text;

@@ -113,6 +113,12 @@ namespace PresetRecord
     // Tdly from a time index: ms-index + 30 in milliseconds, BpmIdxToMsLUT in BPM.
     uint16_t delayTimeFromIndex (int timeIndex, bool tempoUnitIsBpm) noexcept;
 
+    // Writes an engine's time as its algorithm uses it. A delay or Echo Chamber
+    // takes value as its time index (ms-index or BPM-index by the engine's
+    // tempoUnit) and stores Tdly in milliseconds; any other reverb stores value
+    // as its reverb time in Trvb and leaves Tdly alone.
+    void writeTime (Parameters_t& p, int engine, int value) noexcept;
+
     // ---------------------------------------------------------------- title
     // Title bytes as text: at most 14 bytes, ending at the first zero byte, each
     // byte one character U+0000..U+00FF (never decoded as UTF-8).

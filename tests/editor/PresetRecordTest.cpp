@@ -2,6 +2,7 @@
 
 #include "editor/AlgorithmCatalogue.h"
 #include "editor/PresetRecord.h"
+#include "editor/TempoTables.h"
 
 #include <cstddef>
 #include <cstring>
@@ -316,6 +317,37 @@ TEST (PresetRecord, DelayTimeFromTimeIndex)
     EXPECT_EQ (delayTimeFromIndex (0, true), 30);        // 2000 BPM
     EXPECT_EQ (delayTimeFromIndex (2660, true), 2500);   // 24 BPM
     EXPECT_EQ (delayTimeFromIndex (9999, true), 2500);
+}
+
+// The time field an edit writes follows the engine's algorithm and tempo unit;
+// the other engine and the other time field stay.
+TEST (PresetRecord, WriteTimePicksTheFieldByAlgorithmAndUnit)
+{
+    struct Case { int engine; uint8_t algorithm; bool bpm; int value; int tdly; int trvb; };
+    const Case cases[] = {
+        { dspX, 0, false, 470, 500, 0x1111 },     // delay, ms-index + 30
+        { dspX, 15, true, 1880, 500, 0x1111 },    // delay in BPM: 120 BPM
+        { dspY, 33, false, 100, 130, 0x1111 },    // Echo Chamber uses the delay time
+        { dspY, 33, true, 1538, TempoTables::BpmIdxToMsLUT[1538], 0x1111 },
+        { dspX, 32, true, 150, 0x2222, 150 },     // other reverbs: Trvb, whatever the unit
+        { dspY, 42, false, 0, 0x2222, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        auto p = randomRecord (5);
+        algorithmId (p, c.engine) = c.algorithm;
+        set (p, tempoUnit (c.engine), c.bpm ? 1 : 0);
+        set (p, tempoUnit (1 - c.engine), c.bpm ? 0 : 1);   // the other engine's unit must not count
+        setDelayTime (p, c.engine, 0x2222);
+        setReverbTime (p, c.engine, 0x1111);
+        const auto before = p;
+        writeTime (p, c.engine, c.value);
+        EXPECT_EQ (getDelayTime (p, c.engine), c.tdly) << int (c.algorithm);
+        EXPECT_EQ (getReverbTime (p, c.engine), c.trvb) << int (c.algorithm);
+        const size_t block = c.engine == dspX ? 12 : 32;
+        EXPECT_TRUE (sameBytes (p, before, 0, block));
+        EXPECT_TRUE (sameBytes (p, before, block + 4, 96));
+    }
 }
 
 TEST (PresetRecord, TitleBytesDecodeOneCharacterPerByte)
