@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the resources need.
+# Installs every Debian package the build and the tests need.
 # Idempotent: does nothing when everything is present.
+# (The fonts are committed under resources/fonts; no font package is needed.)
 set -euo pipefail
 
 packages=(
@@ -8,7 +9,6 @@ packages=(
     juce-modules-source libhidapi-dev libxcursor-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick
-    fonts-font-awesome fonts-dseg
 )
 
 missing=()
@@ -20,8 +20,10 @@ done
 
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    SUDO=""
-    if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
-    $SUDO apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+    SUDO=()
+    if [ "$(id -u)" != "0" ]; then SUDO=(sudo); fi
+    "${SUDO[@]}" apt-get update -q
+    # through env, so that sudo's cleaned environment still gets the setting
+    "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

@@ -3,9 +3,19 @@
 #include "app/Application.h"
 #include "app/MainComponent.h"
 #include "link/HidInterface.h"
+#include "look/QZ_theme.h"
+#include "sim/SimHidInterface.h"
 
 namespace
 {
+// The program's own HID path with no pedal attached (no real device is ever touched).
+struct NoPedal
+{
+    std::shared_ptr<SimHidInterface> sim = SimHidInterface::installAsDefault();
+    NoPedal() { sim->removeAllPedals(); }
+    ~NoPedal() { HidInterface::setDefault(nullptr); }
+};
+
 struct QuitProbe
 {
     int quits = 0;
@@ -34,6 +44,7 @@ TEST(Application, NameAndVersionAreTheSameText)
 
 TEST(Application, WindowOpensAtContentSizeWithMinimiseAndCloseOnly)
 {
+    NoPedal noPedal;
     QuitProbe probe;
     auto app = makeApplication(probe);
     app->initialise({});
@@ -42,11 +53,27 @@ TEST(Application, WindowOpensAtContentSizeWithMinimiseAndCloseOnly)
 
     EXPECT_EQ(window.getName(), "DA Ridora 1.5.3");
     EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isOnDesktop());
     EXPECT_TRUE(window.isUsingNativeTitleBar());
     EXPECT_TRUE(window.isResizable());
-    ASSERT_NE(window.getContentComponent(), nullptr);
-    EXPECT_EQ(window.getContentComponent()->getWidth(), 1230);
-    EXPECT_EQ(window.getContentComponent()->getHeight(), 731);
+    const auto& children = window.getChildren();
+    EXPECT_TRUE(std::any_of(children.begin(), children.end(), [](auto* c) {
+        return dynamic_cast<juce::ResizableCornerComponent*>(c) != nullptr;
+    }));
+
+    auto* main = dynamic_cast<MainComponent*>(window.getContentComponent());
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->getWidth(), 1230);
+    EXPECT_EQ(main->getHeight(), 731);
+    // the background comes from the component's scheme-7 theme, the default by the time the window is made
+    EXPECT_EQ(window.getBackgroundColour(), main->themes[2]->findColour(juce::ResizableWindow::backgroundColourId));
+    // no pedal: the window opens all the same, with the failed connect in the log
+    EXPECT_EQ(main->pedalIdText(), "AMTN-xxxxxx");
+    EXPECT_TRUE(main->logEditor->getText().contains("Pedal is not found."));
+
+    const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window.getScreenBounds())->userArea;
+    EXPECT_NEAR(window.getScreenBounds().getCentreX(), area.getCentreX(), 1);
+    EXPECT_NEAR(window.getScreenBounds().getCentreY(), area.getCentreY(), 1);
     const int style = window.getDesktopWindowStyleFlags();
     EXPECT_NE(style & juce::ComponentPeer::windowHasMinimiseButton, 0);
     EXPECT_NE(style & juce::ComponentPeer::windowHasCloseButton, 0);
@@ -58,6 +85,7 @@ TEST(Application, WindowOpensAtContentSizeWithMinimiseAndCloseOnly)
 
 TEST(Application, QuitIsRefusedWhileAModalDialogBlocksTheWindow)
 {
+    NoPedal noPedal;
     QuitProbe probe;
     auto app = makeApplication(probe);
     app->initialise({});
@@ -99,6 +127,7 @@ TEST(MainComponent, TeardownWaitsForARunningPoolJobWithoutKillingIt)
         }
     };
 
+    NoPedal noPedal;
     std::atomic<bool> ended { false };
     {
         MainComponent main;

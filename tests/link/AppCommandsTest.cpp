@@ -506,3 +506,46 @@ TEST_F (LiveWord, UnpluggedPedal)
     EXPECT_EQ (usb.writeEditBuffer (record), -1);
     EXPECT_EQ (usb.busFree.load(), 1);
 }
+
+//==============================================================================
+using IoFailures = LinkTest;
+
+TEST_F (IoFailures, EveryCommandEndsAtOnceWithMinusOneAndReleasesTheBus)
+{
+    // a short write, a write error, no reply and a reply shorter than the command needs
+    // end the command after its first request; only CRC and acknowledgement failures are retried
+    uint8_t buffer[9216] = {};
+    struct Command { const char* name; int code; int neededReplyBytes; bool claimsBus; std::function<int()> run; };
+    const Command commands[] = {
+        { "identify", 0x00, 1, false, [&] { return usb.getPedalInfo(); } },
+        { "read settings", 0x02, 39, true, [&] { return usb.readGlobalSettings (buffer); } },
+        { "write settings", 0x03, 2, true, [&] { return usb.writeSettingsBlock (buffer); } },
+        { "read MIDI map", 0x04, 64, true, [&] { return usb.readMidiMap (buffer); } },
+        { "write MIDI map", 0x05, 2, true, [&] { return usb.writeMidiMap (buffer); } },
+        { "read preset", 0x06, 64, true, [&] { return usb.readPreset (9, buffer, 1); } },
+        { "read all presets", 0x06, 64, true, [&] { return usb.readAllPresetChunks (buffer); } },
+        { "write preset", 0x07, 1, true, [&] { return usb.writePreset (9, buffer); } },
+        { "write all presets", 0x07, 1, true, [&] { return usb.writeAllPresets (buffer); } },
+        { "write edit buffer", 0x12, 1, true, [&] { return usb.writeEditBuffer (buffer); } },
+    };
+
+    for (const auto& command : commands)
+    {
+        auto shortReply = fault (SimFault::shortReply, command.code);
+        shortReply.bytes = command.neededReplyBytes - 1;
+        for (const auto& f : { fault (SimFault::shortWrite, command.code), fault (SimFault::writeError, command.code),
+                               fault (SimFault::noReply, command.code), shortReply })
+        {
+            pedal.clearFaults();
+            pedal.clearLog();
+            pedal.addFault (f);
+            usb.busFree = 0;
+
+            int r = 0;
+            captured ([&] { r = command.run(); });
+            EXPECT_EQ (r, -1) << command.name << " fault " << (int) f.kind;
+            EXPECT_EQ (pedal.requests().size(), 1u) << command.name << " fault " << (int) f.kind;
+            EXPECT_EQ (usb.busFree.load(), command.claimsBus ? 1 : 0) << command.name;
+        }
+    }
+}

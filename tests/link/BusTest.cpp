@@ -5,6 +5,58 @@
 
 namespace
 {
+/**
+    The simulated HID behind a watch that notices two HID calls in flight at once
+    where the bus rules forbid it: a live read beside a transaction's write or
+    read, or two transactions' calls side by side.
+*/
+class OverlapWatch : public HidInterface
+{
+public:
+    explicit OverlapWatch (std::shared_ptr<SimHidInterface> s) : sim (std::move (s)) {}
+
+    std::atomic<std::thread::id> liveThread {};
+    std::atomic<int> overlaps { 0 };
+
+    int init() override { return sim->init(); }
+    int exit() override { return sim->exit(); }
+    std::vector<HidDeviceInfo> enumerate (uint16_t v, uint16_t p) override { return sim->enumerate (v, p); }
+    HidHandle open (uint16_t v, uint16_t p) override { return sim->open (v, p); }
+    std::wstring error (HidHandle d) override { return sim->error (d); }
+    void close (HidHandle d) override { sim->close (d); }
+
+    int write (HidHandle d, const uint8_t* data, size_t n) override
+    {
+        Inside inside (*this);
+        return sim->write (d, data, n);
+    }
+
+    int readTimeout (HidHandle d, uint8_t* data, size_t n, int ms) override
+    {
+        Inside inside (*this);
+        return sim->readTimeout (d, data, n, ms);
+    }
+
+private:
+    std::shared_ptr<SimHidInterface> sim;
+    std::atomic<int> liveInside { 0 }, transactionInside { 0 };
+
+    struct Inside
+    {
+        explicit Inside (OverlapWatch& w) : watch (w), live (std::this_thread::get_id() == w.liveThread.load())
+        {
+            auto& mine = live ? watch.liveInside : watch.transactionInside;
+            if (mine.fetch_add (1) > 0 || watch.liveInside.load() + watch.transactionInside.load() > 1)
+                ++watch.overlaps;
+            std::this_thread::yield(); // widen the window a little
+        }
+        ~Inside() { --(live ? watch.liveInside : watch.transactionInside); }
+
+        OverlapWatch& watch;
+        const bool live;
+    };
+};
+
 /** Runs the message loop until every thread has ended (pool jobs may wait for the message-manager lock). */
 void joinPumping (std::vector<std::thread>& threads, std::atomic<int>& running)
 {
@@ -92,8 +144,12 @@ TEST_F (Bus, TransactionsFromTwoThreadsDoNotInterleave)
 
 TEST_F (Bus, StressLiveReadsLiveWordsAndTransactions)
 {
-    constexpr int eventCount = 1500;
-    constexpr int wordsPerThread = 500;
+    auto watch = std::make_shared<OverlapWatch> (sim);
+    QZ_usbController usb (watch); // hides the fixture's controller
+    ASSERT_EQ (usb.open(), 0);
+
+    constexpr int eventCount = 6000;
+    constexpr int wordsPerThread = 2000;
     std::atomic<bool> stopReading { false };
     std::atomic<int> running { 5 };
     std::atomic<int> failures { 0 };
@@ -103,6 +159,7 @@ TEST_F (Bus, StressLiveReadsLiveWordsAndTransactions)
 
     // the live-read loop's rules: read only while busFree is 1, liveReadActive around the read
     threads.emplace_back ([&] {
+        watch->liveThread = std::this_thread::get_id();
         uint8_t report[12];
         int expected = 0;
         while (! stopReading.load() || pedal.pendingReports() > 0)
@@ -146,7 +203,7 @@ TEST_F (Bus, StressLiveReadsLiveWordsAndTransactions)
         uint8_t out[96];
         uint8_t map[128];
         uint8_t block[25] = {};
-        for (int i = 0; i < 150; ++i)
+        for (int i = 0; i < 600; ++i)
         {
             block[0] = (uint8_t) i;
             if (usb.readPreset (i % 96, out, 1) != 0
@@ -166,6 +223,7 @@ TEST_F (Bus, StressLiveReadsLiveWordsAndTransactions)
     const auto out = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ (failures.load(), 0);
+    EXPECT_EQ (watch->overlaps.load(), 0);
     EXPECT_EQ (foreignReports.load(), 0);
     EXPECT_EQ (eventsRead.load(), eventCount);
     EXPECT_EQ (pedal.liveWords.size(), 2u * wordsPerThread);

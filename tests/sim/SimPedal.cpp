@@ -272,6 +272,7 @@ int SimPedal::hidWrite (int generationOfHandle, const uint8_t* data, size_t leng
 
     if (unplugAfterRequests >= 0 && requestCount >= unplugAfterRequests)
     {
+        unplugAfterRequests = -1; // once: plugged in again, the pedal stays
         present = false;
         staleHandles();
         replies.clear();

@@ -1,0 +1,176 @@
+// The simulated pedal is the test bed of every link and workflow test: these
+// cases show that it notices what those tests rely on it to notice.
+#include "link/LinkFraming.h"
+#include "sim/SimHidInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using Bytes = std::vector<uint8_t>;
+
+namespace
+{
+/** A simulated HID with one pedal, opened as the program opens it. */
+struct RawPedal
+{
+    std::shared_ptr<SimHidInterface> sim = std::make_shared<SimHidInterface>();
+    SimPedal& pedal = sim->pedal();
+    HidHandle handle = nullptr;
+
+    explicit RawPedal (SimMode mode = SimMode::application)
+    {
+        pedal.setMode (mode);
+        handle = sim->open (LinkFraming::pedalVendorId, LinkFraming::pedalProductId);
+    }
+
+    int write (Bytes frame, size_t length)
+    {
+        frame.resize (std::max (frame.size(), length));
+        return sim->write (handle, frame.data(), length);
+    }
+
+    int read (Bytes& out, int timeoutMs)
+    {
+        out.assign (64, 0);
+        const int r = sim->readTimeout (handle, out.data(), out.size(), timeoutMs);
+        out.resize ((size_t) std::max (r, 0));
+        return r;
+    }
+};
+
+Bytes withCrc (Bytes frame, size_t from)
+{
+    const size_t n = frame.size() - from;
+    frame.resize (frame.size() + 2);
+    LinkFraming::appendCrc (frame.data() + from, n);
+    return frame;
+}
+
+Bytes settingsWrite()
+{
+    Bytes f { 0x26, 0x03 };
+    f.resize (27, 0x01);
+    return withCrc (f, 2);
+}
+} // namespace
+
+TEST (SimPedal, ListsEveryKindOfProtocolViolation)
+{
+    struct Frame { Bytes bytes; size_t length; };
+    struct Case { const char* expected; SimMode mode; std::vector<Frame> frames; };
+
+    auto badCrc = settingsWrite();
+    badCrc[10] ^= 0x01;
+    Bytes section { 0x00, 0x02, 0, 1, 15, 0, 0 };
+
+    const Case cases[] = {
+        { "wrong length byte 0x0B for command 0x03", SimMode::application, { { [] { auto f = settingsWrite(); f[0] = 0x0B; return f; }(), 39 } } },
+        { "wrong report length 12 for command 0x07", SimMode::application, { { { 0x3F, 0x07, 0, 0 }, 12 } } },
+        { "bad CRC in settings write", SimMode::application, { { badCrc, 39 } } },
+        { "preset chunk 3 out of range", SimMode::application, { { { 0x0B, 0x06, 3, 0, 0 }, 12 } } },
+        { "preset 96 out of range", SimMode::application, { { { 0x0B, 0x06, 0, 96, 0 }, 12 } } },
+        { "MIDI map chunk 4 out of range", SimMode::application, { { { 0x0B, 0x04, 4 }, 12 } } },
+        { "unknown application command 0x40", SimMode::application, { { { 0x0B, 0x40 }, 12 } } },
+        { "out of order: section data outside an open section", SimMode::bootloader, { { { 0x00, 0x03, 0, 0 }, 65 } } },
+        { "out of order: block 1 where 0 was due", SimMode::bootloader, { { section, 65 }, { { 0x00, 0x03, 1, 0 }, 65 } } },
+        { "out of order: section end without a section start", SimMode::bootloader, { { { 0x00, 0x04, 0, 1, 0 }, 65 } } },
+        { "wrong report length 65 for bootloader command 0x09", SimMode::bootloader, { { { 0x00, 0x09 }, 65 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        RawPedal raw (c.mode);
+        for (const auto& frame : c.frames)
+            raw.write (frame.bytes, frame.length);
+
+        const auto found = raw.pedal.violations();
+        ASSERT_EQ (found.size(), 1u) << c.expected;
+        EXPECT_NE (found[0].find (c.expected), std::string::npos) << found[0];
+    }
+
+    // and a sound request is none
+    RawPedal raw;
+    raw.write (settingsWrite(), 39);
+    EXPECT_TRUE (raw.pedal.violations().empty());
+}
+
+TEST (SimPedal, LateReplyStaysQueuedOnTheVirtualClock)
+{
+    RawPedal raw;
+    SimFaultRule late;
+    late.kind = SimFault::lateReply;
+    late.command = 0x02;
+    late.delayMs = 2500;
+    raw.pedal.addFault (late);
+
+    ASSERT_EQ (raw.write ({ 0x01, 0x02 }, 2), 2);
+    Bytes reply;
+    EXPECT_EQ (raw.read (reply, 1000), 0);
+    EXPECT_EQ (raw.pedal.nowMs(), 1000);
+    EXPECT_EQ (raw.pedal.pendingReports(), 1u);
+    EXPECT_EQ (raw.read (reply, 1000), 0);
+    EXPECT_EQ (raw.read (reply, 1000), 64); // arrives at 2500 ms, inside the third wait
+    EXPECT_EQ (raw.pedal.nowMs(), 2500);
+    EXPECT_TRUE (LinkFraming::crcCheckPasses (reply.data() + 1, 27));
+
+    const auto log = raw.pedal.requests();
+    ASSERT_EQ (log.size(), 1u);
+    EXPECT_EQ (log[0].readTimeouts, (std::vector<int> { 1000, 1000, 1000 }));
+}
+
+TEST (SimPedal, ReplyReadByAnotherThreadIsAViolation)
+{
+    RawPedal raw;
+    raw.write ({ 0x01, 0x02 }, 2);
+    std::thread other ([&] {
+        Bytes reply;
+        raw.read (reply, 1000);
+    });
+    other.join();
+
+    const auto found = raw.pedal.violations();
+    ASSERT_EQ (found.size(), 1u);
+    EXPECT_NE (found[0].find ("taken by another thread"), std::string::npos);
+}
+
+TEST (SimPedal, PedalSideActionsQueueLiveEventReports)
+{
+    RawPedal raw;
+    raw.pedal.queueLiveEvent (2, 5, 0x34, 0x12);
+    raw.pedal.changePresetOnPedal (40);
+    raw.pedal.requestCloseDialog();
+
+    EXPECT_EQ (raw.pedal.currentPreset, 40);
+    EXPECT_EQ (raw.pedal.editBuffer, raw.pedal.presets[40]);
+
+    const Bytes expected[] = { { 2, 5, 0x34, 0x12 }, { 21, 40, 0, 0 }, { 22, 0, 0, 0 } };
+    for (const auto& e : expected)
+    {
+        Bytes report (12);
+        ASSERT_EQ (raw.sim->readTimeout (raw.handle, report.data(), 12, 1), 12);
+        EXPECT_EQ (Bytes (report.begin() + 1, report.begin() + 5), e);
+    }
+    Bytes none;
+    EXPECT_EQ (raw.read (none, 1), 0);
+}
+
+TEST (SimPedal, UnplugAfterTheNthRequestAndPlugInAgain)
+{
+    RawPedal raw;
+    raw.pedal.unplugAfter (2);
+    Bytes reply;
+    EXPECT_EQ (raw.write ({ 0x01, 0x02 }, 2), 2);
+    EXPECT_EQ (raw.read (reply, 1000), 64);
+    EXPECT_EQ (raw.write ({ 0x01, 0x02 }, 2), 2);
+    EXPECT_EQ (raw.write ({ 0x01, 0x02 }, 2), -1);
+    EXPECT_EQ (raw.read (reply, 1000), -1);
+    EXPECT_TRUE (raw.sim->enumerate (0, 0).empty());
+    EXPECT_EQ (raw.pedal.requests().size(), 2u);
+
+    raw.pedal.plugIn();
+    EXPECT_EQ (raw.sim->enumerate (0, 0).size(), 1u);
+    EXPECT_EQ (raw.write ({ 0x01, 0x02 }, 2), -1); // the old handle stays dead
+    raw.handle = raw.sim->open (LinkFraming::pedalVendorId, LinkFraming::pedalProductId);
+    EXPECT_EQ (raw.write ({ 0x01, 0x02 }, 2), 2);
+}
