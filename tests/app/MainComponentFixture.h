@@ -30,6 +30,13 @@ protected:
 
     ~MainComponentFixture() override { HidInterface::setDefault (nullptr); }
 
+    void TearDown() override
+    {
+        for (size_t i = 0; i < sim->pedalCount(); ++i)
+            for (const auto& v : sim->pedal (i).violations())
+                ADD_FAILURE() << "protocol violation: " << v;
+    }
+
     SimPedal& pedal() { return sim->pedal(); }
 
     MainComponent::Seams seams()
