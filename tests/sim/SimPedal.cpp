@@ -431,6 +431,14 @@ std::vector<uint8_t> SimPedal::identifyReply() const
     return reply;
 }
 
+void SimPedal::queueIdentifyReply (const SimFaultRule* fault)
+{
+    auto reply = identifyReply();
+    if (fault != nullptr && fault->kind == SimFault::badCrc)
+        reply[12] ^= 0x5A;
+    queueReply (std::move (reply), fault);
+}
+
 bool SimPedal::checkRequestCrc (const std::vector<uint8_t>& b, size_t from, size_t count, const char* what)
 {
     if (crc16 (b.data() + from, count + 2) == 0)
@@ -480,14 +488,7 @@ void SimPedal::handleApplication (const std::vector<uint8_t>& b, size_t length, 
 
     switch (command)
     {
-        case 0x00:
-        {
-            auto reply = identifyReply();
-            if (fault != nullptr && fault->kind == SimFault::badCrc)
-                reply[12] ^= 0x5A;
-            queueReply (std::move (reply), fault);
-            break;
-        }
+        case 0x00: queueIdentifyReply (fault); break;
         case 0x02: data (settings.data(), settings.size()); break;
         case 0x03:
         {
@@ -578,14 +579,7 @@ void SimPedal::handleBootloader (const std::vector<uint8_t>& b, size_t length, c
 
     switch (command)
     {
-        case 0x00:
-        {
-            auto reply = identifyReply();
-            if (fault != nullptr && fault->kind == SimFault::badCrc)
-                reply[12] ^= 0x5A;
-            queueReply (std::move (reply), fault);
-            break;
-        }
+        case 0x00: queueIdentifyReply (fault); break;
         case 0x01:
         {
             const bool ok = checkRequestCrc (b, 2, 2, "boot stamp");

@@ -188,6 +188,7 @@ private:
     std::vector<uint8_t> dataReply (const uint8_t* payload, size_t n) const;
     std::vector<uint8_t> statusReply (uint8_t status) const;
     std::vector<uint8_t> identifyReply() const;
+    void queueIdentifyReply (const SimFaultRule* fault);
     bool checkRequestCrc (const std::vector<uint8_t>& b, size_t from, size_t count, const char* what);
     void staleHandles() { ++handleGeneration; }
 };
