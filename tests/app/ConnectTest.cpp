@@ -4,6 +4,7 @@
 
 #include "editor/PresetRecord.h"
 #include "look/QZ_button.h"
+#include "sim/ForwardingHid.h"
 
 #include <algorithm>
 #include <mutex>
@@ -97,23 +98,16 @@ TEST_F (Connect, ConnectButtonShowsConnectingWhileItReadsAndConnectBeforeTheAtta
 namespace
 {
 // Lists the writes and the live polls (1 ms reads) in the order they reach the HID layer.
-class RecordingHid : public HidInterface
+class RecordingHid : public ForwardingHid
 {
 public:
-    explicit RecordingHid (std::shared_ptr<HidInterface> innerHid) : inner (std::move (innerHid)) {}
+    using ForwardingHid::ForwardingHid;
 
     std::vector<std::string> events() const
     {
         std::lock_guard<std::mutex> l (mutex);
         return list;
     }
-
-    int init() override { return inner->init(); }
-    int exit() override { return inner->exit(); }
-    std::vector<HidDeviceInfo> enumerate (uint16_t v, uint16_t p) override { return inner->enumerate (v, p); }
-    HidHandle open (uint16_t v, uint16_t p) override { return inner->open (v, p); }
-    std::wstring error (HidHandle d) override { return inner->error (d); }
-    void close (HidHandle d) override { inner->close (d); }
 
     int write (HidHandle d, const uint8_t* data, size_t length) override
     {
@@ -129,7 +123,6 @@ public:
     }
 
 private:
-    std::shared_ptr<HidInterface> inner;
     mutable std::mutex mutex;
     std::vector<std::string> list;
 

@@ -1,4 +1,5 @@
 #include "LinkTestFixture.h"
+#include "sim/ForwardingHid.h"
 
 #include <atomic>
 #include <thread>
@@ -10,35 +11,27 @@ namespace
     where the bus rules forbid it: a live read beside a transaction's write or
     read, or two transactions' calls side by side.
 */
-class OverlapWatch : public HidInterface
+class OverlapWatch : public ForwardingHid
 {
 public:
-    explicit OverlapWatch (std::shared_ptr<SimHidInterface> s) : sim (std::move (s)) {}
+    using ForwardingHid::ForwardingHid;
 
     std::atomic<std::thread::id> liveThread {};
     std::atomic<int> overlaps { 0 };
 
-    int init() override { return sim->init(); }
-    int exit() override { return sim->exit(); }
-    std::vector<HidDeviceInfo> enumerate (uint16_t v, uint16_t p) override { return sim->enumerate (v, p); }
-    HidHandle open (uint16_t v, uint16_t p) override { return sim->open (v, p); }
-    std::wstring error (HidHandle d) override { return sim->error (d); }
-    void close (HidHandle d) override { sim->close (d); }
-
     int write (HidHandle d, const uint8_t* data, size_t n) override
     {
         Inside inside (*this);
-        return sim->write (d, data, n);
+        return ForwardingHid::write (d, data, n);
     }
 
     int readTimeout (HidHandle d, uint8_t* data, size_t n, int ms) override
     {
         Inside inside (*this);
-        return sim->readTimeout (d, data, n, ms);
+        return ForwardingHid::readTimeout (d, data, n, ms);
     }
 
 private:
-    std::shared_ptr<SimHidInterface> sim;
     std::atomic<int> liveInside { 0 }, transactionInside { 0 };
 
     struct Inside
