@@ -4,18 +4,6 @@
 
 #include <thread>
 
-namespace
-{
-std::tm at (int h, int m, int s)
-{
-    std::tm t {};
-    t.tm_hour = h;
-    t.tm_min = m;
-    t.tm_sec = s;
-    return t;
-}
-} // namespace
-
 TEST (LogLine, FormatsTheThreeStampFormsAndFurtherArguments)
 {
     char buffer[LogLine::bufferSize];
@@ -26,11 +14,11 @@ TEST (LogLine, FormatsTheThreeStampFormsAndFurtherArguments)
     };
     for (const auto& [format, expected] : cases)
     {
-        LogLine::format (buffer, sizeof (buffer), format, at (9, 5, 3), 0);
+        LogLine::format (buffer, sizeof (buffer), format, clockAt (9, 5, 3), 0);
         EXPECT_STREQ (buffer, expected);
     }
 
-    LogLine::format (buffer, sizeof (buffer), "[%02d:%02d:%02d]:  %d of %s\n", at (23, 59, 0), 7, "96");
+    LogLine::format (buffer, sizeof (buffer), "[%02d:%02d:%02d]:  %d of %s\n", clockAt (23, 59, 0), 7, "96");
     EXPECT_STREQ (buffer, "[23:59:00]:  7 of 96\n");
 }
 
@@ -38,7 +26,7 @@ TEST (LogLine, ALongLineIsCutToTheBuffer)
 {
     std::string longText (20000, 'x');
     char buffer[LogLine::bufferSize];
-    LogLine::format (buffer, sizeof (buffer), "[%02d:%02d:%02d]:  %s", at (1, 2, 3), longText.c_str());
+    LogLine::format (buffer, sizeof (buffer), "[%02d:%02d:%02d]:  %s", clockAt (1, 2, 3), longText.c_str());
     EXPECT_EQ (std::strlen (buffer), LogLine::bufferSize - 1);
 }
 

@@ -14,6 +14,15 @@
 #include <utility>
 #include <vector>
 
+inline std::tm clockAt (int hour, int minute, int second)
+{
+    std::tm t {};
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return t;
+}
+
 struct SeamProbe
 {
     std::vector<std::pair<juce::String, juce::String>> boxes;   // title, text
@@ -42,13 +51,7 @@ protected:
     MainComponent::Seams seams()
     {
         MainComponent::Seams s;
-        s.localTime = [] {
-            std::tm t {};
-            t.tm_hour = 9;
-            t.tm_min = 5;
-            t.tm_sec = 3;
-            return t;
-        };
+        s.localTime = [] { return clockAt (9, 5, 3); };
         s.messageBox = [this] (const juce::String& title, const juce::String& text) { probe.boxes.emplace_back (title, text); };
         s.minimumFirmwareAlert = [this] (MainComponent&, const juce::String& message) {
             probe.alerts.add (message);

@@ -8,16 +8,6 @@ using namespace LinkFraming;
 
 namespace
 {
-SimFaultRule fault (SimFault kind, int command, int times = 1, int skip = 0)
-{
-    SimFaultRule r;
-    r.kind = kind;
-    r.command = command;
-    r.times = times;
-    r.skip = skip;
-    return r;
-}
-
 SimFaultRule refuse (int command, uint8_t status, int times = 1)
 {
     auto r = fault (SimFault::refuse, command, times);

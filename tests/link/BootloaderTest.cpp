@@ -32,15 +32,6 @@ protected:
         pedal.setMode (SimMode::bootloader);
         LinkTest::SetUp();
     }
-
-    SimFaultRule fault (SimFault kind, int command, int skip = 0)
-    {
-        SimFaultRule r;
-        r.kind = kind;
-        r.command = command;
-        r.skip = skip;
-        return r;
-    }
 };
 } // namespace
 
@@ -131,7 +122,7 @@ TEST_F (Bootloader, SectionFailures)
     // an echo differing in one byte stops the section at once
     ASSERT_EQ (usb.bootStartSection (0, 1, 15, 0), 0);
     pedal.clearLog();
-    pedal.addFault (fault (SimFault::echoMismatch, 0x03, 5));
+    pedal.addFault (fault (SimFault::echoMismatch, 0x03, 1, 5));
     EXPECT_EQ (usb.bootWritePages (data.data(), 15), 1);
     EXPECT_EQ (pedal.requests().size(), 6u);
 
@@ -147,7 +138,7 @@ TEST_F (Bootloader, SectionFailures)
     }
 
     ASSERT_EQ (usb.bootStartSection (0, 1, 15, 0), 0);
-    pedal.addFault (fault (SimFault::noReply, 0x03, 63));
+    pedal.addFault (fault (SimFault::noReply, 0x03, 1, 63));
     out = captured ([&] { EXPECT_EQ (usb.bootWritePages (data.data(), 15), -1); });
     EXPECT_EQ (out, "status = 0.\n");
 

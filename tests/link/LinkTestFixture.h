@@ -35,3 +35,14 @@ protected:
 };
 
 using Bytes = std::vector<uint8_t>;
+
+/** A fault on the requests with this command byte: `times` of them hit after `skip` let through. */
+inline SimFaultRule fault (SimFault kind, int command, int times = 1, int skip = 0)
+{
+    SimFaultRule r;
+    r.kind = kind;
+    r.command = command;
+    r.times = times;
+    r.skip = skip;
+    return r;
+}
