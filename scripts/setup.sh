@@ -9,6 +9,8 @@ packages=(
     juce-modules-source libhidapi-dev libxcursor-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick
+    nlohmann-json3-dev clang-14 libclang-rt-14-dev
+    python3 python3-reportlab poppler-utils curl
 )
 
 missing=()

@@ -24,3 +24,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 echo "== Tests (Debug, AddressSanitizer + UBSan, under Xvfb)"
 cd "$checks"
 xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j "$jobs"
+
+echo "== Fuzz targets (libFuzzer, bounded time)"
+bash "$root/scripts/fuzz.sh"
