@@ -27,8 +27,7 @@ juce::String DialogKinds::aboutText()
     return "Quenbridge - DA Ridora for Linux\n"
            + juce::String ("DA Ridora 1.5.3") + "\n"
            + legalNotice() + ". All rights reserved.\n"
-           + "Questions and problem reports: choose \">Report a problem\"\n"
-           + "in the menu, or write to the maker's support team.";
+           + "Support: \">Report a problem\" in the menu.";
 }
 
 std::unique_ptr<juce::AlertWindow> DialogKinds::about (QZ_promptBase& body)

@@ -63,6 +63,8 @@ protected:
         auto s = seams();
         openProbe.into (s);
         s.runModalDialog = [this] (juce::AlertWindow& w) {
+            if (buttonsShown.isEmpty())
+                writeSnapshot (w, "retrieve-data.png");
             buttonsShown.add (w.getNumButtons());
             titlesShown.add (w.getName());
             return modalResult;
@@ -109,6 +111,8 @@ TEST_F (WindowFrame, HeaderShowsThePedalAndItsFirmware)
     main->externalPanelWidth = 300;
     main->resized();
     writeSnapshot (*main, "window-pedal-library-open.png");
+    main->setSize (MainLayout::minimumWidth, MainLayout::minimumHeight);
+    writeSnapshot (*main, "window-minimum-library-open.png");
 }
 
 TEST_F (WindowFrame, ChildrenTakeTheirRectanglesAndFollowTheLibrary)
@@ -181,6 +185,8 @@ TEST_F (WindowFrame, AboutOkHidesTheWindowWhichIsShownAgainLater)
     {
         window->enterModalState (true, nullptr, false);
         ASSERT_TRUE (window->isCurrentlyModal());
+        if (round == 0)
+            writeSnapshot (*window, "about.png");
         main->aboutPanel->okButton->triggerClick();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         EXPECT_FALSE (window->isCurrentlyModal());
