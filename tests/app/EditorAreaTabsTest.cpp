@@ -5,6 +5,7 @@
 
 #include "editor/QZ_crossoverPlot.h"
 #include "editor/QZ_expression.h"
+#include "editor/SnapshotFile.h"
 
 using EditorArea = MainComponentFixture;
 
@@ -65,6 +66,7 @@ TEST_F (EditorArea, ExpressionTabShowsThePanelAndDashboardBringsTheEditorBack)
     // the lists were rebuilt from the current algorithms
     EXPECT_EQ (main->expressionPanel->targetBox[0]->getItemText (1), "Time");
     EXPECT_EQ (main->expressionPanel->targetBox[2]->getItemText (1), "Predelay");
+    writeSnapshot (main->createComponentSnapshot (main->getLocalBounds(), true, 1.0f), "main_expression_tab.png");
 
     // the plot keeps whatever visibility it has when the editor comes back
     main->crossoverPlot->setVisible (true);
