@@ -217,9 +217,8 @@ void MainComponent::placeEditorAreaPanels()
                                        juce::roundToInt (std::max (W - e - c - 20.0, 0.0)), juce::roundToInt (d));
     expressionPanel->setBounds (editor);
 
-    const juce::Rectangle<float> plotArea (0.0f, 0.0f, float (editor.getWidth()), 345.0f);
-    crossoverPlot->setBounds (editor.getX() + juce::roundToInt (plotArea.getX()), editor.getY() + juce::roundToInt (plotArea.getY()),
-                              std::max (juce::roundToInt (plotArea.getWidth()), 0), std::max (juce::roundToInt (plotArea.getHeight()), 0));
+    // the editor's plot area is (0, 0, editor width, 345) in the editor's own layout
+    crossoverPlot->setBounds (editor.withHeight (345));
 }
 
 void MainComponent::showPatchEditor()
