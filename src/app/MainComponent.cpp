@@ -3,6 +3,7 @@
 #include "app/LiveReadJob.h"
 #include "editor/FirmwareVersion.h"
 #include "editor/PresetRecord.h"
+#include "editor/QZ_parameters.h"
 #include "editor/SharedParamsTree.h"
 #include "link/QZ_usbController.h"
 #include "look/FontHelper.h"
@@ -74,6 +75,11 @@ MainComponent::MainComponent (Seams seamsToUse)
         tab->setLookAndFeel (themes[2].get());
         addAndMakeVisible (*tab);
     }
+
+    // the patch editor fills the shared tree with its defaults and titles the record "Untitled"
+    parametersPanel = std::make_unique<QZ_parameters> (sharedParamsTree, params, timeIndexX, timeValueX, timeIndexY, timeValueY);
+    parametersPanel->onChange = [this] { sendEditWord (parametersPanel->liveWord); };
+    addAndMakeVisible (*parametersPanel);
 
     logEditor = std::make_unique<juce::TextEditor> ("");
     logEditor->setReadOnly (true);
@@ -172,6 +178,19 @@ void MainComponent::resized()
         x += 110;
     }
     logEditor->setBounds (10, getHeight() - 160, getWidth() - 20, 150);
+    placeParametersPanel();
+}
+
+void MainComponent::placeParametersPanel()
+{
+    // the editor area: right of the library and the on-pedal list, below the title strip
+    const double W = getWidth(), H = getHeight();
+    const double b = juce::jmin (H, 55.0);
+    const double e = juce::jmin (W, (double) externalPanelWidth);
+    const double c = juce::jmin (W - e, 240.0);
+    const double d = 0.8 * (H - b);
+    parametersPanel->setBounds (juce::roundToInt (e + c + 10.0), juce::roundToInt (b),
+                                juce::roundToInt (juce::jmax (W - e - c - 20.0, 0.0)), juce::roundToInt (d));
 }
 
 void MainComponent::buttonClicked (juce::Button*)
@@ -289,6 +308,9 @@ void MainComponent::connectSequence (bool fromButton)
 
     // the identify reply is still in the link's buffer: nothing else runs meanwhile
     pedalInfo = PedalInfo_t::fromReply (usb->ioBuffer);
+    parametersPanel->firmwareMajor = pedalInfo.major;
+    parametersPanel->firmwareMinor = pedalInfo.minor;
+    parametersPanel->firmwarePatch = pedalInfo.patch;
 
     if (pedalInfo.isBootloader())
     {
@@ -326,10 +348,10 @@ void MainComponent::connectSequence (bool fromButton)
         usb->setProgress (1.0, "Read completed.", juce::Colour (barColour));
         setCaption ("Connect");
 
-        // tell the pedal that the editor is attached
-        LiveWord_t attached;
-        LiveWords::connected (attached);
-        usb->sendLiveWord (attached.toUInt32());
+        // tell the pedal that the editor is attached: bytes 0..2 of the editor's
+        // own word, byte 3 keeps what the last edit left there
+        LiveWords::connected (parametersPanel->liveWord);
+        usb->sendLiveWord (parametersPanel->liveWord.toUInt32());
 
         startLiveRead();
     }
@@ -491,14 +513,19 @@ void MainComponent::readCurrentPreset (int flag)
     // in sharedBuffer meanwhile stays whole
     uint8_t record[sizeof (Parameters_t)];
     if (preset >= 0 && preset < numPresets && usb->readPreset (preset, record, flag) == 0)
+    {
         std::memcpy (PresetRecord::bytes (params), record, sizeof (Parameters_t));
+        parametersPanel->updateFromParameters();
+    }
 
     expressionButton->setToggleState (false, juce::dontSendNotification);
+    parametersPanel->setVisible (true);
     dashboardButton->setToggleState (true, juce::dontSendNotification);
 }
 
 void MainComponent::sendLibraryPresetToPedal()
 {
+    parametersPanel->updateFromParameters();
     if (usb->device.load() != nullptr)
         usb->writeEditBuffer (PresetRecord::bytes (params));
 }

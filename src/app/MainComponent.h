@@ -19,6 +19,7 @@
 #include <vector>
 
 class QZ_usbController;
+class QZ_parameters;
 class QZ_theme;
 class QZ_button;
 class LiveReadJob;
@@ -142,10 +143,13 @@ public:
     std::array<std::unique_ptr<QZ_theme>, 7> themes;
     juce::ValueTree sharedParamsTree { "SharedParamsValueTree" };
     Parameters_t params {};
+    // per engine the coarse time position and the ms- or BPM-index, shared with the patch editor
+    int timeIndexX = 0, timeValueX = 30, timeIndexY = 0, timeValueY = 30;
 
     std::unique_ptr<juce::TextButton> dashboardButton;
     std::unique_ptr<juce::TextButton> expressionButton;
     std::unique_ptr<juce::TextButton> localPresetButton;
+    std::unique_ptr<QZ_parameters> parametersPanel;
 
     std::unique_ptr<QZ_usbController> usb;
 
@@ -187,6 +191,8 @@ private:
     void postLogLine (std::tm time, const juce::String& text);
     void fillDefaultGlobalSettings();
     void fillLiveEventHandlers();
+    // The patch editor's bounds in the editor area of the window.
+    void placeParametersPanel();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };
