@@ -1123,10 +1123,18 @@ void QZ_parameters::paintRoutingDiagram (Graphics& g, Rectangle<float> cell, int
         return;
 
     // Unit u spans the cell's width less 10 on each side in 29 parts. The two
-    // rows run through the engage buttons of DSP-X (top) and DSP-Y (bottom).
+    // rows run through the engage buttons of DSP-X (top) and DSP-Y (bottom),
+    // which sit centred at 14.5 u with the dynamics button 100 pixels to the
+    // left of that centre and the crossover button ending 90 to the right of
+    // it. The split points lie in the gap on the left, the mixing points in the
+    // gap on the right; the channel labels in 10-pixel cells at the cell's ends.
     const float u = jmax (cell.getWidth() - 20.0f, 0.0f) / 29.0f;
     const float xl = cell.getX() + 10.0f;
     const float xr = xl + 29.0f * u;
+    const float centre = xl + 10.0f + 14.5f * u;
+    const float lineStart = xl + 2.0f, lineEnd = xr - 2.0f;
+    const float split = (lineStart + jmax (lineStart, centre - 100.0f)) * 0.5f;
+    const float mix = (jmin (lineEnd, centre + 90.0f) + lineEnd) * 0.5f;
     const float yX = cell.getY() + 24.0f;
     const float yY = cell.getY() + 93.0f;
     const float yM = (yX + yY) * 0.5f;
@@ -1134,29 +1142,24 @@ void QZ_parameters::paintRoutingDiagram (Graphics& g, Rectangle<float> cell, int
     const PathStrokeType stroke (2.0f);
 
     // a path through points with rounded corners: each corner a cubic whose
-    // control points lie on the corner itself
-    auto polyline = [] (std::initializer_list<Point<float>> points, float radius) {
+    // two control points lie on the corner itself
+    auto polyline = [] (std::initializer_list<Point<float>> points) {
+        constexpr float radius = 6.0f;
+        const std::vector<Point<float>> pts (points);
         Path p;
-        std::vector<Point<float>> pts (points);
         p.startNewSubPath (pts.front());
         for (size_t i = 1; i + 1 < pts.size(); ++i)
         {
-            const auto corner = pts[i];
-            const auto in = pts[i - 1], out = pts[i + 1];
-            const float rin = jmin (radius, in.getDistanceFrom (corner) * 0.5f);
-            const float rout = jmin (radius, out.getDistanceFrom (corner) * 0.5f);
-            const auto a = corner + (in - corner) * (rin / jmax (0.001f, in.getDistanceFrom (corner)));
-            const auto b = corner + (out - corner) * (rout / jmax (0.001f, out.getDistanceFrom (corner)));
+            const auto corner = pts[i], in = pts[i - 1], out = pts[i + 1];
+            const float din = in.getDistanceFrom (corner), dout = out.getDistanceFrom (corner);
+            const auto a = din > 0.0f ? corner + (in - corner) * (jmin (radius, din * 0.5f) / din) : corner;
+            const auto b = dout > 0.0f ? corner + (out - corner) * (jmin (radius, dout * 0.5f) / dout) : corner;
             p.lineTo (a);
             p.cubicTo (corner, corner, b);
         }
         p.lineTo (pts.back());
         return p;
     };
-
-    g.setColour (ink);
-    const float radius = 6.0f;
-    const float left = xl + 2.0f * u, right = xr - 2.0f * u;
 
     auto labels = [&] (std::initializer_list<const char*> texts, std::initializer_list<Rectangle<float>> cells) {
         g.setColour (ink);
@@ -1165,33 +1168,31 @@ void QZ_parameters::paintRoutingDiagram (Graphics& g, Rectangle<float> cell, int
         for (auto* t : texts)
             g.drawText (t, *c++, Justification::centred, false);
     };
-    const float lw = 2.0f * u;
-    const Rectangle<float> topLeft (xl, yX - 9.0f, lw, 18.0f), bottomLeft (xl, yY - 9.0f, lw, 18.0f),
-                           topRight (xr - lw, yX - 9.0f, lw, 18.0f), bottomRight (xr - lw, yY - 9.0f, lw, 18.0f);
+    auto labelCell = [&] (bool rightEnd, float y) {
+        return Rectangle<float> (rightEnd ? xr : xl - 10.0f, y - 8.0f, 10.0f, 16.0f);
+    };
 
+    g.setColour (ink);
     if (routing == 0)
     {
         // series: in at the top left, through DSP-X, back along the middle, through DSP-Y, out at the bottom right
-        const float turnRight = xr - 3.0f * u, turnLeft = xl + 3.0f * u;
-        g.strokePath (polyline ({ { left, yX }, { turnRight, yX }, { turnRight, yM }, { turnLeft, yM } }, radius), stroke);
-        g.strokePath (polyline ({ { turnLeft, yM }, { turnLeft, yY }, { right, yY } }, radius), stroke);
+        g.strokePath (polyline ({ { lineStart, yX }, { mix, yX }, { mix, yM }, { split, yM } }), stroke);
+        g.strokePath (polyline ({ { split, yM }, { split, yY }, { lineEnd, yY } }), stroke);
 
         // the stereo pair enters together and leaves together
         labels ({ "L", "R", "L", "R" },
-                { topLeft.withHeight (14.0f).translated (0.0f, -7.0f), topLeft.withHeight (14.0f).translated (0.0f, 11.0f),
-                  bottomRight.withHeight (14.0f).translated (0.0f, -7.0f), bottomRight.withHeight (14.0f).translated (0.0f, 11.0f) });
+                { labelCell (false, yX - 8.0f), labelCell (false, yX + 8.0f), labelCell (true, yY - 8.0f), labelCell (true, yY + 8.0f) });
         return;
     }
 
-    // parallel and dual mono: a row per engine, split points on the left, mixing points on the right
-    const float split = xl + 3.5f * u, mix = xr - 3.5f * u;
-    g.strokePath (polyline ({ { left, yX }, { right, yX } }, radius), stroke);
-    g.strokePath (polyline ({ { left, yY }, { right, yY } }, radius), stroke);
+    // parallel and dual mono: one row per engine
+    g.strokePath (polyline ({ { lineStart, yX }, { lineEnd, yX } }), stroke);
+    g.strokePath (polyline ({ { lineStart, yY }, { lineEnd, yY } }), stroke);
     if (routing == 1)
     {
         // both inputs feed both engines; their outputs are summed
-        g.strokePath (polyline ({ { split, yX }, { split, yY } }, radius), stroke);
-        g.strokePath (polyline ({ { mix, yX }, { mix, yY } }, radius), stroke);
+        g.strokePath (polyline ({ { split, yX }, { split, yY } }), stroke);
+        g.strokePath (polyline ({ { mix, yX }, { mix, yY } }), stroke);
     }
 
     for (float y : { yX, yY })
@@ -1202,13 +1203,13 @@ void QZ_parameters::paintRoutingDiagram (Graphics& g, Rectangle<float> cell, int
     g.setColour (schemeColour (paletteTheme, Scheme::highlightedText));
     g.setFont (textFace (bold, 12.0f));
     for (float y : { yX, yY })
-        g.drawText ("+", Rectangle<float> (mix - 6.0f, y - 7.0f, 12.0f, 12.0f), Justification::centredBottom, false);
+        g.drawText ("+", Rectangle<float> (mix - 6.0f, y - 8.0f, 12.0f, 14.0f), Justification::centredBottom, false);
 
     if (routing == 1)
-        labels ({ "L", "R", "L", "R" }, { topLeft, bottomLeft, topRight, bottomRight });
+        labels ({ "L", "R", "L", "R" }, { labelCell (false, yX), labelCell (false, yY), labelCell (true, yX), labelCell (true, yY) });
     else
         // dual mono: the right input feeds DSP-Y, the left one DSP-X; each stays on its side
-        labels ({ "R", "L", "L", "R" }, { bottomLeft, topLeft, topRight, bottomRight });
+        labels ({ "R", "L", "L", "R" }, { labelCell (false, yY), labelCell (false, yX), labelCell (true, yX), labelCell (true, yY) });
 }
 
 void QZ_parameters::paintOverChildren (Graphics& g)
@@ -1236,17 +1237,24 @@ void QZ_parameters::paintOverChildren (Graphics& g)
     g.setColour (dim);
     g.drawText (ValueLabelLists::entry (lists.routingLcdSymbols, view.routingIndex), r[EL::routingCell], Justification::centred, false);
 
-    // the algorithm names on the display of each engine
-    g.setFont (lcdFont());
+    // the algorithm names on the display of each engine; a name wider than
+    // its display (a narrow editor) is set smaller rather than cut
     auto display = [&] (Rectangle<float> cell, ComboBox& chooser, bool shown) {
         const auto strip = cell.withTrimmedTop (jmax (0.0f, cell.getHeight() - jmin (cell.getHeight(), 44.0f)));
+        const float s = jmin (cell.getWidth(), 14.0f);
+        const auto name = ValueLabelLists::entry (lists.algorithmShortNameList, chooser.getSelectedItemIndex());
+        const auto textArea = shown ? strip.withTrimmedRight (s) : strip;
+        auto font = lcdFont();
+        const float nameWidth = textWidth (font, name);
+        if (nameWidth > textArea.getWidth() && nameWidth > 0.0f)
+            font = makeFont (font, jmax (1.0f, font.getHeight() * textArea.getWidth() / nameWidth));
+
+        g.setFont (font);
         g.setColour (shown ? lit : dim);
-        g.drawText (ValueLabelLists::entry (lists.algorithmShortNameList, chooser.getSelectedItemIndex()), strip,
-                    Justification::centred, false);
+        g.drawText (name, textArea, Justification::centred, false);
         if (! shown)
             return;
 
-        const float s = jmin (cell.getWidth(), 14.0f);
         const float k = jmax (strip.getHeight() - 10.0f, 0.0f);
         const float xl = cell.getRight() - s;
         const float ym = strip.getY() + 5.0f + k / 2.0f;
