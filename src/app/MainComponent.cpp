@@ -10,6 +10,7 @@
 #include "editor/PresetRecord.h"
 #include "editor/QZ_crossoverPlot.h"
 #include "editor/QZ_expression.h"
+#include "editor/QZ_parameters.h"
 #include "editor/SharedParamsTree.h"
 #include "link/QZ_usbController.h"
 #include "look/FontHelper.h"
@@ -104,11 +105,16 @@ MainComponent::MainComponent (Seams seamsToUse)
         addAndMakeVisible (*tab);
     }
 
+    // the patch editor fills the shared tree with its defaults and titles the record "Untitled"
+    parametersPanel = std::make_unique<QZ_parameters> (sharedParamsTree, params, timeIndexX, timeValueX, timeIndexY, timeValueY);
+    parametersPanel->onChange = [this] { sendEditWord (parametersPanel->liveWord); };
+    addAndMakeVisible (*parametersPanel);
+
     // The patch editor is added before the plot, which pops up over it; the
-    // editor's crossover slider then drives the plot:
-    // crossoverPlot->addSourceSlider (parametersPanel->crossoverSlider).
+    // editor's crossover slider drives the plot.
     addAndMakeVisible (*crossoverPlot);
     crossoverPlot->setVisible (false);
+    crossoverPlot->addSourceSlider (*parametersPanel->crossoverFrequencySlider);
 
     expressionPanel = std::make_unique<QZ_expression> (sharedParamsTree, params);
     addAndMakeVisible (*expressionPanel);
@@ -260,11 +266,12 @@ void MainComponent::resized()
 }
 
 // The expression panel takes the patch editor's bounds; the crossover plot
-// covers the editor's top 345 pixels (the plot area of the editor's layout).
+// covers the plot area of the editor's own layout.
 void MainComponent::placeEditorAreaPanels (const MainLayout& l)
 {
+    parametersPanel->setBounds (l.editorPanel);
     expressionPanel->setBounds (l.editorPanel);
-    crossoverPlot->setBounds (l.crossoverPlot ({ 0.0f, 0.0f, (float) l.editorPanel.getWidth(), 345.0f }));
+    crossoverPlot->setBounds (l.crossoverPlot (parametersPanel->layoutRects[101]));
 }
 
 void MainComponent::showPatchEditor()
@@ -273,8 +280,9 @@ void MainComponent::showPatchEditor()
     expressionButton->setToggleState (false, juce::dontSendNotification);
     localPresetButton->setToggleState (false, juce::dontSendNotification);
 
-    // the patch editor is made visible and the external library hidden here once they are built
+    // the external library is hidden here once it is built
     expressionPanel->setVisible (false);
+    parametersPanel->setVisible (true);
     externalPanelWidth = 0;
     resized();
 }
@@ -285,7 +293,8 @@ void MainComponent::showExpressionPanel()
     dashboardButton->setToggleState (false, juce::dontSendNotification);
     localPresetButton->setToggleState (false, juce::dontSendNotification);
 
-    // the patch editor and the external library are hidden here once they are built
+    // the external library is hidden here once it is built
+    parametersPanel->setVisible (false);
     expressionPanel->setVisible (true);
     crossoverPlot->setVisible (false);
     externalPanelWidth = 0;
@@ -480,6 +489,9 @@ void MainComponent::connectSequence (bool fromButton)
 
     // the identify reply is still in the link's buffer: nothing else runs meanwhile
     pedalInfo = PedalInfo_t::fromReply (usb->ioBuffer);
+    parametersPanel->firmwareMajor = pedalInfo.major;
+    parametersPanel->firmwareMinor = pedalInfo.minor;
+    parametersPanel->firmwarePatch = pedalInfo.patch;
 
     if (pedalInfo.isBootloader())
     {
@@ -517,10 +529,10 @@ void MainComponent::connectSequence (bool fromButton)
         usb->setProgress (1.0, "Read completed.", juce::Colour (barColour));
         setCaption ("Connect");
 
-        // tell the pedal that the editor is attached
-        LiveWord_t attached;
-        LiveWords::connected (attached);
-        usb->sendLiveWord (attached.toUInt32());
+        // tell the pedal that the editor is attached: bytes 0..2 of the editor's
+        // own word, byte 3 keeps what the last edit left there
+        LiveWords::connected (parametersPanel->liveWord);
+        usb->sendLiveWord (parametersPanel->liveWord.toUInt32());
 
         startLiveRead();
     }
@@ -682,14 +694,19 @@ void MainComponent::readCurrentPreset (int flag)
     // in sharedBuffer meanwhile stays whole
     uint8_t record[sizeof (Parameters_t)];
     if (preset >= 0 && preset < numPresets && usb->readPreset (preset, record, flag) == 0)
+    {
         std::memcpy (PresetRecord::bytes (params), record, sizeof (Parameters_t));
+        parametersPanel->updateFromParameters();
+    }
 
     expressionButton->setToggleState (false, juce::dontSendNotification);
+    parametersPanel->setVisible (true);
     dashboardButton->setToggleState (true, juce::dontSendNotification);
 }
 
 void MainComponent::sendLibraryPresetToPedal()
 {
+    parametersPanel->updateFromParameters();
     if (usb->device.load() != nullptr)
         usb->writeEditBuffer (PresetRecord::bytes (params));
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QZ_usbController;
+class QZ_parameters;
 class QZ_theme;
 class QZ_button;
 class LiveReadJob;
@@ -180,12 +181,15 @@ public:
     juce::ValueTree sharedParamsTree { "SharedParamsValueTree" };
     CrossoverFilterBank crossoverBank;
     Parameters_t params {};
+    // per engine the coarse time position and the ms- or BPM-index, shared with the patch editor
+    int timeIndexX = 0, timeValueX = 30, timeIndexY = 0, timeValueY = 30;
 
     std::unique_ptr<QZ_expression> expressionPanel;
 
     std::unique_ptr<juce::TextButton> dashboardButton;
     std::unique_ptr<juce::TextButton> expressionButton;
     std::unique_ptr<juce::TextButton> localPresetButton;
+    std::unique_ptr<QZ_parameters> parametersPanel;
     std::unique_ptr<QZ_crossoverPlot> crossoverPlot;
 
     std::unique_ptr<QZ_usbController> usb;

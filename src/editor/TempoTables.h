@@ -170,6 +170,10 @@ namespace TempoTables
     // values beyond either end give 0 or 98.
     int nearestCoarsePosition (long long value, bool bpm) noexcept;
 
+    // The nearest-position rule under the name the time edits and the live time
+    // events use: tempoFlag set reads BpmCoarseLUT, clear MsCoarseLUT.
+    inline int quantizeTimeToIndex (long long value, bool tempoFlag) noexcept { return nearestCoarsePosition (value, tempoFlag); }
+
     // The crossover index 0..90 whose frequency is nearest to hz; on equal
     // distance the lower index. Below 400 Hz (also a negative value) gives 0,
     // above 2500 Hz gives 90. The end mark 91 is never chosen.

@@ -1,5 +1,7 @@
 #include "sim/SimPedal.h"
 
+#include "editor/AlgorithmCatalogue.h"
+
 #include "link/LinkFraming.h"
 #include "link/PedalInfo_t.h"
 
@@ -64,14 +66,15 @@ SimPedal::SimPedal()
 std::array<uint8_t, 96> SimPedal::defaultPreset (int i)
 {
     std::array<uint8_t, 96> r {};
-    auto dspBlock = [&] (size_t at, int time, int salt) {
+    // each parameter byte within the positions of its algorithm's slot, as the pedal keeps them
+    auto dspBlock = [&] (size_t at, int time, int salt, int algorithm) {
         r[at + 0] = (uint8_t) (time & 0xFF);
         r[at + 1] = (uint8_t) (time >> 8);
         r[at + 2] = (uint8_t) ((i * 2 + salt) % 200);
         r[at + 6] = 50;
         r[at + 7] = 100;
         for (size_t k = 0; k < 8; ++k)
-            r[at + 8 + k] = (uint8_t) ((i + (int) k * 7 + salt) % 100);
+            r[at + 8 + k] = (uint8_t) ((i + (int) k * 7 + salt) % AlgorithmCatalogue::valueCount (algorithm, (int) k + 1));
         r[at + 16] = 10;
         r[at + 17] = 20;
         r[at + 18] = 30;
@@ -80,8 +83,8 @@ std::array<uint8_t, 96> SimPedal::defaultPreset (int i)
 
     r[0] = 0x01;                  // DSP-X engaged
     r[2] = 0x01;                  // DSP-Y engaged
-    dspBlock (12, 300 + 10 * i, 0);
-    dspBlock (32, 500 + 5 * i, 3);
+    dspBlock (12, 300 + 10 * i, 0, i % 16);
+    dspBlock (32, 500 + 5 * i, 3, 32 + i % 11);
     r[52] = (uint8_t) (i % 91);
     for (size_t k = 0; k < 8; ++k)
     {
