@@ -10,6 +10,7 @@
 #include "link/LiveEvent_t.h"
 #include "link/PedalInfo_t.h"
 #include "look/ModifiedBubbleTheme.h"
+#include "presets/PresetExport.h"
 
 #include <array>
 #include <atomic>
@@ -22,6 +23,9 @@ class QZ_usbController;
 class QZ_theme;
 class QZ_button;
 class LiveReadJob;
+class PresetLibrary;
+class QZ_exportPreset;
+class QZ_exportAllPreset;
 
 // The only content of the main window: owns every panel, the pedal link, the
 // program thread and the worker pool, connects to the pedal, keeps the log and
@@ -47,6 +51,10 @@ public:
         // Runs the "Update Required" alert modally: 1 "Proceed to update", 0 "Quit DA Ridora".
         std::function<int (MainComponent& owner, const juce::String& message)> minimumFirmwareAlert;
         std::function<void()> quitApplication;
+        // Runs the single export's "Overwrite?" question modally: 1 "OK", 0 "Cancel".
+        std::function<int (MainComponent& owner, const juce::String& message)> overwriteQuestion;
+        // A "File Import" box of the copy of dropped and chosen files; any thread.
+        std::function<void (bool warning, const juce::String& text)> importMessageBox;
     };
 
     MainComponent();
@@ -126,6 +134,19 @@ public:
     // 0 written, 1 a chunk refused three times, -1 I/O failure.
     int writeMidiMap (const uint8_t* map128);
 
+    // ---- preset library and exports -----------------------------------------
+    void showExportPopup (juce::Component* attachedTo = nullptr);
+    void exportPresetPrompt();
+    void batchExportPrompt();
+    void exportSinglePreset();
+    void batchExportPrompt_Callback();
+    // The status timer's batch-export check: ends a finished batch, true when it did.
+    bool checkBatchExportEnd();
+    void syncPresetLibrary (int refreshRows);
+    void toggleExternalPanel();
+    // A drop of files on the library panel or (fromPedalList) on the on-pedal list.
+    void processDroppedFiles (const juce::StringArray& paths, bool fromPedalList);
+
     // "AMTN-" and the six characters of the pedal id.
     juce::String pedalIdText() const;
 
@@ -173,6 +194,20 @@ public:
     LiveEventQueue liveEvents;
     std::unique_ptr<LiveReadJob> liveReadJob;
 
+    // the external library and the exports (before the pool: its jobs write here)
+    std::unique_ptr<PresetLibrary> presetLibrary;
+    std::unique_ptr<QZ_exportPreset> exportForm;
+    std::unique_ptr<QZ_exportAllPreset> batchForm;
+    std::unique_ptr<QZ_button> exportButton;
+    bool exportInProgress = false;
+    std::atomic<bool> exportDone { false };
+    double exportProgress = 0.0;
+    PresetExport::BatchResult batchResult;
+    juce::PopupMenu exportPopupMenu;
+    std::unique_ptr<juce::AlertWindow> exportPrompt;
+    std::unique_ptr<juce::AlertWindow> batchPrompt;
+    std::unique_ptr<juce::AlertWindow> exportProgressAlert;
+
     juce::ThreadPool pool { 4 };
 
 private:
@@ -187,6 +222,8 @@ private:
     void postLogLine (std::tm time, const juce::String& text);
     void fillDefaultGlobalSettings();
     void fillLiveEventHandlers();
+    void buildPresetExports();
+    void showExternalPanel();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };
