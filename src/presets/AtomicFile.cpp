@@ -33,11 +33,19 @@ namespace AtomicFile
         // An open temporary file beside target; -1 when none can be made.
         int makeTemporary (const fs::path& target, std::string& name)
         {
-            name = (target.parent_path() / ".ridora-XXXXXX.tmp").string();
-            const int fd = ::mkstemps (name.data(), 4);
-            if (fd >= 0)
-                ::fchmod (fd, 0644);
-            return fd;
+            // a name of our own rather than mkstemp's, so that the file gets the
+            // usual permissions (0666 less the umask) without another call
+            static std::atomic<unsigned> counter { 0 };
+            const auto folder = target.parent_path();
+            for (int attempt = 0; attempt < 100; ++attempt)
+            {
+                name = (folder / (".ridora-" + std::to_string (::getpid()) + "-"
+                                  + std::to_string (counter.fetch_add (1)) + ".tmp")).string();
+                const int fd = ::open (name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (fd >= 0 || errno != EEXIST)
+                    return fd;
+            }
+            return -1;
         }
 
         template <typename Fill>

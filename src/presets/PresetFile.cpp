@@ -171,6 +171,19 @@ namespace PresetFile
         std::string out;
         out.reserve (text.size() + 2);
         out += '"';
+        bool plain = true;
+        for (const char c : text)
+            if ((unsigned char) c < 0x20 || (unsigned char) c >= 0x80 || c == '"' || c == '\\')
+            {
+                plain = false;
+                break;
+            }
+        if (plain)
+        {
+            out.append (text);
+            out += '"';
+            return out;
+        }
         for (const auto& c : Utf8Text::split (text))
         {
             if (! c.valid)
