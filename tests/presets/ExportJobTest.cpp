@@ -24,6 +24,15 @@ void pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 }
 
+void snapshot (juce::Component& c, const char* name)
+{
+    const auto image = c.createComponentSnapshot (c.getLocalBounds());
+    juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (name));
+    out.deleteFile();
+    juce::FileOutputStream stream (out);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+
 struct FullDisk
 {
     FullDisk() { AtomicFile::simulateFullDisk (true); }
@@ -90,6 +99,10 @@ TEST_F (ExportJobTest, SingleExportWritesTheFileAndTheDefaultAuthor)
     main->exportPresetPrompt();
     EXPECT_EQ (main->exportForm->titleField->getText(), "Big Hall");
     EXPECT_EQ (main->exportForm->authorField->getText(), DefaultAuthor::placeholder);
+    snapshot (*main->exportPrompt, "export_prompt.png");
+    main->batchExportPrompt();
+    snapshot (*main->batchPrompt, "batch_prompt.png");
+    main->batchForm->onCancel();
 
     exportSingle ("Abc", "Jane");
     const auto file = library() / "Abc           Jane.json";
