@@ -11,6 +11,7 @@
 #include "look/QZ_theme.h"
 #include "presets/BatchExportJob.h"
 #include "presets/DefaultAuthor.h"
+#include "presets/PresetFile.h"
 #include "presets/PresetImport.h"
 #include "presets/PresetLibrary.h"
 #include "presets/QZ_exportAllPreset.h"
@@ -732,10 +733,8 @@ void MainComponent::exportSinglePreset()
     DefaultAuthor::write (library.getFullPathName().toStdString(), author);
 
     const auto name = PresetExport::singleFileName (title, author);
-    const auto file = std::filesystem::path (library.getFullPathName().toStdString()) / name;
-    const auto written = PresetExport::savePresetFile (params, file, author, PresetExport::Mode::single, [this] {
-        return seams.overwriteQuestion (*this, "The title by this author already exists. Overwrite?") == 1;
-    });
+    const auto file = library.getChildFile (juce::String::fromUTF8 (name.c_str()));
+    const auto written = savePresetFile (params, file, PresetExport::Mode::single, exportForm->authorField->getText());
     if (written == PresetExport::WriteResult::failed)
         showAppMessage (("Preset export failed: the file \"" + name + "\" could not be written. "
                          "An existing file of that name was kept.").c_str());
@@ -744,6 +743,19 @@ void MainComponent::exportSinglePreset()
     showExternalPanel();
     resized();
     repaint();
+}
+
+PresetExport::WriteResult MainComponent::savePresetFile (const Parameters_t& record, const juce::File& file,
+                                                         PresetExport::Mode mode, const juce::String& author)
+{
+    return PresetExport::savePresetFile (record, file.getFullPathName().toStdString(), author.toStdString(), mode, [this] {
+        return seams.overwriteQuestion (*this, "The title by this author already exists. Overwrite?") == 1;
+    });
+}
+
+nlohmann::ordered_json MainComponent::presetToJson (const Parameters_t& record, const juce::String& author)
+{
+    return PresetFile::toJson (record, author.toStdString());
 }
 
 void MainComponent::batchExportPrompt()

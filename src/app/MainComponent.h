@@ -12,6 +12,8 @@
 #include "look/ModifiedBubbleTheme.h"
 #include "presets/PresetExport.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <array>
 #include <atomic>
 #include <ctime>
@@ -140,6 +142,9 @@ public:
     void batchExportPrompt();
     void exportSinglePreset();
     void batchExportPrompt_Callback();
+    PresetExport::WriteResult savePresetFile (const Parameters_t& record, const juce::File& file,
+                                              PresetExport::Mode mode, const juce::String& author);
+    static nlohmann::ordered_json presetToJson (const Parameters_t& record, const juce::String& author);
     // The status timer's batch-export check: ends a finished batch, true when it did.
     bool checkBatchExportEnd();
     void syncPresetLibrary (int refreshRows);

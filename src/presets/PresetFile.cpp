@@ -334,6 +334,19 @@ namespace PresetFile
         return valueText (found != object.end() ? &found.value() : nullptr);
     }
 
+    std::optional<std::string> modified (std::string_view bytes, const std::string& title, const std::string& author)
+    {
+        auto object = parseObject (bytes);
+        if (! object || ! isFlat (*object))
+            return std::nullopt;
+        const auto chars = Utf8Text::split (title);
+        for (size_t k = 0; k < (size_t) titleLength; ++k)
+            setMember (*object, "title_char" + std::to_string (k + 1),
+                       k < chars.size() ? (int64_t) (chars[k].code & 0xFF) : (int64_t) 32);
+        setMember (*object, "Author", Utf8Text::valid (author));
+        return oneLine (*object);
+    }
+
     void setMember (Json& object, const std::string& key, Json value)
     {
         object[key] = std::move (value);   // ordered_json keeps an existing member's place

@@ -83,6 +83,11 @@ namespace PresetFile
     // The "Author" member by the text rule (not trimmed).
     std::string authorOf (const Json& object);
 
+    // The library's Modify: title_char1..14 from the title (low 8 bits of each
+    // character's code, 32 after its end) and "Author" set in place, written as
+    // one line. Nothing when the bytes are no flat object.
+    std::optional<std::string> modified (std::string_view bytes, const std::string& title, const std::string& author);
+
     // Sets a member in place, or appends it when missing.
     void setMember (Json& object, const std::string& key, Json value);
 }

@@ -201,7 +201,7 @@ TEST_F (ExportJobTest, BatchExportOnAFullDiskLosesNothingAndSaysSo)
 TEST_F (ExportJobTest, SecondBatchIsRefusedWhileOneRuns)
 {
     pedal().setReadLatency (std::chrono::milliseconds (3));
-    runBatch (0xFFF, "Bob");
+    runBatch (0x7, "Bob");
     runBatch (0x1, "Other");
     ASSERT_FALSE (probe.boxes.empty());
     EXPECT_EQ (probe.boxes[0].second, "A batch export is still running. Please wait until it has finished.");

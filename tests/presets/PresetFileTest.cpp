@@ -186,3 +186,15 @@ TEST (PresetFile, AuthorTakesTheTextRule)
     for (const auto& [text, author] : cases)
         EXPECT_EQ (PresetFile::authorOf (*PresetFile::parseObject (text)), author) << text;
 }
+
+TEST (PresetFile, ModifyWritesOneLineWithMembersInPlace)
+{
+    const auto text = PresetFile::modified ("{\"Wet_X\": 3, \"title_char2\": 9, \"Author\": \"Old\"}", "E\xC4\x80", "Mia");
+    ASSERT_TRUE (text.has_value());
+    EXPECT_EQ (*text, "{\"Wet_X\": 3, \"title_char2\": 0, \"Author\": \"Mia\", \"title_char1\": 69, \"title_char3\": 32, "
+                      "\"title_char4\": 32, \"title_char5\": 32, \"title_char6\": 32, \"title_char7\": 32, \"title_char8\": 32, "
+                      "\"title_char9\": 32, \"title_char10\": 32, \"title_char11\": 32, \"title_char12\": 32, "
+                      "\"title_char13\": 32, \"title_char14\": 32}");
+    EXPECT_FALSE (PresetFile::modified ("[1]", "E", "M").has_value());
+    EXPECT_FALSE (PresetFile::modified ("{\"a\": [1]}", "E", "M").has_value());
+}
