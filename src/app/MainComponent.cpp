@@ -17,6 +17,13 @@
 #include "look/FontRegistry.h"
 #include "look/QZ_button.h"
 #include "look/QZ_theme.h"
+#include "presets/BatchExportJob.h"
+#include "presets/DefaultAuthor.h"
+#include "presets/PresetFile.h"
+#include "presets/PresetImport.h"
+#include "presets/PresetLibrary.h"
+#include "presets/QZ_exportAllPreset.h"
+#include "presets/QZ_exportPreset.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,6 +55,14 @@ MainComponent::Seams withDefaults (MainComponent::Seams s)
     if (! s.quitApplication)
         s.quitApplication = [] { juce::JUCEApplicationBase::quit(); };
 
+    if (! s.overwriteQuestion)
+        s.overwriteQuestion = [] (MainComponent& owner, const juce::String& message) {
+            juce::AlertWindow alert ("DA Ridora", message, juce::MessageBoxIconType::NoIcon);
+            alert.addButton ("OK", 1);
+            alert.addButton ("Cancel", 0);
+            alert.centreAroundComponent (&owner, 350, 200);
+            return alert.runModalLoop();
+        };
     if (! s.runModalDialog)
         s.runModalDialog = [] (juce::AlertWindow& window) { return window.runModalLoop(); };
 
@@ -180,6 +195,7 @@ MainComponent::MainComponent (Seams seamsToUse)
 
     fillDefaultGlobalSettings();
     fillLiveEventHandlers();
+    buildPresetExports();
 
     connect();
 
@@ -380,6 +396,7 @@ void MainComponent::buttonClicked (juce::Button* button)
 
 void MainComponent::timerCallback()
 {
+    checkBatchExportEnd();
 }
 
 void MainComponent::run()
@@ -827,4 +844,242 @@ int MainComponent::readMidiMap()
 int MainComponent::writeMidiMap (const uint8_t* map128)
 {
     return usb->writeMidiMap (map128);
+}
+
+//==============================================================================
+// Preset library and exports
+
+void MainComponent::buildPresetExports()
+{
+    presetLibrary = std::make_unique<PresetLibrary>();
+    if (seams.importMessageBox)
+        presetLibrary->onImportMessage = [box = seams.importMessageBox] (bool warning, const juce::String& text) {
+            juce::MessageManager::callAsync ([box, warning, text] { box (warning, text); });
+        };
+
+    exportForm = std::make_unique<QZ_exportPreset> (true, false);
+    exportForm->onAction = [this] { exportSinglePreset(); };
+    exportForm->onCancel = [this] {
+        if (exportPrompt != nullptr)
+        {
+            exportPrompt->exitModalState (0);
+            exportPrompt->setVisible (false);
+        }
+    };
+    exportForm->setBounds (MainLayout::exportDialog());
+
+    batchForm = std::make_unique<QZ_exportAllPreset>();
+    batchForm->onExport = [this] { batchExportPrompt_Callback(); };
+    batchForm->onCancel = [this] {
+        if (batchPrompt != nullptr)
+        {
+            batchPrompt->exitModalState (0);
+            batchPrompt->setVisible (false);
+        }
+    };
+    batchForm->setBounds (MainLayout::exportAllDialog());
+
+    exportPopupMenu.addItem (1, "Single export");
+    exportPopupMenu.addItem (2, "Batch export");
+    exportPopupMenu.setLookAndFeel (themes[2].get());
+
+    exportButton = std::make_unique<QZ_button> ("Export");
+    exportButton->setComponentID ("export_Button");
+    exportButton->setTooltip ("Export preset(s)");
+    exportButton->onClick = [this] { showExportPopup (exportButton.get()); };
+    // like the window's "Import" button it stays out of the window: the on-pedal
+    // list's own Export button is the one the user sees
+}
+
+void MainComponent::showExportPopup (juce::Component* attachedTo)
+{
+    exportPopupMenu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (attachedTo != nullptr ? attachedTo : this),
+                                   [safe = juce::Component::SafePointer<MainComponent> (this)] (int result) {
+                                       if (safe == nullptr)
+                                           return;
+                                       if (result == 1)
+                                           safe->exportPresetPrompt();
+                                       else if (result == 2)
+                                           safe->batchExportPrompt();
+                                   });
+}
+
+void MainComponent::exportPresetPrompt()
+{
+    exportPrompt = std::make_unique<juce::AlertWindow> ("Enter preset title and author", "", juce::MessageBoxIconType::NoIcon);
+
+    juce::String title;
+    for (int i = 0; i < PresetRecord::titleLength && params.title_char[i] != 0; ++i)
+        title += juce::String::charToString ((juce::juce_wchar) params.title_char[i]);
+    exportForm->validateExportTitle (title.trim().substring (0, PresetRecord::titleLength));
+    exportForm->authorField->setText (exportForm->defaultAuthor, juce::dontSendNotification);
+    exportForm->exportMode = true;
+    exportForm->modifyMode = false;
+
+    exportPrompt->addCustomComponent (exportForm.get());
+    exportPrompt->enterModalState (true, nullptr, false);
+}
+
+void MainComponent::exportSinglePreset()
+{
+    if (exportPrompt != nullptr)
+    {
+        exportPrompt->exitModalState (0);
+        exportPrompt->setVisible (false);
+    }
+
+    const auto library = presetLibrary->folder();
+    library.createDirectory();
+
+    const auto title = exportForm->titleField->getText().toStdString();
+    const auto author = exportForm->authorField->getText().toStdString();
+    PresetExport::setTitleBytes (params, title);
+
+    exportForm->defaultAuthor = exportForm->authorField->getText();
+    DefaultAuthor::write (library.getFullPathName().toStdString(), author);
+
+    const auto name = PresetExport::singleFileName (title, author);
+    const auto file = library.getChildFile (juce::String::fromUTF8 (name.c_str()));
+    const auto written = savePresetFile (params, file, PresetExport::Mode::single, exportForm->authorField->getText());
+    if (written == PresetExport::WriteResult::failed)
+        showAppMessage (("Preset export failed: the file \"" + name + "\" could not be written. "
+                         "An existing file of that name was kept.").c_str());
+
+    syncPresetLibrary (1);
+    showExternalPanel();
+    resized();
+    repaint();
+}
+
+PresetExport::WriteResult MainComponent::savePresetFile (const Parameters_t& record, const juce::File& file,
+                                                         PresetExport::Mode mode, const juce::String& author)
+{
+    return PresetExport::savePresetFile (record, file.getFullPathName().toStdString(), author.toStdString(), mode, [this] {
+        return seams.overwriteQuestion (*this, "The title by this author already exists. Overwrite?") == 1;
+    });
+}
+
+nlohmann::ordered_json MainComponent::presetToJson (const Parameters_t& record, const juce::String& author)
+{
+    return PresetFile::toJson (record, author.toStdString());
+}
+
+void MainComponent::batchExportPrompt()
+{
+    batchPrompt = std::make_unique<juce::AlertWindow> ("Select presets to export", "", juce::MessageBoxIconType::NoIcon);
+    batchPrompt->addCustomComponent (batchForm.get());
+    batchPrompt->enterModalState (true, nullptr, false);
+}
+
+void MainComponent::batchExportPrompt_Callback()
+{
+    if (batchPrompt != nullptr)
+    {
+        batchPrompt->exitModalState (0);
+        batchPrompt->setVisible (false);
+    }
+    if (exportInProgress)
+    {
+        showAppMessage ("A batch export is still running. Please wait until it has finished.");
+        return;
+    }
+
+    exportProgress = 0.0;
+    exportProgressAlert = std::make_unique<juce::AlertWindow> ("Exporting all presets...", "", juce::MessageBoxIconType::NoIcon);
+    exportProgressAlert->addButton ("Hide", 1);
+    exportProgressAlert->addProgressBarComponent (exportProgress);
+    // "Hide" only hides the alert: the export goes on
+    exportProgressAlert->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<MainComponent> (this)] (int) {
+        if (safe != nullptr && safe->exportProgressAlert != nullptr)
+            safe->exportProgressAlert->setVisible (false);
+    }), false);
+
+    exportDone = false;
+    exportInProgress = true;
+    startTimer (500);
+
+    if (externalPanelWidth == 0)
+    {
+        showExternalPanel();
+        syncPresetLibrary (1);
+        resized();
+    }
+
+    PresetExport::BatchInput input;
+    std::copy (std::begin (batchForm->selectionMask), std::end (batchForm->selectionMask), input.mask);
+    input.author = batchForm->authorField->getText().toStdString();
+    input.library = presetLibrary->folder().getFullPathName().toStdString();
+
+    auto* link = usb.get();
+    pool.addJob (new BatchExportJob (std::move (input),
+                                     [link] (int preset, uint8_t* out96) { return link->readPreset (preset, out96, 1); },
+                                     [safe = juce::Component::SafePointer<MainComponent> (this)] (double value) {
+                                         juce::MessageManager::callAsync ([safe, value] {
+                                             if (safe != nullptr)
+                                                 safe->exportProgress = value;
+                                         });
+                                     },
+                                     batchResult, exportDone),
+                 true);
+}
+
+bool MainComponent::checkBatchExportEnd()
+{
+    if (! exportInProgress || ! exportDone.load (std::memory_order_acquire))
+        return false;
+
+    exportInProgress = false;
+    exportDone = false;
+    stopTimer();
+    if (exportProgressAlert != nullptr)
+    {
+        exportProgressAlert->exitModalState (0);
+        exportProgressAlert->setVisible (false);
+        exportProgressAlert.reset();
+    }
+    showAppMessage (PresetExport::endMessage (batchResult).c_str());
+    return true;
+}
+
+void MainComponent::syncPresetLibrary (int refreshRows)
+{
+    presetLibrary->syncPresetList (refreshRows);
+}
+
+void MainComponent::showExternalPanel()
+{
+    // the library panel itself takes this width when it is laid out
+    if (externalPanelWidth == 0)
+        externalPanelWidth = 300;
+}
+
+void MainComponent::toggleExternalPanel()
+{
+    externalPanelWidth = externalPanelWidth == 300 ? 0 : 300;
+    syncPresetLibrary (1);
+    resized();
+}
+
+void MainComponent::processDroppedFiles (const juce::StringArray& paths, bool fromPedalList)
+{
+    juce::StringArray files;
+    for (const auto& path : paths)
+        if (PresetImport::isAccepted (path.toStdString()))
+            files.add (path);
+
+    if (! files.isEmpty())
+    {
+        auto* library = presetLibrary.get();
+        pool.addJob ([library, files, safe = juce::Component::SafePointer<MainComponent> (this)] {
+            library->copyDroppedFiles (files, true);
+            juce::MessageManager::callAsync ([safe] {
+                if (safe != nullptr)
+                    safe->syncPresetLibrary (1);
+            });
+        });
+    }
+
+    if (fromPedalList)
+        showExternalPanel();
+    resized();
 }

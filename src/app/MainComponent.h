@@ -12,6 +12,9 @@
 #include "link/LiveEvent_t.h"
 #include "link/PedalInfo_t.h"
 #include "look/ModifiedBubbleTheme.h"
+#include "presets/PresetExport.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <array>
 #include <atomic>
@@ -25,6 +28,9 @@ class QZ_parameters;
 class QZ_theme;
 class QZ_button;
 class LiveReadJob;
+class PresetLibrary;
+class QZ_exportPreset;
+class QZ_exportAllPreset;
 class QZ_promptBase;
 class QZ_crossoverPlot;
 class QZ_expression;
@@ -53,6 +59,10 @@ public:
         // Runs the "Update Required" alert modally: 1 "Proceed to update", 0 "Quit DA Ridora".
         std::function<int (MainComponent& owner, const juce::String& message)> minimumFirmwareAlert;
         std::function<void()> quitApplication;
+        // Runs the single export's "Overwrite?" question modally: 1 "OK", 0 "Cancel".
+        std::function<int (MainComponent& owner, const juce::String& message)> overwriteQuestion;
+        // A "File Import" box of the copy of dropped and chosen files; any thread.
+        std::function<void (bool warning, const juce::String& text)> importMessageBox;
         // Runs a dialog's blocking modal loop and returns the result of the pressed button.
         std::function<int (juce::AlertWindow& window)> runModalDialog;
         // Whether the internet can be reached (the connectivity probe); blocks for a few seconds at most.
@@ -144,6 +154,22 @@ public:
     // 0 written, 1 a chunk refused three times, -1 I/O failure.
     int writeMidiMap (const uint8_t* map128);
 
+    // ---- preset library and exports -----------------------------------------
+    void showExportPopup (juce::Component* attachedTo = nullptr);
+    void exportPresetPrompt();
+    void batchExportPrompt();
+    void exportSinglePreset();
+    void batchExportPrompt_Callback();
+    PresetExport::WriteResult savePresetFile (const Parameters_t& record, const juce::File& file,
+                                              PresetExport::Mode mode, const juce::String& author);
+    static nlohmann::ordered_json presetToJson (const Parameters_t& record, const juce::String& author);
+    // The status timer's batch-export check: ends a finished batch, true when it did.
+    bool checkBatchExportEnd();
+    void syncPresetLibrary (int refreshRows);
+    void toggleExternalPanel();
+    // A drop of files on the library panel or (fromPedalList) on the on-pedal list.
+    void processDroppedFiles (const juce::StringArray& paths, bool fromPedalList);
+
     // "AMTN-" and the six characters of the pedal id.
     juce::String pedalIdText() const;
 
@@ -225,6 +251,20 @@ public:
     LiveEventQueue liveEvents;
     std::unique_ptr<LiveReadJob> liveReadJob;
 
+    // the external library and the exports (before the pool: its jobs write here)
+    std::unique_ptr<PresetLibrary> presetLibrary;
+    std::unique_ptr<QZ_exportPreset> exportForm;
+    std::unique_ptr<QZ_exportAllPreset> batchForm;
+    std::unique_ptr<QZ_button> exportButton;
+    bool exportInProgress = false;
+    std::atomic<bool> exportDone { false };
+    double exportProgress = 0.0;
+    PresetExport::BatchResult batchResult;
+    juce::PopupMenu exportPopupMenu;
+    std::unique_ptr<juce::AlertWindow> exportPrompt;
+    std::unique_ptr<juce::AlertWindow> batchPrompt;
+    std::unique_ptr<juce::AlertWindow> exportProgressAlert;
+
     juce::ThreadPool pool { 4 };
 
 private:
@@ -239,6 +279,8 @@ private:
     void postLogLine (std::tm time, const juce::String& text);
     void fillDefaultGlobalSettings();
     void fillLiveEventHandlers();
+    void buildPresetExports();
+    void showExternalPanel();
     void openFolderInBackground (const juce::File& folder);
     void placeEditorAreaPanels (const MainLayout& l);
 

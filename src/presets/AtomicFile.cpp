@@ -1,0 +1,159 @@
+#include "presets/AtomicFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace AtomicFile
+{
+    namespace
+    {
+        std::atomic<bool> fullDisk { false };
+
+        bool writeAll (int fd, const char* data, size_t size)
+        {
+            while (size > 0)
+            {
+                const auto written = ::write (fd, data, size);
+                if (written < 0)
+                {
+                    if (errno == EINTR)
+                        continue;
+                    return false;
+                }
+                data += written;
+                size -= (size_t) written;
+            }
+            return true;
+        }
+
+        // An open temporary file beside target; -1 when none can be made.
+        int makeTemporary (const fs::path& target, std::string& name)
+        {
+            // a name of our own rather than mkstemp's, so that the file gets the
+            // usual permissions (0666 less the umask) without another call
+            static std::atomic<unsigned> counter { 0 };
+            const auto folder = target.parent_path();
+            for (int attempt = 0; attempt < 100; ++attempt)
+            {
+                name = (folder / (".ridora-" + std::to_string (::getpid()) + "-"
+                                  + std::to_string (counter.fetch_add (1)) + ".tmp")).string();
+                const int fd = ::open (name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (fd >= 0 || errno != EEXIST)
+                    return fd;
+            }
+            return -1;
+        }
+
+        template <typename Fill>
+        bool replaceWith (const fs::path& target, Fill&& fill)
+        {
+            std::string temporary;
+            const int fd = makeTemporary (target, temporary);
+            if (fd < 0)
+                return false;
+            bool ok = ! fullDisk && fill (fd);
+            ok = (::close (fd) == 0) && ok;
+            if (ok)
+                ok = ::rename (temporary.c_str(), target.c_str()) == 0;
+            if (! ok)
+                ::unlink (temporary.c_str());
+            return ok;
+        }
+    }
+
+    bool read (const fs::path& file, std::string& out, size_t maxBytes)
+    {
+        out.clear();
+        const int fd = ::open (file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        char buffer[16384];
+        bool ok = true;
+        for (;;)
+        {
+            const auto got = ::read (fd, buffer, sizeof (buffer));
+            if (got < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                ok = false;
+                break;
+            }
+            if (got == 0)
+                break;
+            out.append (buffer, (size_t) got);
+            if (out.size() > maxBytes)
+            {
+                out.resize (maxBytes + 1);
+                ok = false;
+                break;
+            }
+        }
+        ::close (fd);
+        return ok;
+    }
+
+    bool write (const fs::path& target, std::string_view bytes)
+    {
+        return replaceWith (target, [&] (int fd) { return writeAll (fd, bytes.data(), bytes.size()); });
+    }
+
+    bool copy (const fs::path& source, const fs::path& target)
+    {
+        const int in = ::open (source.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0)
+            return false;
+        struct stat info {};
+        if (::fstat (in, &info) != 0 || ! S_ISREG (info.st_mode))
+        {
+            ::close (in);
+            return false;
+        }
+        const bool ok = replaceWith (target, [&] (int out) {
+            char buffer[65536];
+            for (;;)
+            {
+                const auto got = ::read (in, buffer, sizeof (buffer));
+                if (got < 0)
+                {
+                    if (errno == EINTR)
+                        continue;
+                    return false;
+                }
+                if (got == 0)
+                    return true;
+                if (! writeAll (out, buffer, (size_t) got))
+                    return false;
+            }
+        });
+        ::close (in);
+        return ok;
+    }
+
+    bool renameNoReplace (const fs::path& from, const fs::path& to)
+    {
+        if (::renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // a file system without the flag: a hard link fails on an existing name
+        if (::link (from.c_str(), to.c_str()) != 0)
+            return false;
+        ::unlink (from.c_str());
+        return true;
+    }
+
+    bool renameReplacing (const fs::path& from, const fs::path& to)
+    {
+        return ::rename (from.c_str(), to.c_str()) == 0;
+    }
+
+    void simulateFullDisk (bool full)
+    {
+        fullDisk = full;
+    }
+}

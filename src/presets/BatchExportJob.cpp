@@ -1,0 +1,19 @@
+#include "presets/BatchExportJob.h"
+
+BatchExportJob::BatchExportJob (PresetExport::BatchInput in, std::function<int (int, uint8_t*)> reader,
+                                std::function<void (double)> progress, PresetExport::BatchResult& resultOut,
+                                std::atomic<bool>& doneFlag)
+    : juce::ThreadPoolJob ("Batch export"), input (std::move (in)), readPreset (std::move (reader)),
+      onProgress (std::move (progress)), result (resultOut), done (doneFlag)
+{
+}
+
+juce::ThreadPoolJob::JobStatus BatchExportJob::runJob()
+{
+    auto reader = [this] (int preset, uint8_t* out96) {
+        return shouldExit() ? -1 : readPreset (preset, out96);
+    };
+    result = PresetExport::runBatch (input, reader, onProgress);
+    done.store (true, std::memory_order_release);
+    return jobHasFinished;
+}

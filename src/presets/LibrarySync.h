@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// One row of the external library table.
+struct LibraryRow
+{
+    int number = 0;          // 1-based position in index order
+    std::string title;       // the title part, at most 14 characters
+    std::string author;      // the file's Author, or "Unknown Author"
+    std::string fileName;    // the file the row stands for, as it is named now
+};
+
+// The synchronisation of the external library: rebuilds the index list.json
+// from the folder, gives every preset file its library name (title part,
+// author, ".json") and its title characters, and returns the rows. Plain code
+// over a folder (no JUCE); the panel that shows the rows calls it on the
+// message thread.
+//
+// A rename never replaces another file: a preset whose name is taken keeps its
+// own, and its row carries the name it really has. A file is rewritten only
+// when its bytes change, and the index is written once per phase.
+namespace LibrarySync
+{
+    namespace fs = std::filesystem;
+
+    // refreshRows false: the index only (nullopt). Also nullopt when the index
+    // cannot be created: the rows stay as they were.
+    std::optional<std::vector<LibraryRow>> run (const fs::path& library, bool refreshRows, std::ostream& diagnostics);
+
+    // The file of a row: the row's own file when it has one, else the naming
+    // rule over its title and author; empty for an index outside the rows.
+    fs::path fileForRow (const fs::path& library, const std::vector<LibraryRow>& rows, int row);
+
+    fs::path indexFile (const fs::path& library);
+}

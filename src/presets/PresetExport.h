@@ -1,0 +1,55 @@
+#pragma once
+
+#include "editor/Parameters_t.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// Writing preset files for the exports, and the batch job's work. Plain code:
+// the pedal read, the overwrite question and the progress are handed in.
+namespace PresetExport
+{
+    namespace fs = std::filesystem;
+
+    enum class Mode { single, batch };
+    enum class WriteResult { written, cancelled, failed };
+
+    // Writes the file's written form through a temporary file that then takes
+    // the target's place: a failed write keeps the old file. In single mode an
+    // existing file is replaced only when askOverwrite() says yes.
+    WriteResult savePresetFile (const Parameters_t& record, const fs::path& file, const std::string& author,
+                                Mode mode, const std::function<bool()>& askOverwrite);
+
+    // The single export's file name: title padded to 14 + author + ".json",
+    // both made fit for a file name.
+    std::string singleFileName (const std::string& title, const std::string& author);
+
+    // The record's title bytes from a title: the low 8 bits of each character's
+    // code for the first 14 characters, 0 after the title.
+    void setTitleBytes (Parameters_t& record, const std::string& title);
+
+    struct BatchResult
+    {
+        int selected = 0;
+        int exported = 0;
+        int failed = 0;    // presets that could not be read or written
+    };
+
+    struct BatchInput
+    {
+        uint32_t mask[3] = { 0, 0, 0 };
+        std::string author;
+        fs::path library;
+    };
+
+    // The batch job: every selected preset read (0 = success) and written in
+    // batch mode; progress(done / selected) after each preset tried.
+    BatchResult runBatch (const BatchInput& input, const std::function<int (int, uint8_t*)>& readPreset,
+                          const std::function<void (double)>& progress);
+
+    // "Preset export successful." when nothing failed, else the counts.
+    std::string endMessage (const BatchResult& result);
+}

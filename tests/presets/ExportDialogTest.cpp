@@ -1,0 +1,134 @@
+// The export forms: the character rule with its bubble messages, the batch
+// selection, the default author file, and how the forms look.
+#include "ScopedHome.h"
+
+#include "presets/DefaultAuthor.h"
+#include "presets/QZ_exportAllPreset.h"
+#include "presets/QZ_exportPreset.h"
+
+namespace
+{
+const juce::String special = juce::String ("Special characters */:\\<>?|\"") + " are not allowed for exports.";
+
+void writePng (juce::Component& c, const char* name)
+{
+    const auto image = c.createComponentSnapshot (c.getLocalBounds());
+    juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (name));
+    out.deleteFile();
+    juce::FileOutputStream stream (out);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+} // namespace
+
+class ExportDialogTest : public ::testing::Test
+{
+protected:
+    ScopedHome home;
+};
+
+TEST_F (ExportDialogTest, SingleFormAppliesTheCharacterRule)
+{
+    struct Case { const char* typed; const char* shown; juce::String message; };
+    const Case cases[] = {
+        { "a/b:c<d", "a-b-c-d", special },
+        { "abcdefghijklmnopqrst", "abcdefghijklmn", "Title truncated as it exceeds 14 chars." },
+        { "abcdefghij:lmnopqrst", "abcdefghij-lmn", special + " Title truncated as it exceeds 14 chars." },
+        { "Plain", "Plain", {} },
+    };
+    QZ_exportPreset form (true, false);
+    form.setSize (300, 200);
+    for (auto* field : { form.titleField.get(), form.authorField.get() })
+        for (const auto& c : cases)
+        {
+            form.bubbleText->setText ({});
+            field->setText (c.typed, juce::sendNotificationSync);
+            EXPECT_EQ (field->getText(), c.shown);
+            EXPECT_EQ (form.bubbleText->getText(), c.message) << c.typed;
+        }
+
+    form.bubbleText->setText ({});
+    form.validateExportTitle ("12345678901234567890");
+    EXPECT_EQ (form.titleField->getText(), "12345678901234");
+    EXPECT_EQ (form.bubbleText->getText(), "");
+    form.validateExportTitle ("a|b");
+    EXPECT_EQ (form.titleField->getText(), "a-b");
+    EXPECT_EQ (form.bubbleText->getText(), special);
+
+    EXPECT_EQ (form.actionButton->getButtonText(), "Export");
+    EXPECT_EQ (QZ_exportPreset (false, true).actionButton->getButtonText(), "Modify");
+}
+
+TEST_F (ExportDialogTest, BatchFormSelectionAndAuthor)
+{
+    QZ_exportAllPreset form;
+    form.setSize (800, 450);
+    int changes = 0;
+    form.onSelectionChanged = [&] { ++changes; };
+
+    int on = 0;
+    for (int k = 0; k < 96; ++k)
+        on += form.presetToggles[(size_t) k]->getToggleState() ? 1 : 0;
+    EXPECT_EQ (on, 12);
+    EXPECT_EQ (form.presetToggles[11]->getButtonText(), "4 - C");
+    EXPECT_EQ (form.presetToggles[95]->getButtonText(), "32 - C");
+
+    form.buttonClicked (form.selectAllButton.get());
+    EXPECT_EQ (form.selectionMask[2], 0xFFFFFFFFu);
+    form.buttonClicked (form.deselectAllButton.get());
+    EXPECT_EQ (form.selectionMask[0] | form.selectionMask[1] | form.selectionMask[2], 0u);
+    form.buttonClicked (form.presetToggles[4].get());   // 2 - B
+    EXPECT_TRUE (form.isSelected (4));
+    EXPECT_TRUE (form.presetToggles[4]->getToggleState());
+    form.buttonClicked (form.presetToggles[4].get());
+    EXPECT_FALSE (form.isSelected (4));
+    EXPECT_EQ (changes, 4);
+
+    form.authorField->setText ("abc:defghijklmnop", juce::sendNotificationSync);
+    EXPECT_EQ (form.authorField->getText(), "abc-defghijklm");
+    EXPECT_EQ (form.bubbleText->getText(),
+               juce::String ("Special characters replaced with dashes as */:\\<>?|\"")
+                   + " are not allowed for exports. Title truncated as it exceeds 14 characters.");
+
+    // the grid: toggle k in row k / 12, column k % 12
+    const auto first = form.presetToggles[0]->getBounds();
+    const auto last = form.presetToggles[95]->getBounds();
+    EXPECT_EQ (first, juce::Rectangle<int> (5, 71, 57, 28));
+    EXPECT_EQ (last.getY(), 66 + 7 * 38 + 5);
+}
+
+TEST_F (ExportDialogTest, DefaultAuthorFile)
+{
+    const auto library = home.library();
+    const auto file = DefaultAuthor::file (library);
+
+    EXPECT_EQ (QZ_exportPreset (true, false).defaultAuthor, DefaultAuthor::placeholder);
+    EXPECT_TRUE (fs::is_directory (library));
+    EXPECT_FALSE (fs::exists (file));
+
+    writeBytes (file, "  \r\n \n");
+    EXPECT_EQ (QZ_exportAllPreset().defaultAuthor, DefaultAuthor::placeholder);
+    EXPECT_EQ (readBytes (file), DefaultAuthor::placeholder);
+
+    writeBytes (file, " Mia Rossi \n");
+    EXPECT_EQ (QZ_exportAllPreset().authorField->getText(), "Mia Rossi");
+
+    // what goes into names is checked on the way in
+    writeBytes (file, "../../x/evil:name-too-long");
+    EXPECT_EQ (QZ_exportPreset (true, false).defaultAuthor, "..-..-x-evil-n");
+
+    EXPECT_TRUE (DefaultAuthor::write (library, "Two\nLines"));
+    EXPECT_EQ (readBytes (file), "Two\r\nLines");
+}
+
+TEST_F (ExportDialogTest, FormsRenderLegibly)
+{
+    QZ_exportPreset single (true, false);
+    single.setSize (300, 200);
+    single.validateExportTitle ("Big Hall");
+    writePng (single, "export_single.png");
+
+    QZ_exportAllPreset batch;
+    batch.setSize (800, 450);
+    writePng (batch, "export_batch.png");
+    SUCCEED();
+}

@@ -1,0 +1,313 @@
+// The exports, drops and Add against the simulated pedal under a temporary
+// HOME: the files they leave, the questions and messages, and that no file is
+// lost when writing fails.
+#include "ScopedHome.h"
+
+#include "app/MainComponentFixture.h"
+#include "editor/PresetRecord.h"
+#include "presets/AtomicFile.h"
+#include "presets/DefaultAuthor.h"
+#include "presets/PresetExport.h"
+#include "presets/PresetFile.h"
+#include "presets/PresetLibrary.h"
+#include "presets/QZ_exportAllPreset.h"
+#include "presets/QZ_exportPreset.h"
+
+#include <cstring>
+
+namespace
+{
+void pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+void snapshot (juce::Component& c, const char* name)
+{
+    const auto image = c.createComponentSnapshot (c.getLocalBounds());
+    juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (name));
+    out.deleteFile();
+    juce::FileOutputStream stream (out);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+
+struct FullDisk
+{
+    FullDisk() { AtomicFile::simulateFullDisk (true); }
+    ~FullDisk() { AtomicFile::simulateFullDisk (false); }
+};
+} // namespace
+
+class ExportJobTest : public MainComponentFixture
+{
+protected:
+    ScopedHome home;
+    std::vector<juce::String> questions;
+    int answer = 1;
+    std::vector<std::pair<bool, juce::String>> imports;
+    std::unique_ptr<MainComponent> main;
+
+    void SetUp() override
+    {
+        auto s = seams();
+        s.overwriteQuestion = [this] (MainComponent&, const juce::String& text) {
+            questions.push_back (text);
+            return answer;
+        };
+        s.importMessageBox = [this] (bool warning, const juce::String& text) { imports.emplace_back (warning, text); };
+        main = std::make_unique<MainComponent> (s);
+        probe.boxes.clear();
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        MainComponentFixture::TearDown();
+    }
+
+    fs::path library() const { return home.library(); }
+
+    void exportSingle (const char* title, const char* author)
+    {
+        main->exportPresetPrompt();
+        main->exportForm->titleField->setText (title, juce::sendNotificationSync);
+        main->exportForm->authorField->setText (author, juce::sendNotificationSync);
+        main->exportSinglePreset();
+    }
+
+    void runBatch (uint32_t mask0, const char* author)
+    {
+        main->batchExportPrompt();
+        main->batchForm->selectionMask[0] = mask0;
+        main->batchForm->authorField->setText (author, juce::sendNotificationSync);
+        main->batchExportPrompt_Callback();
+    }
+
+    void finishBatch()
+    {
+        pumpUntil ([this] { return main->exportDone.load(); });
+        pumpUntil ([this] { return main->checkBatchExportEnd(); }, 2000);
+    }
+};
+
+TEST_F (ExportJobTest, SingleExportWritesTheFileAndTheDefaultAuthor)
+{
+    std::memcpy (main->params.title_char, "Big Hall\0\0\0\0\0\0", 14);
+    main->params.Wet_X = 77;
+    main->exportPresetPrompt();
+    EXPECT_EQ (main->exportForm->titleField->getText(), "Big Hall");
+    EXPECT_EQ (main->exportForm->authorField->getText(), DefaultAuthor::placeholder);
+    snapshot (*main->exportPrompt, "export_prompt.png");
+    main->batchExportPrompt();
+    snapshot (*main->batchPrompt, "batch_prompt.png");
+    main->batchForm->onCancel();
+
+    exportSingle ("Abc", "Jane");
+    const auto file = library() / "Abc           Jane.json";
+    ASSERT_TRUE (fs::exists (file));
+    for (int i = 85; i < 96; ++i)
+        EXPECT_EQ (PresetRecord::bytes (main->params)[i], 0) << i;
+    EXPECT_EQ (readBytes (DefaultAuthor::file (library())), "Jane");
+    EXPECT_EQ (main->exportForm->defaultAuthor, "Jane");
+    EXPECT_EQ (main->externalPanelWidth, 300);
+    ASSERT_EQ (main->presetLibrary->getRows().size(), 1u);
+    EXPECT_EQ (main->presetLibrary->getPresetFileForRow (0).getFileName(), "Abc           Jane.json");
+    EXPECT_TRUE (questions.empty());
+    EXPECT_TRUE (probe.boxes.empty());
+
+    const auto object = PresetFile::parseObject (readBytes (file));
+    EXPECT_EQ ((*object)["Wet_X"], 77);
+    EXPECT_EQ ((*object)["Author"], "Jane");
+    EXPECT_EQ ((*object)["title_char4"], 32);   // after the synchronisation
+
+    // the next prompt proposes the author just used
+    main->exportPresetPrompt();
+    EXPECT_EQ (main->exportForm->authorField->getText(), "Jane");
+}
+
+TEST_F (ExportJobTest, SingleExportAsksBeforeReplacingAndKeepsTheOldFileOnFailure)
+{
+    exportSingle ("Abc", "Jane");
+    const auto file = library() / "Abc           Jane.json";
+    const auto old = readBytes (file);
+
+    main->params.Wet_X = 5;
+    answer = 0;
+    exportSingle ("Abc", "Jane");
+    ASSERT_EQ (questions.size(), 1u);
+    EXPECT_EQ (questions[0], "The title by this author already exists. Overwrite?");
+    EXPECT_EQ (readBytes (file), old);
+
+    {
+        FullDisk full;
+        answer = 1;
+        exportSingle ("Abc", "Jane");
+    }
+    EXPECT_EQ (readBytes (file), old);
+    ASSERT_EQ (probe.boxes.size(), 1u);
+    EXPECT_TRUE (probe.boxes[0].second.startsWith ("Preset export failed")) << probe.boxes[0].second;
+
+    exportSingle ("Abc", "Jane");
+    EXPECT_EQ ((*PresetFile::parseObject (readBytes (file)))["Wet_X"], 5);
+    EXPECT_EQ (probe.boxes.size(), 1u);
+}
+
+TEST_F (ExportJobTest, BatchExportReportsWhatFailed)
+{
+    // preset 2 keeps failing its check on the pedal
+    pedal().addFault ({ SimFault::badCrc, 0x06, 0, -1, [] (const std::vector<uint8_t>& r) { return r.size() > 3 && r[3] == 2; } });
+    runBatch (0xF, "Bob");
+    finishBatch();
+
+    EXPECT_TRUE (fs::exists (library() / "Preset 01A    Bob.json"));
+    EXPECT_TRUE (fs::exists (library() / "Preset 01B    Bob.json"));
+    EXPECT_FALSE (fs::exists (library() / "Preset 01C    Bob.json"));
+    EXPECT_TRUE (fs::exists (library() / "Preset 02A    Bob.json"));
+    ASSERT_EQ (probe.boxes.size(), 1u);
+    EXPECT_EQ (probe.boxes[0].second, "Preset export finished with errors: 3 of 4 presets exported, 1 failed.");
+    EXPECT_FALSE (main->exportInProgress);
+    EXPECT_EQ (main->exportProgressAlert, nullptr);
+    EXPECT_DOUBLE_EQ (main->exportProgress, 1.0);
+
+    // a file written by the batch is exactly the pedal's record
+    const auto object = PresetFile::parseObject (readBytes (library() / "Preset 01A    Bob.json"));
+    Parameters_t loaded {};
+    PresetFile::loadRecord (*object, loaded);
+    const auto pedalRecord = SimPedal::defaultPreset (0);
+    EXPECT_EQ (std::memcmp (&loaded, pedalRecord.data(), 16), 0);
+    EXPECT_EQ ((*object)["Author"], "Bob");
+}
+
+TEST_F (ExportJobTest, BatchExportOnAFullDiskLosesNothingAndSaysSo)
+{
+    runBatch (0x3, "Bob");
+    finishBatch();
+    const auto before = readBytes (library() / "Preset 01A    Bob.json");
+    probe.boxes.clear();
+
+    {
+        FullDisk full;
+        pedal().presets[0][20] ^= 0xFF;
+        runBatch (0x3, "Bob");
+        finishBatch();
+    }
+    EXPECT_EQ (readBytes (library() / "Preset 01A    Bob.json"), before);
+    ASSERT_EQ (probe.boxes.size(), 1u);
+    EXPECT_EQ (probe.boxes[0].second, "Preset export finished with errors: 0 of 2 presets exported, 2 failed.");
+}
+
+TEST_F (ExportJobTest, SecondBatchIsRefusedWhileOneRuns)
+{
+    pedal().setReadLatency (std::chrono::milliseconds (3));
+    runBatch (0x7, "Bob");
+    runBatch (0x1, "Other");
+    ASSERT_FALSE (probe.boxes.empty());
+    EXPECT_EQ (probe.boxes[0].second, "A batch export is still running. Please wait until it has finished.");
+    finishBatch();
+    EXPECT_EQ (probe.boxes.back().second, "Preset export successful.");
+    EXPECT_FALSE (fs::exists (library() / "Preset 01A    Other.json"));
+    pedal().setReadLatency (std::chrono::microseconds (0));
+}
+
+TEST (ExportJobs, BatchProgressCountsPresetsTried)
+{
+    PresetExport::BatchInput input;
+    input.mask[0] = 0x1;
+    input.mask[1] = 0x2;
+    input.mask[2] = 0x80000000u | 0x4;
+    const auto scratch = makeScratchFolder ("batch");
+    input.library = scratch / "external";
+    input.author = "A";
+
+    std::vector<double> progress;
+    std::vector<int> asked;
+    const auto result = PresetExport::runBatch (input, [&] (int k, uint8_t* out) {
+        asked.push_back (k);
+        std::memset (out, 'A' + (k % 26), 96);
+        return k == 33 ? 1 : 0;
+    }, [&] (double p) { progress.push_back (p); });
+
+    EXPECT_EQ (asked, (std::vector<int> { 0, 33, 66, 95 }));
+    EXPECT_EQ (progress, (std::vector<double> { 0.25, 0.5, 0.75, 1.0 }));
+    EXPECT_EQ (result.exported, 3);
+    EXPECT_EQ (result.failed, 1);
+
+    // no selection: nothing written, and the end says success
+    PresetExport::BatchInput none;
+    none.library = input.library;
+    EXPECT_EQ (PresetExport::endMessage (PresetExport::runBatch (none, nullptr, nullptr)), "Preset export successful.");
+    fs::remove_all (scratch);
+}
+
+TEST_F (ExportJobTest, DroppedFilesAreCopiedAndNamed)
+{
+    const auto outside = home.folder / "Desktop";
+    fs::create_directories (outside / "folder.json");
+    for (const char* name : { "Foo.json", "Bar.JSON", "Baz.json" })
+        writeBytes (outside / name, std::string ("{\"Author\": \"") + name[0] + "\"}");
+    writeBytes (outside / "notes.txt", "x");
+
+    testing::internal::CaptureStdout();
+    main->processDroppedFiles ({ (outside / "Foo.json").c_str(), (outside / "Bar.JSON").c_str(), (outside / "Baz.json").c_str(),
+                                 (outside / "notes.txt").c_str(), (outside / "folder.json").c_str(), "" },
+                               true);
+    EXPECT_EQ (main->externalPanelWidth, 300);
+    pumpUntil ([this] { return main->presetLibrary->getRows().size() == 3; });
+    pumpUntil ([] { return false; }, 50);
+    EXPECT_NE (testing::internal::GetCapturedStdout().find ("3 file(s) dropped."), std::string::npos);
+
+    EXPECT_TRUE (fs::exists (library() / "Foo           F.json"));
+    EXPECT_TRUE (fs::exists (library() / "Bar           B.json"));
+    EXPECT_TRUE (fs::exists (library() / "Baz           B.json"));
+    EXPECT_TRUE (imports.empty());
+}
+
+TEST_F (ExportJobTest, ChosenFilesGiveTheirMessagesAndReplaceAtomically)
+{
+    auto& lib = *main->presetLibrary;
+    const auto outside = home.folder / "Desktop";
+    fs::create_directories (outside / "folder.json");
+    writeBytes (outside / "Foo.json", "{\"Author\": \"New\"}");
+    fs::create_directories (library() / "archived");
+    writeBytes (library() / "archived" / "Old.json", "{\"Author\": \"Arch\"}");
+    writeBytes (library() / "In.json", "{}");
+
+    testing::internal::CaptureStdout();
+    const int copied = lib.copyDroppedFiles ({ (outside / "folder.json").c_str(), (library() / "In.json").c_str(),
+                                               (library() / "archived" / "Old.json").c_str(), (outside / "Foo.json").c_str() },
+                                             false);
+    pumpUntil ([this] { return imports.size() >= 2; });
+    EXPECT_EQ (testing::internal::GetCapturedStdout(), "4 file(s) dropped.");
+    EXPECT_EQ (copied, 2);
+    ASSERT_EQ (imports.size(), 2u);
+    EXPECT_TRUE (imports[0].first);
+    EXPECT_EQ (imports[0].second, "The selected item \"folder.json\" is not a valid file.");
+    EXPECT_EQ (imports[1].second, "The file \"In.json\" is already in the shared preset folder.");
+    EXPECT_TRUE (fs::exists (library() / "Old           Arch.json"));   // synchronised after the copy
+    EXPECT_TRUE (fs::exists (library() / "archived" / "Old.json"));
+
+    // a copy onto an existing name replaces it, and a failed one keeps it
+    writeBytes (library() / "Foo.json", "old bytes");
+    {
+        FullDisk full;
+        testing::internal::CaptureStdout();
+        lib.copyDroppedFiles ({ (outside / "Foo.json").c_str() }, false);
+        testing::internal::GetCapturedStdout();
+    }
+    pumpUntil ([this] { return imports.size() >= 3; });
+    ASSERT_EQ (imports.size(), 3u);
+    EXPECT_EQ (imports[2].second, "Failed to copy the file \"Foo.json\". The file might already exist or is inaccessible.");
+    EXPECT_EQ (readBytes (library() / "Foo.json"), "old bytes");
+}
+
+TEST_F (ExportJobTest, TogglingTheLibraryTwiceReturnsToTheStart)
+{
+    writeBytes (library() / "Foo.json", "{}");
+    main->toggleExternalPanel();
+    EXPECT_EQ (main->externalPanelWidth, 300);
+    EXPECT_EQ (main->presetLibrary->getRows().size(), 1u);
+    main->toggleExternalPanel();
+    EXPECT_EQ (main->externalPanelWidth, 0);
+}
