@@ -86,3 +86,58 @@ TEST (LiveReadBurst, APollTakesABoundedShare)
     EXPECT_EQ (loop.queuedAtPoll[2], 100u);
     EXPECT_EQ (loop.popAll(), loop.pedal.emittedEvents());
 }
+
+//==============================================================================
+#include "app/MainComponentFixture.h"
+
+namespace
+{
+class RecordingMainOnQueue : public MainComponent
+{
+public:
+    using MainComponent::MainComponent;
+
+    std::vector<std::array<uint8_t, 4>> seen;
+    SimPedal* pedal = nullptr;
+
+    void record (const uint8_t* e)
+    {
+        seen.push_back ({ e[0], e[1], e[2], e[3] });
+        if (pedal != nullptr)
+            pedal->noteDispatchedEvent (e);
+    }
+
+    void install (int index) { liveEventHandlers[(size_t) index] = static_cast<LiveEventHandler> (&RecordingMainOnQueue::record); }
+};
+
+using LiveReadConnect = MainComponentFixture;
+} // namespace
+
+TEST_F (LiveReadConnect, EventsDuringTheConnectReadComeAfterItInOrderAndTheBankIsExact)
+{
+    // the knobs are turned while the connect reads the bank with the live read stopped
+    auto between = std::make_shared<int> (0);
+    SimFaultRule before { SimFault::eventBeforeReply, 0x06, 0, -1 };
+    before.when = [between] (const std::vector<uint8_t>&) { return ++*between % 7 == 0; };
+    pedal().addFault (before);
+    SimFaultRule burst { SimFault::eventBeforeNextRequest, 0x06, 100, 1 };
+    burst.count = 40;
+    pedal().addFault (burst);
+
+    testing::internal::CaptureStdout();
+    auto main = makeMain<RecordingMainOnQueue>();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ (main->isConnected, 1);
+    const auto bank = pedal().bank();
+    EXPECT_TRUE (std::equal (bank.begin(), bank.end(), main->sharedBuffer));
+
+    main->pedal = &pedal();
+    main->install (2);
+    const auto emitted = pedal().emittedEvents();
+    ASSERT_GT (emitted.size(), 80u);
+
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (main->seen.size() < emitted.size() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (main->seen, emitted);
+}

@@ -44,7 +44,9 @@ protected:
                     break;
                 continue;
             }
-            EXPECT_GE (r, 5);
+            EXPECT_GE (r, 5) << "a short report reached the live read";
+            if (r < 5)
+                continue;
             events.push_back ({ report[1], report[2], report[3], report[4] });
             pedal.noteDispatchedEvent (report + 1);
         }
