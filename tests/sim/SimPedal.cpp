@@ -493,7 +493,11 @@ int SimPedal::hidRead (int generationOfHandle, uint8_t* data, size_t length, int
     }
 
     if (latency.count() > 0)
+    {
+        const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for (latency);
+        servedMicros += std::chrono::duration_cast<std::chrono::microseconds> (std::chrono::steady_clock::now() - start).count();
+    }
 
     const size_t n = std::min (length, delivered.size());
     std::memcpy (data, delivered.data(), n);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -146,6 +147,8 @@ public:
     void unplugAfter (int n);
     /** Real-time delay of each report read (for benchmarks); zero by default. */
     void setReadLatency (std::chrono::microseconds latency);
+    /** The real time the pedal has spent in those delays so far (a sleep lasts a little longer than asked). */
+    std::chrono::microseconds latencyServed() const { return std::chrono::microseconds (servedMicros.load()); }
 
     // ---- inspection ----------------------------------------------------------
     std::vector<SimRequest> requests() const;
@@ -202,6 +205,7 @@ private:
     int unplugAfterRequests = -1;
     int requestCount = 0;
     std::chrono::microseconds readLatency { 0 };
+    std::atomic<int64_t> servedMicros { 0 };
 
     // section being received
     std::optional<SimSection> openSection;
