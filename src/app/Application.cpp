@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/MainComponent.h"
+#include "app/MainLayout.h"
 
 const char* const Application::nameAndVersion = "DA Ridora 1.5.3";
 const char* const Application::quitRefusedText = "Updating still on process. Please do not close the program just yet.";
@@ -33,11 +34,18 @@ void Application::initialise(const juce::String&)
 {
     // The component connects to the pedal and sizes itself before any window exists.
     auto content = std::make_unique<MainComponent>();
+    // The window gets its native peer once, after it is configured and centred:
+    // each of these calls would otherwise recreate a peer already on the desktop.
     auto window = std::make_unique<MainWindow>(nameAndVersion, *this);
     window->setUsingNativeTitleBar(true);
     window->setContentOwned(content.release(), true);
     window->setResizable(true, true);
+    // below this content size the window's rows would overlap
+    const int frameWidth = window->getWidth() - window->getContentComponent()->getWidth();
+    const int frameHeight = window->getHeight() - window->getContentComponent()->getHeight();
+    window->setResizeLimits(MainLayout::minimumWidth + frameWidth, MainLayout::minimumHeight + frameHeight, 16384, 16384);
     window->centreWithSize(window->getWidth(), window->getHeight());
+    window->addToDesktop();
     window->setVisible(true);
     mainWindow = std::move(window);
 }
@@ -61,7 +69,7 @@ Application::MainWindow::MainWindow(const juce::String& name, Application& owner
     : juce::DocumentWindow(name,
                            juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
-                           true),
+                           false),
       owner(ownerApp)
 {
 }

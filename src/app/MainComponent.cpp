@@ -1,8 +1,15 @@
 #include "app/MainComponent.h"
 
+#include "app/ConnectivityProbe.h"
+#include "app/DialogKinds.h"
 #include "app/LiveReadJob.h"
+#include "app/ProgramFolders.h"
+#include "app/QZ_promptBase.h"
+#include "app/ReferenceDocuments.h"
 #include "editor/FirmwareVersion.h"
 #include "editor/PresetRecord.h"
+#include "editor/QZ_crossoverPlot.h"
+#include "editor/QZ_expression.h"
 #include "editor/SharedParamsTree.h"
 #include "link/QZ_usbController.h"
 #include "look/FontHelper.h"
@@ -10,6 +17,7 @@
 #include "look/QZ_button.h"
 #include "look/QZ_theme.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -39,6 +47,15 @@ MainComponent::Seams withDefaults (MainComponent::Seams s)
     if (! s.quitApplication)
         s.quitApplication = [] { juce::JUCEApplicationBase::quit(); };
 
+    if (! s.runModalDialog)
+        s.runModalDialog = [] (juce::AlertWindow& window) { return window.runModalLoop(); };
+
+    if (! s.internetAvailable)
+        s.internetAvailable = [] { return ConnectivityProbe::check(); };
+
+    if (! s.openDocument)
+        s.openDocument = [] (const juce::File& file) { return ReferenceDocuments::openWithSystem (file); };
+
     return s;
 }
 } // namespace
@@ -55,12 +72,22 @@ MainComponent::MainComponent (Seams seamsToUse)
     setWantsKeyboardFocus (true);
     sharedParamsTree.addListener (this);
 
+    // the preset folders, each only when missing; the program carries on without them
+    ProgramFolders::createPresetFolders();
+
     usb = std::make_unique<QZ_usbController>();
     addAndMakeVisible (*usb);
     usb->setVisible (false);
 
     juce::LookAndFeel::setDefaultLookAndFeel (themes[2].get());
     setLookAndFeel (themes[2].get());
+
+    // the crossover bands, then the plot over them, which computes its first response
+    crossoverBank.setStartupBandDefaults();
+    crossoverPlot = std::make_unique<QZ_crossoverPlot> (*this, params);
+    crossoverPlot->prepareFilters();
+    crossoverPlot->computeResponse();
+    crossoverBank.setCrossoverKinds();
 
     dashboardButton = std::make_unique<juce::TextButton> ("Dashboard");
     dashboardButton->setToggleState (true, juce::dontSendNotification);
@@ -69,11 +96,28 @@ MainComponent::MainComponent (Seams seamsToUse)
     expressionButton->setConnectedEdges (juce::Button::ConnectedOnLeft);
     localPresetButton = std::make_unique<juce::TextButton> ("Local Preset");
     localPresetButton->setConnectedEdges (juce::Button::ConnectedOnLeft);
+    dashboardButton->onClick = [this] { showPatchEditor(); };
+    expressionButton->onClick = [this] { showExpressionPanel(); };
     for (auto* tab : { dashboardButton.get(), expressionButton.get(), localPresetButton.get() })
     {
         tab->setLookAndFeel (themes[2].get());
         addAndMakeVisible (*tab);
     }
+
+    // The patch editor is added before the plot, which pops up over it; the
+    // editor's crossover slider then drives the plot:
+    // crossoverPlot->addSourceSlider (parametersPanel->crossoverSlider).
+    addAndMakeVisible (*crossoverPlot);
+    crossoverPlot->setVisible (false);
+
+    expressionPanel = std::make_unique<QZ_expression> (sharedParamsTree, params);
+    addAndMakeVisible (*expressionPanel);
+    expressionPanel->setVisible (false);
+
+    // the preset list marks the current preset as changed after each sent edit, once it is built
+    expressionPanel->onChange = [this] { sendEditWord (expressionPanel->liveWord); };
+    crossoverPlot->onChange = [] {};
+    crossoverPlot->prepareFilters();
 
     logEditor = std::make_unique<juce::TextEditor> ("");
     logEditor->setReadOnly (true);
@@ -91,6 +135,9 @@ MainComponent::MainComponent (Seams seamsToUse)
     connectButton->setComponentID ("connectButton");
     connectButton->onClick = [this] { connectSequence (true); };
 
+    menuButton = std::make_unique<juce::TextButton> ("Menu");
+    menuButton->addListener (this);
+
     bubble = std::make_unique<juce::BubbleMessageComponent> (150);
     bubble->setColour (juce::BubbleComponent::backgroundColourId, juce::Colour (0xff121212));
     bubble->setLookAndFeel (&bubbleTheme);
@@ -98,7 +145,24 @@ MainComponent::MainComponent (Seams seamsToUse)
     rebootBubbleText.setColour (juce::Colours::white);
     rebootBubbleText.setFont (makeFont (getFontForWeight (regularWeight), 18.0f));
 
+    const auto labelColour = themes[2]->getCurrentColourScheme().getUIColour (juce::LookAndFeel_V4::ColourScheme::defaultText);
+    presetsTitleLabel = std::make_unique<juce::Label> ("", "Presets on Pedal");
+    presetsTitleLabel->setFont (makeFont (getFontForWeight (3), 18.0f));
+    presetsTitleLabel->setColour (juce::Label::textColourId, labelColour);
+    noticeLabel = std::make_unique<juce::Label> ("", DialogKinds::legalNotice());
+    noticeLabel->setFont (makeFont (getFontForWeight (regularWeight), 18.0f));
+    noticeLabel->setColour (juce::Label::textColourId, labelColour);
+    noticeLabel->setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (*presetsTitleLabel);
+    addAndMakeVisible (*noticeLabel);
+
+    aboutPanel = std::make_unique<QZ_promptBase>();
+    aboutPanel->setBounds (0, 0, 300, 65);
+    aboutPanel->okButton->addListener (this);
+    aboutWindow = DialogKinds::about (*aboutPanel);
+
     addAndMakeVisible (*connectButton);
+    addAndMakeVisible (*menuButton);
     addAndMakeVisible (*bubble);
 
     liveReadJob = std::make_unique<LiveReadJob> (liveReadEnabled, liveEvents, LiveReadJob::Hooks {
@@ -156,26 +220,153 @@ void MainComponent::paint (juce::Graphics& g)
     const auto scheme = themes[0]->getCurrentColourScheme();
     g.fillAll (scheme.getUIColour (juce::LookAndFeel_V4::ColourScheme::windowBackground));
 
+    const auto l = layout();
+    g.setColour (findColour (juce::Label::textColourId));
+    g.setFont (makeFont (getFontForWeight (3), 50.0f));
+    g.drawText ("DA Ridora", l.titleStrip, juce::Justification::centred, true);
+
+    const auto [nameText, firmwareText] = MainLayout::headerTexts (pedalInfo);
+    g.setColour (scheme.getUIColour (juce::LookAndFeel_V4::ColourScheme::widgetBackground));
+    g.fillRoundedRectangle (l.pedalNameInset, 4.0f);
+    g.fillRoundedRectangle (l.firmwareInset, 4.0f);
+
     g.setColour (scheme.getUIColour (juce::LookAndFeel_V4::ColourScheme::defaultText));
     g.setFont (makeFont (getFontForWeight (regularWeight), 18.0f));
-    g.drawText (pedalIdText(), 10, 5, 300, 30, juce::Justification::centredLeft);
+    g.drawText (nameText, l.pedalNameInset, juce::Justification::centred, true);
+    g.drawText (firmwareText, l.firmwareInset, juce::Justification::centred, true);
+}
+
+MainLayout MainComponent::layout() const
+{
+    return { getWidth(), getHeight(), externalPanelWidth };
 }
 
 void MainComponent::resized()
 {
-    // plain placement until the window's layout is done
-    connectButton->setBounds (getWidth() - 130, 5, 120, 30);
-    int x = 10;
-    for (auto* tab : { dashboardButton.get(), expressionButton.get(), localPresetButton.get() })
-    {
-        tab->setBounds (x, 45, 110, 30);
-        x += 110;
-    }
-    logEditor->setBounds (10, getHeight() - 160, getWidth() - 20, 150);
+    const auto l = layout();
+
+    // each panel of the editor area, the preset lists, the dialogs' panels and
+    // the update panel takes its own rectangle of l where it is built
+    dashboardButton->setBounds (l.dashboardTab);
+    expressionButton->setBounds (l.expressionTab);
+    usb->setBounds (l.usbStrip);
+
+    logEditor->setBounds (l.logPane);
+    connectButton->setBounds (l.connectButton);
+    menuButton->setBounds (l.menuButton);
+    noticeLabel->setBounds (l.noticeLabel);
+
+    placeEditorAreaPanels (l);
 }
 
-void MainComponent::buttonClicked (juce::Button*)
+// The expression panel takes the patch editor's bounds; the crossover plot
+// covers the editor's top 345 pixels (the plot area of the editor's layout).
+void MainComponent::placeEditorAreaPanels (const MainLayout& l)
 {
+    expressionPanel->setBounds (l.editorPanel);
+    crossoverPlot->setBounds (l.crossoverPlot ({ 0.0f, 0.0f, (float) l.editorPanel.getWidth(), 345.0f }));
+}
+
+void MainComponent::showPatchEditor()
+{
+    dashboardButton->setToggleState (true, juce::dontSendNotification);
+    expressionButton->setToggleState (false, juce::dontSendNotification);
+    localPresetButton->setToggleState (false, juce::dontSendNotification);
+
+    // the patch editor is made visible and the external library hidden here once they are built
+    expressionPanel->setVisible (false);
+    externalPanelWidth = 0;
+    resized();
+}
+
+void MainComponent::showExpressionPanel()
+{
+    expressionButton->setToggleState (true, juce::dontSendNotification);
+    dashboardButton->setToggleState (false, juce::dontSendNotification);
+    localPresetButton->setToggleState (false, juce::dontSendNotification);
+
+    // the patch editor and the external library are hidden here once they are built
+    expressionPanel->setVisible (true);
+    crossoverPlot->setVisible (false);
+    externalPanelWidth = 0;
+    resized();
+
+    expressionPanel->updateAssignmentChoices();
+}
+
+//==============================================================================
+// Dialogs, documents and folders
+
+void MainComponent::closeAboutWindow()
+{
+    if (aboutWindow != nullptr)
+        DialogKinds::close (*aboutWindow);
+}
+
+void MainComponent::showRetrieveDataDialog()
+{
+    if (retrieveDataWindow == nullptr)
+        retrieveDataWindow = DialogKinds::retrieveData();
+
+    retrieveDataWindow->addButton ("Check for updates", 1);
+    retrieveDataWindow->addButton ("OK", 0);
+    DialogKinds::prepareBlocking (*retrieveDataWindow);
+    const int result = seams.runModalDialog (*retrieveDataWindow);
+
+    // the dialog goes before the probe, which may take a few seconds
+    DialogKinds::close (*retrieveDataWindow);
+    retrieveDataWindow.reset();
+
+    if (result != 1)
+        return;
+
+    if (internetAvailable())
+    {
+        threadOp = 135;   // download the version-reference file, then compare
+        startThread();
+        startTimer (500);
+    }
+    else
+    {
+        showInfo (DialogKinds::noInternetText);
+    }
+}
+
+bool MainComponent::internetAvailable()
+{
+    return seams.internetAvailable();
+}
+
+void MainComponent::openFolderInBackground (const juce::File& folder)
+{
+    // a folder that is not there is not made here: nothing is shown
+    pool.addJob ([folder, open = seams.openDocument] { ReferenceDocuments::openFolder (folder, open); });
+}
+
+void MainComponent::openBackupFolder()
+{
+    openFolderInBackground (ProgramFolders::presets());
+}
+
+void MainComponent::openExternalPresetFolder()
+{
+    openFolderInBackground (ProgramFolders::external());
+}
+
+void MainComponent::openAlgorithmsReference()
+{
+    ReferenceDocuments::open (ReferenceDocuments::Document::algorithms, seams.openDocument);
+}
+
+void MainComponent::openMidiImplementationChart()
+{
+    ReferenceDocuments::open (ReferenceDocuments::Document::midi, seams.openDocument);
+}
+
+void MainComponent::buttonClicked (juce::Button* button)
+{
+    if (aboutPanel != nullptr && button == aboutPanel->okButton.get())
+        closeAboutWindow();
 }
 
 void MainComponent::timerCallback()

@@ -5,6 +5,8 @@
 
 #include "app/LiveEventQueue.h"
 #include "app/LogLine.h"
+#include "app/MainLayout.h"
+#include "editor/CrossoverFilterBank.h"
 #include "editor/LiveWord_t.h"
 #include "editor/Parameters_t.h"
 #include "link/LiveEvent_t.h"
@@ -22,6 +24,9 @@ class QZ_usbController;
 class QZ_theme;
 class QZ_button;
 class LiveReadJob;
+class QZ_promptBase;
+class QZ_crossoverPlot;
+class QZ_expression;
 
 // The only content of the main window: owns every panel, the pedal link, the
 // program thread and the worker pool, connects to the pedal, keeps the log and
@@ -47,6 +52,12 @@ public:
         // Runs the "Update Required" alert modally: 1 "Proceed to update", 0 "Quit DA Ridora".
         std::function<int (MainComponent& owner, const juce::String& message)> minimumFirmwareAlert;
         std::function<void()> quitApplication;
+        // Runs a dialog's blocking modal loop and returns the result of the pressed button.
+        std::function<int (juce::AlertWindow& window)> runModalDialog;
+        // Whether the internet can be reached (the connectivity probe); blocks for a few seconds at most.
+        std::function<bool()> internetAvailable;
+        // Opens a file or folder with the system's application for it (any thread).
+        std::function<bool (const juce::File& file)> openDocument;
     };
 
     MainComponent();
@@ -108,6 +119,12 @@ public:
     // An edit of the patch editor or the expression panel.
     void sendEditWord (const LiveWord_t& word);
 
+    // ---- editor area tabs ----------------------------------------------------
+    // The Dashboard tab: the patch editor in the editor area.
+    void showPatchEditor();
+    // The Expression tab: the expression panel in the editor's place, its lists rebuilt.
+    void showExpressionPanel();
+
     // ---- live read ------------------------------------------------------------
     void startLiveRead();
     void stopLiveRead();
@@ -129,6 +146,26 @@ public:
     // "AMTN-" and the six characters of the pedal id.
     juce::String pedalIdText() const;
 
+    // ---- window frame -------------------------------------------------------------
+    // The rectangles of the window at its present size and library width; panels
+    // placed in resized take theirs from here.
+    MainLayout layout() const;
+
+    // The About window's "OK": leaves the modal state and hides the window.
+    void closeAboutWindow();
+    // After a failed read of the pedal's data: the retrieve-data dialog, whose
+    // "Check for updates" starts the version check when the internet is there.
+    void showRetrieveDataDialog();
+    // The connectivity probe, as every command that needs the internet asks it.
+    bool internetAvailable();
+
+    // The menu's folder and document commands ("Open backup folder",
+    // ">Open external preset folder", ">Algorithms references", ">MIDI implementation chart").
+    void openBackupFolder();
+    void openExternalPresetFolder();
+    void openAlgorithmsReference();
+    void openMidiImplementationChart();
+
     using LiveEventHandler = void (MainComponent::*) (const uint8_t* event);
 
     static constexpr int initialWidth = 1230;
@@ -141,19 +178,30 @@ public:
     Seams seams;
     std::array<std::unique_ptr<QZ_theme>, 7> themes;
     juce::ValueTree sharedParamsTree { "SharedParamsValueTree" };
+    CrossoverFilterBank crossoverBank;
     Parameters_t params {};
+
+    std::unique_ptr<QZ_expression> expressionPanel;
 
     std::unique_ptr<juce::TextButton> dashboardButton;
     std::unique_ptr<juce::TextButton> expressionButton;
     std::unique_ptr<juce::TextButton> localPresetButton;
+    std::unique_ptr<QZ_crossoverPlot> crossoverPlot;
 
     std::unique_ptr<QZ_usbController> usb;
 
     std::unique_ptr<QZ_button> connectButton;
+    std::unique_ptr<juce::TextButton> menuButton;
     std::unique_ptr<juce::TextEditor> logEditor;
+    std::unique_ptr<juce::Label> presetsTitleLabel;
+    std::unique_ptr<juce::Label> noticeLabel;
     std::unique_ptr<juce::BubbleMessageComponent> bubble;
     juce::AttributedString rebootBubbleText;
     std::unique_ptr<juce::AlertWindow> globalSettingsWindow;
+    // the About window's body outlives the window that shows it
+    std::unique_ptr<QZ_promptBase> aboutPanel;
+    std::unique_ptr<juce::AlertWindow> aboutWindow;
+    std::unique_ptr<juce::AlertWindow> retrieveDataWindow;
 
     std::tm logTime {};
     uint8_t sharedBuffer[sharedBufferSize] = {};
@@ -187,6 +235,8 @@ private:
     void postLogLine (std::tm time, const juce::String& text);
     void fillDefaultGlobalSettings();
     void fillLiveEventHandlers();
+    void openFolderInBackground (const juce::File& folder);
+    void placeEditorAreaPanels (const MainLayout& l);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };
