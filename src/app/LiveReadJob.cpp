@@ -15,16 +15,26 @@ juce::ThreadPoolJob::JobStatus LiveReadJob::runJob()
         if (hooks.linkTakenOver && hooks.linkTakenOver())
             break;
 
-        // a full queue leaves the reports with the HID layer until the message thread catches up
-        if (queue.hasRoom() && hooks.read)
+        // every report already queued, up to a bound; a full queue leaves the reports
+        // with the link until the message thread catches up
+        bool queued = false;
+        for (int i = 0; i < maxReportsPerPoll && hooks.read && queue.hasRoom(); ++i)
         {
+            if (enabled.load() == 0 || shouldExit())
+                break;
+
             uint8_t report[reportBytes] = {};
             const int r = hooks.read (report, reportBytes, readTimeoutMs);
+            if (r <= 0)
+                break;
 
             LiveEvent_t event;
-            if (LiveEvent_t::fromReport (report, r, event) && queue.push (event) && hooks.eventQueued)
-                hooks.eventQueued();
+            if (LiveEvent_t::fromReport (report, r, event) && queue.push (event))
+                queued = true;
         }
+
+        if (queued && hooks.eventQueued)
+            hooks.eventQueued();
 
         if (enabled.load() == 0 || shouldExit())
             break;

@@ -9,9 +9,10 @@
 #include <functional>
 
 /**
-    The live-read loop: while enabled, polls the pedal for one input report
-    every 60 ms (a 1 ms read) and queues the whole event it carries for the
-    message thread. It runs as a job of the main component's pool.
+    The live-read loop: while enabled, polls the pedal every 60 ms and takes
+    every report already queued (1 ms reads, at most maxReportsPerPoll a poll),
+    queueing the whole events they carry for the message thread. It runs as a
+    job of the main component's pool.
 
     The loop knows the link only through its hooks, so tests drive it with a
     fake reader. A pause ends at once when wake() is called, so stopping the
@@ -23,6 +24,7 @@ public:
     static constexpr int pollPeriodMs = 60;
     static constexpr int readTimeoutMs = 1;
     static constexpr size_t reportBytes = 12;
+    static constexpr int maxReportsPerPoll = 64;
 
     struct Hooks
     {

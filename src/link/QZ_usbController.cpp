@@ -2,9 +2,11 @@
 
 #include "link/BootPacketPlan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 using namespace LinkFraming;
 
@@ -12,6 +14,21 @@ namespace
 {
 constexpr int replyTimeoutMs = 1000;
 constexpr int liveWordReadTimeoutMs = 40;
+constexpr int liveWordReads = 4;
+/** Live events read at most while one reply is awaited (a safety net: the reply is queued behind finitely many). */
+constexpr int maxReportsPerReply = 4096;
+
+/** True while a wait that began at start has not lasted timeoutMs of real time. */
+bool stillWaiting (double start, int timeoutMs)
+{
+    return juce::Time::getMillisecondCounterHiRes() - start < (double) timeoutMs;
+}
+/** The fewest report bytes that hold a whole live event (report byte 0 and the four event bytes). */
+constexpr int eventReportBytes = 5;
+/** The length of the pedal's live-event report; no reply has it. */
+constexpr int eventReportLength = 12;
+
+bool isEventSized (int length) { return length == eventReportLength; }
 
 /** The message-manager lock, given up when the calling job or thread is asked to stop. */
 std::unique_ptr<juce::MessageManagerLock> lockMessageManager()
@@ -90,6 +107,13 @@ int QZ_usbController::open()
     if (auto old = device.exchange (nullptr))
         hid->close (old);
 
+    {
+        // a new handle starts with an empty queue: nothing of the old one is owed or kept
+        std::lock_guard<std::mutex> l (queueMutex);
+        held.clear();
+        owed.clear();
+    }
+
     device.store (hid->open (pedalVendorId, pedalProductId));
     return hasDevice() ? 0 : -2;
 }
@@ -131,16 +155,190 @@ int QZ_usbController::readFrame (size_t length, int timeoutMs)
     return handle != nullptr ? hid->readTimeout (handle, ioBuffer, length, timeoutMs) : -1;
 }
 
+//==============================================================================
+int QZ_usbController::readReport (Report& report, int timeoutMs)
+{
+    auto handle = device.load();
+    report.length = handle != nullptr ? hid->readTimeout (handle, report.bytes, sizeof (report.bytes), timeoutMs) : -1;
+    return report.length;
+}
+
+void QZ_usbController::printDropped (const char* why, const uint8_t* bytes, int length)
+{
+    std::printf ("Dropped a report (%s):", why);
+    for (int i = 0; i < std::min (length, eventReportBytes); ++i)
+        std::printf (" %02X", bytes[i]);
+    std::printf ("\n");
+}
+
+int QZ_usbController::popHeld (uint8_t* buffer, size_t length)
+{
+    if (held.empty())
+        return 0;
+    const auto& event = held.front();
+    const size_t n = std::min (length, (size_t) event.length);
+    std::memcpy (buffer, event.bytes, n);
+    held.pop_front();
+    return (int) n;
+}
+
+void QZ_usbController::oweReply (OwedReply reply)
+{
+    std::lock_guard<std::mutex> l (queueMutex);
+    owed.push_back (reply);
+}
+
+void QZ_usbController::holdEvent (const Report& report)
+{
+    if (report.length < eventReportBytes)
+    {
+        printDropped ("too short for a live event", report);
+        return;
+    }
+
+    std::lock_guard<std::mutex> l (queueMutex);
+    if (held.size() >= maxHeldReports)
+    {
+        // the newest events tell the pedal's present state: the oldest one goes
+        printDropped ("live events kept too long, the oldest goes", held.front().bytes, held.front().length);
+        held.pop_front();
+    }
+    HeldEvent event;
+    event.length = std::min (report.length, (int) sizeof (event.bytes));
+    std::memcpy (event.bytes, report.bytes, (size_t) event.length);
+    held.push_back (event);
+}
+
+void QZ_usbController::takeQueuedReports()
+{
+    Report report;
+
+    // Owed replies first. A late data reply shows itself by its CRC, a late acknowledgement
+    // by not having the length of a live event; the reports before them are live events.
+    // Nothing within the wait: the replies are lost.
+    for (int i = 0; i < maxReportsPerReply; ++i)
+    {
+        OwedReply next;
+        {
+            std::lock_guard<std::mutex> l (queueMutex);
+            if (owed.empty())
+                break;
+            next = owed.front();
+        }
+
+        if (readReport (report, next.waitMs) <= 0)
+            break;
+
+        if (next.dataLength == 0 && ! isEventSized (report.length))
+        {
+            printDropped ("late acknowledgement of an earlier request", report);
+            std::lock_guard<std::mutex> l (queueMutex);
+            owed.pop_front();
+        }
+        else if (next.dataLength > 0 && (size_t) report.length >= next.dataLength
+                 && crcCheckPasses (report.bytes + 1, next.crcEnd))
+        {
+            printDropped ("late reply of an earlier request", report);
+            std::lock_guard<std::mutex> l (queueMutex);
+            owed.pop_front();
+        }
+        else
+        {
+            holdEvent (report);
+        }
+    }
+
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        owed.clear();
+    }
+
+    // whatever else is queued arrived before the request: live events
+    for (size_t i = 0; i < maxHeldReports && readReport (report, 0) > 0; ++i)
+        holdEvent (report);
+}
+
+QZ_usbController::ReplyWait QZ_usbController::awaitDataReply (size_t replyLength, size_t crcEnd, bool oweWhenMissing,
+                                                               int& bytesRead)
+{
+    // only one reply is due: a report that passes the check is it, and the reports
+    // before it are live events that came between the request and its reply
+    std::vector<Report> before;
+    Report report;
+    bytesRead = 0;
+
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    for (int i = 0; i < maxReportsPerReply && (i == 0 || stillWaiting (start, replyTimeoutMs)); ++i)
+    {
+        if (readReport (report, replyTimeoutMs) <= 0)
+            break;
+
+        if ((size_t) report.length >= replyLength && crcCheckPasses (report.bytes + 1, crcEnd))
+        {
+            for (const auto& event : before)
+                holdEvent (event);
+            std::memcpy (ioBuffer, report.bytes, std::min ((size_t) report.length, sizeof (ioBuffer)));
+            bytesRead = report.length;
+            return ReplyWait::valid;
+        }
+        before.push_back (report);
+    }
+
+    if (before.empty())
+    {
+        if (oweWhenMissing)
+            oweReply ({ replyLength, crcEnd, replyTimeoutMs });
+        return ReplyWait::nothing;
+    }
+
+    // none passed: one of them is the pedal's bad reply, and which one cannot be told
+    const Report* lastWhole = nullptr;
+    for (const auto& r : before)
+    {
+        printDropped ("failed the reply check", r);
+        if ((size_t) r.length >= replyLength)
+            lastWhole = &r;
+    }
+    if (lastWhole == nullptr)
+        return ReplyWait::tooShort;
+
+    std::memcpy (ioBuffer, lastWhole->bytes, std::min ((size_t) lastWhole->length, sizeof (ioBuffer)));
+    bytesRead = lastWhole->length;
+    return ReplyWait::failed;
+}
+
+int QZ_usbController::awaitAcknowledgement (Report& reply, int timeoutMs)
+{
+    // a report with the length of a live event is one that came before the acknowledgement
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    for (int i = 0; i < maxReportsPerReply && (i == 0 || stillWaiting (start, timeoutMs)); ++i)
+    {
+        if (readReport (reply, timeoutMs) <= 0 || ! isEventSized (reply.length))
+            return reply.length;
+        holdEvent (reply);
+    }
+    return 0;
+}
+
 int QZ_usbController::ackExchange (const std::function<void()>& build, size_t writeLength, int minReplyBytes, int tries)
 {
     for (int attempt = 0; attempt < tries; ++attempt)
     {
+        takeQueuedReports();
         build();
         if (writeFrame (writeLength) != (int) writeLength)
             return -1;
-        if (readFrame (2, replyTimeoutMs) < minReplyBytes)
+
+        Report reply;
+        if (awaitAcknowledgement (reply, replyTimeoutMs) <= 0)
+        {
+            oweReply ({ 0, 0, replyTimeoutMs });
             return -1;
-        if (isAcknowledged (ioBuffer[1]))
+        }
+        std::memcpy (ioBuffer, reply.bytes, (size_t) std::min (reply.length, 2));
+        if (reply.length < minReplyBytes)
+            return -1;
+        if (isAcknowledged (reply.bytes[1]))
             return 0;
     }
     return 1;
@@ -151,13 +349,19 @@ int QZ_usbController::dataExchange (const std::function<void()>& build, size_t w
 {
     for (int attempt = 0; attempt < tries; ++attempt)
     {
+        takeQueuedReports();
         build();
         if (writeFrame (writeLength) != (int) writeLength)
             return -1;
-        if (readFrame (replyLength, replyTimeoutMs) < (int) replyLength)
-            return -1;
-        if (crcCheckPasses (ioBuffer + 1, crcEnd))
-            return 0;
+
+        int bytesRead = 0;
+        switch (awaitDataReply (replyLength, crcEnd, true, bytesRead))
+        {
+            case ReplyWait::valid: return 0;
+            case ReplyWait::failed: break;
+            case ReplyWait::nothing:
+            case ReplyWait::tooShort: return -1;
+        }
     }
     return 1;
 }
@@ -173,6 +377,7 @@ int QZ_usbController::identify (bool bootloader)
 
     for (int attempt = 0; attempt < 3; ++attempt)
     {
+        takeQueuedReports();
         if (bootloader)
         {
             std::memset (ioBuffer, 0, 64);
@@ -186,16 +391,20 @@ int QZ_usbController::identify (bool bootloader)
         if (writeFrame (64) != 64)
             return -1;
 
-        const int r = readFrame (64, replyTimeoutMs);
-        if (r <= 0)
+        // identify is a probe: a pedal in the other mode never answers it, so its silence
+        // leaves no reply owed
+        int bytesRead = 0;
+        const auto wait = awaitDataReply (13, 12, false, bytesRead);
+        if (wait == ReplyWait::valid)
+            return bytesRead;
+        if (wait == ReplyWait::nothing)
         {
             if (bootloader)
                 printErrorText (hid->error (device.load()));
             return -1;
         }
-
-        if (crcCheckPasses (ioBuffer + 1, 12))
-            return r;
+        if (wait == ReplyWait::tooShort)
+            return -1;
     }
 
     // three replies that all failed the check: no valid identify came, in both modes
@@ -363,6 +572,7 @@ int QZ_usbController::readGlobalSettings (uint8_t* out25)
     BusClaim claim (*this);
     for (int attempt = 0; attempt < 3; ++attempt)
     {
+        takeQueuedReports();
         ioBuffer[0] = 0x01;
         ioBuffer[1] = 0x02;
         const int w = writeFrame (2);
@@ -373,13 +583,16 @@ int QZ_usbController::readGlobalSettings (uint8_t* out25)
         }
         if (w < 2)
             return -1;
-        if (readFrame (39, replyTimeoutMs) < 39)
-            return -1;
-        if (crcCheckPasses (ioBuffer + 1, 27))
+
+        int bytesRead = 0;
+        const auto wait = awaitDataReply (39, 27, true, bytesRead);
+        if (wait == ReplyWait::valid)
         {
             std::memcpy (out25, ioBuffer + 1, 25);
             return 0;
         }
+        if (wait != ReplyWait::failed)
+            return -1;
     }
     return 1;
 }
@@ -434,6 +647,8 @@ int QZ_usbController::writeTwelveByteRequest (uint8_t command, bool bootloaderFr
         return -1;
 
     BusClaim claim (*this);
+    if (! bootloaderFrame)
+        takeQueuedReports();
     ioBuffer[0] = bootloaderFrame ? 0x00 : 0x0B;
     ioBuffer[1] = command;
     return writeFrame (12);
@@ -447,12 +662,13 @@ int QZ_usbController::bootLeave() { return writeTwelveByteRequest (0x09, true); 
 
 int QZ_usbController::bootAbort() { return writeTwelveByteRequest (0x0A, true); }
 
-void QZ_usbController::sendLiveWord (uint32_t word)
+int QZ_usbController::sendLiveWord (uint32_t word)
 {
     if (! hasDevice())
-        return;
+        return -1;
 
     BusClaim claim (*this);
+    takeQueuedReports();
 
     auto writeWord = [&] {
         ioBuffer[0] = 0x0B;
@@ -475,20 +691,24 @@ void QZ_usbController::sendLiveWord (uint32_t word)
             std::printf ("Total write retries: %d\n", writeRetries);
         }
         if (failedWrites == 4)
-            return;
+            return -1;
 
         waitForLiveRead();
         w = writeWord();
     }
 
     if (w < 12)
-        return;
+        return -1;
 
-    for (int emptyReads = 0; emptyReads < 4;)
+    Report reply;
+    for (int emptyReads = 0; emptyReads < liveWordReads;)
     {
-        const int r = readFrame (2, liveWordReadTimeoutMs);
+        const int r = awaitAcknowledgement (reply, liveWordReadTimeoutMs);
         if (r >= 1)
-            return;
+        {
+            std::memcpy (ioBuffer, reply.bytes, (size_t) std::min (r, 2));
+            return 0;
+        }
 
         ++emptyReads;
         if (emptyReads == 2)
@@ -496,16 +716,46 @@ void QZ_usbController::sendLiveWord (uint32_t word)
             readRetries += 2;
             std::printf ("Total read retries: %d\n", readRetries);
         }
-        if (emptyReads == 4)
+        if (emptyReads == liveWordReads)
             std::printf ("status: %d\n", r);
     }
+
+    // the acknowledgement may still come: it must never pass for a live event
+    oweReply ({ 0, 0, liveWordReads * liveWordReadTimeoutMs });
+    return -1;
 }
 
 //==============================================================================
 int QZ_usbController::readLiveReport (uint8_t* buffer, size_t length, int timeoutMs)
 {
+    {
+        // events a transaction took off the queue are older than anything still queued
+        std::lock_guard<std::mutex> l (queueMutex);
+        if (! held.empty())
+            return popHeld (buffer, length);
+    }
+
     if (busFree.load() == 0)
         return 0;
+
+    bool replyOwed = false;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        replyOwed = ! owed.empty();
+    }
+
+    if (replyOwed && device.load() != nullptr)
+    {
+        // an earlier request's reply may still come: wait for it as the next transaction would,
+        // holding the bus, so it never passes for a live event
+        {
+            BusClaim claim (*this);
+            takeQueuedReports();
+        }
+
+        std::lock_guard<std::mutex> l (queueMutex);
+        return popHeld (buffer, length);
+    }
 
     liveReadActive.store (1);
 
@@ -518,9 +768,21 @@ int QZ_usbController::readLiveReport (uint8_t* buffer, size_t length, int timeou
         return 0;
     }
 
-    const int r = hid->readTimeout (handle, buffer, length, timeoutMs);
+    Report report;
+    report.length = hid->readTimeout (handle, report.bytes, sizeof (report.bytes), timeoutMs);
     liveReadActive.store (0);
-    return r;
+
+    if (report.length <= 0)
+        return report.length;
+    const size_t n = std::min (length, (size_t) report.length);
+    std::memcpy (buffer, report.bytes, n);
+    return (int) n;
+}
+
+size_t QZ_usbController::heldLiveReports() const
+{
+    std::lock_guard<std::mutex> l (queueMutex);
+    return held.size();
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +26,17 @@
 
     Results: 0 success, 1 refused / CRC failed on every try, -1 no device,
     short write or missing reply (identify: bytes read or -1; open: 0/-1/-2).
+
+    Replies and the pedal's live events arrive in one input queue, in arrival
+    order, and a reply names no request. So every exchange first takes off
+    the queue whatever is already there: those reports are live events, kept
+    in order for the live-read loop (readLiveReport hands them out first). A
+    data reply is only the report that passes its CRC, an acknowledgement the
+    first report that does not have the live event's length (12 bytes); the
+    reports before them are events. A request that gets no reply in time
+    leaves its reply owed: the next exchange, or the live read holding the
+    bus, first waits once more for it and drops it with a line on standard
+    output. Reports of fewer than 5 bytes are never events.
 */
 class QZ_usbController : public juce::Component
 {
@@ -55,7 +67,12 @@ public:
     int writeSettingsBlock (const uint8_t* block25);
     int readPreset (int preset, uint8_t* out96, int flag);
     int writeAllPresets (const uint8_t* bank9216);
-    void sendLiveWord (uint32_t word);
+    /**
+        Sends one live word. Returns 0 when the pedal acknowledged it (a reply
+        of one byte or more; its content is not examined), -1 when no device is
+        open, the write failed or was short, or no acknowledgement came.
+    */
+    int sendLiveWord (uint32_t word);
 
     /** The bulk read of the connect sequence: 288 chunks with flag 0 into bank, under one claim. */
     int readAllPresetChunks (uint8_t* bank9216);
@@ -98,10 +115,20 @@ public:
         One live read as the loop makes it: only while busFree is 1, with
         liveReadActive set around the read and busFree tested again after
         setting it, so no transaction can start in between. Reads into buffer
-        (never into ioBuffer). Returns the bytes read, 0 when nothing came or
-        the bus was not free or no device is open, -1 on a read error.
+        (never into ioBuffer). Live events that a transaction took off the
+        queue come first, in order, without a HID read (so also while a
+        transaction holds the bus: they touch neither the HID nor ioBuffer). A report that may be
+        an owed late reply is dropped (with a line), never handed out. Returns
+        the bytes read, 0 when nothing came or the bus was not free or no
+        device is open, -1 on a read error.
     */
     int readLiveReport (uint8_t* buffer, size_t length, int timeoutMs);
+
+    /** Live events taken off the queue by transactions and not yet handed to the live read. */
+    size_t heldLiveReports() const;
+
+    /** Live events kept for the live read at most; beyond this the oldest is dropped. */
+    static constexpr size_t maxHeldReports = 16384;
 
     /**
         Holds the bus for one transaction built in ioBuffer by other code:
@@ -142,12 +169,60 @@ public:
     static constexpr uint32_t barColour = 0xffcbcbcb;
 
 private:
+    /** One whole input report as read from the HID layer. */
+    struct Report
+    {
+        uint8_t bytes[64] = {};
+        int length = 0;
+    };
+
+    /** A live event report kept for the live read (the bytes a live read takes). */
+    struct HeldEvent
+    {
+        uint8_t bytes[12] = {};
+        int length = 0;
+    };
+
+    /** A reply of an earlier request that may still arrive. */
+    struct OwedReply
+    {
+        size_t dataLength = 0;   // a data reply: its length and the end of its CRC check; 0 = acknowledgement
+        size_t crcEnd = 0;
+        int waitMs = 0;          // how long the next exchange waits for it
+    };
+
     std::shared_ptr<HidInterface> hid;
     std::mutex transactionMutex;
     juce::String progressText;
 
+    mutable std::mutex queueMutex;        // guards held and owed
+    std::deque<HeldEvent> held;           // live events taken off the queue by transactions
+    std::deque<OwedReply> owed;           // replies that may still arrive, oldest first
+
     bool hasDevice() const { return device.load() != nullptr; }
     void waitForLiveRead();
+
+    int readReport (Report& report, int timeoutMs);
+    /** Before a request is written: waits once for owed replies, then takes every queued report off the queue. */
+    void takeQueuedReports();
+    void holdEvent (const Report& report);
+    void oweReply (OwedReply reply);
+    static void printDropped (const char* why, const uint8_t* bytes, int length);
+    static void printDropped (const char* why, const Report& report) { printDropped (why, report.bytes, report.length); }
+    /** Hands the oldest held event to a live read; 0 when none is held. Call with queueMutex held. */
+    int popHeld (uint8_t* buffer, size_t length);
+
+    enum class ReplyWait
+    {
+        valid,      // a report passed the check; it is in ioBuffer
+        failed,     // reports came, none passed the check (a bad reply)
+        nothing,    // nothing came in time
+        tooShort    // only reports shorter than the reply came
+    };
+    /** Waits for the acknowledgement of the request just written; live events before it are kept. */
+    int awaitAcknowledgement (Report& reply, int timeoutMs);
+    /** Waits for the data reply of the request just written; reports before it are live events. */
+    ReplyWait awaitDataReply (size_t replyLength, size_t crcEnd, bool oweWhenMissing, int& bytesRead);
 
     /** Up to tries sends of build(); 0 on an accepted acknowledgement, 1 after tries refusals, -1 on I/O failure. */
     int ackExchange (const std::function<void()>& build, size_t writeLength, int minReplyBytes, int tries);

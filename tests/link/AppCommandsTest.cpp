@@ -178,7 +178,8 @@ TEST_F (Settings, ReadRetriesCrcFailures)
     const auto log = pedal.requests();
     ASSERT_EQ (log.size(), 3u);
     EXPECT_EQ (log[0].bytes, (Bytes { 0x01, 0x02 }));
-    EXPECT_EQ (log[0].readTimeouts, std::vector<int> { 1000 });
+    // a report that fails the check may be a live event ahead of the reply: the link waits once more
+    EXPECT_EQ (log[0].readTimeouts, (std::vector<int> { 1000, 1000 }));
 
     pedal.addFault (fault (SimFault::badCrc, 0x02, 3));
     EXPECT_EQ (usb.readGlobalSettings (out), 1);

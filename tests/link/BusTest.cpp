@@ -2,6 +2,7 @@
 #include "sim/ForwardingHid.h"
 
 #include <atomic>
+#include <random>
 #include <thread>
 
 namespace
@@ -147,24 +148,30 @@ TEST_F (Bus, StressLiveReadsLiveWordsAndTransactions)
     std::atomic<int> running { 5 };
     std::atomic<int> failures { 0 };
     std::atomic<int> eventsRead { 0 };
-    std::atomic<int> foreignReports { 0 };
     std::vector<std::thread> threads;
+
+    // and more events arrive between the data requests and their replies
+    auto rng = std::make_shared<std::mt19937> (7);
+    for (int command : { 0x04, 0x06 })
+    {
+        auto between = fault (SimFault::eventBeforeReply, command, -1);
+        between.when = [rng] (const Bytes&) { return (*rng)() % 3 == 0; };
+        pedal.addFault (between);
+    }
 
     // the live-read loop's rules: read only while busFree is 1, liveReadActive around the read
     threads.emplace_back ([&] {
         watch->liveThread = std::this_thread::get_id();
         uint8_t report[12];
-        int expected = 0;
-        while (! stopReading.load() || pedal.pendingReports() > 0)
+        while (! stopReading.load() || pedal.pendingReports() > 0 || usb.heldLiveReports() > 0)
         {
             std::memset (report, 0, sizeof (report));
             if (usb.readLiveReport (report, 12, 1) > 0)
             {
-                // events carry index 7 and a running number; anything else is someone's reply
-                if (report[1] != 7 || report[2] != (uint8_t) expected)
-                    ++foreignReports;
-                expected = (expected + 1) & 0xFF;
+                // the pedal lists anything that is not its next event (a reply, or one out of order)
+                pedal.noteDispatchedEvent (report + 1);
                 ++eventsRead;
+                continue; // as the loop does, every report queued is read at once
             }
             std::this_thread::yield();
         }
@@ -217,14 +224,14 @@ TEST_F (Bus, StressLiveReadsLiveWordsAndTransactions)
 
     EXPECT_EQ (failures.load(), 0);
     EXPECT_EQ (watch->overlaps.load(), 0);
-    EXPECT_EQ (foreignReports.load(), 0);
-    EXPECT_EQ (eventsRead.load(), eventCount);
+    EXPECT_GT (pedal.emittedEvents().size(), (size_t) eventCount);
+    EXPECT_EQ ((size_t) eventsRead.load(), pedal.emittedEvents().size()); // none lost
     EXPECT_EQ (pedal.liveWords.size(), 2u * wordsPerThread);
     EXPECT_EQ (usb.readRetries, 0) << out;
     EXPECT_EQ (usb.writeRetries, 0);
     EXPECT_EQ (usb.busFree.load(), 1);
     EXPECT_EQ (usb.liveReadActive.load(), 0);
-    // TearDown: no protocol violation, no reply taken by another thread
+    // TearDown: no protocol violation, no reply taken by another request or dispatched as an event
 }
 
 TEST_F (Bus, WriteAllPresetsOnAWorkerWhileTheMessageThreadSendsLiveWords)

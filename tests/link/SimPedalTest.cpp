@@ -119,19 +119,73 @@ TEST (SimPedal, LateReplyStaysQueuedOnTheVirtualClock)
     EXPECT_EQ (log[0].readTimeouts, (std::vector<int> { 1000, 1000, 1000 }));
 }
 
-TEST (SimPedal, ReplyReadByAnotherThreadIsAViolation)
+TEST (SimPedal, RepliesAndEventsShareOneQueueInArrivalOrder)
 {
     RawPedal raw;
-    raw.write ({ 0x01, 0x02 }, 2);
-    std::thread other ([&] {
-        Bytes reply;
-        raw.read (reply, 1000);
-    });
-    other.join();
+    SimFaultRule late;
+    late.kind = SimFault::lateReply;
+    late.command = 0x02;
+    late.delayMs = 1500;
+    raw.pedal.addFault (late);
+    SimFaultRule between;
+    between.kind = SimFault::eventBeforeReply;
+    between.command = 0x04;
+    between.event = std::array<uint8_t, 4> { 9, 1, 2, 3 };
+    raw.pedal.addFault (between);
 
-    const auto found = raw.pedal.violations();
-    ASSERT_EQ (found.size(), 1u);
-    EXPECT_NE (found[0].find ("taken by another thread"), std::string::npos);
+    raw.pedal.queueLiveEvent (3, 7);
+    raw.write ({ 0x01, 0x02 }, 2);          // answered 1500 ms later
+    raw.write ({ 0x0B, 0x04, 0 }, 12);      // an event, then its reply
+    raw.pedal.queueLiveEvent (5, 8);
+
+    Bytes r;
+    std::vector<Bytes> heads;
+    while (raw.read (r, 2000) > 0)
+        heads.push_back (Bytes (r.begin(), r.begin() + 2));
+    // MIDI map byte 0 is 1, settings byte 0 is 0
+    EXPECT_EQ (heads, (std::vector<Bytes> { { 0x04, 3 }, { 0x04, 9 }, { 0x3F, 1 }, { 0x04, 5 }, { 0x3F, 0 } }));
+    EXPECT_TRUE (raw.pedal.violations().empty());
+}
+
+TEST (SimPedal, NoticesAReplyTakenByTheWrongRequestOrDispatchedAsAnEvent)
+{
+    {
+        RawPedal raw;
+        raw.write ({ 0x0B, 0x04, 0 }, 12);
+        raw.write ({ 0x0B, 0x04, 1 }, 12);
+        Bytes r;
+        raw.read (r, 1000);   // chunk 0's reply, while chunk 1 waits for its own
+        const auto found = raw.pedal.violations();
+        ASSERT_EQ (found.size(), 1u);
+        EXPECT_NE (found[0].find ("reply to request #1 taken by request #2"), std::string::npos) << found[0];
+    }
+    {
+        RawPedal raw;   // the same request sent again may take the first one's reply
+        raw.write ({ 0x0B, 0x04, 0 }, 12);
+        raw.write ({ 0x0B, 0x04, 0 }, 12);
+        Bytes r;
+        raw.read (r, 1000);
+        raw.read (r, 1000);
+        EXPECT_TRUE (raw.pedal.violations().empty());
+    }
+    {
+        RawPedal raw;
+        raw.pedal.queueLiveEvent (4, 1);
+        raw.pedal.queueLiveEvent (4, 2);
+        raw.write (settingsWrite(), 39);
+        Bytes r;
+        while (raw.read (r, 1) > 0)
+            ;
+        const uint8_t second[] = { 4, 2, 0, 0 }, ack[] = { 0, 0, 0, 0 }, first[] = { 4, 1, 0, 0 };
+        raw.pedal.noteDispatchedEvent (second);   // the first was dropped: allowed
+        EXPECT_TRUE (raw.pedal.violations().empty());
+        raw.pedal.noteDispatchedEvent (ack);
+        raw.pedal.noteDispatchedEvent (first);    // out of order
+        const auto found = raw.pedal.violations();
+        ASSERT_EQ (found.size(), 2u);
+        EXPECT_NE (found[0].find ("a reply dispatched as an event"), std::string::npos) << found[0];
+        EXPECT_NE (found[1].find ("not emitted in this order"), std::string::npos) << found[1];
+    }
 }
 
 TEST (SimPedal, PedalSideActionsQueueLiveEventReports)

@@ -14,7 +14,9 @@ using LinkFraming::crc16;
 
 namespace
 {
-constexpr size_t reportSize = 64;
+constexpr size_t reportSize = 64;      // data replies, and every reply of the bootloader
+constexpr size_t ackReportSize = 2;    // an application-mode acknowledgement
+constexpr size_t eventReportSize = 12; // a live event
 
 std::string hex (int value)
 {
@@ -113,16 +115,69 @@ std::vector<uint8_t> SimPedal::bank() const
 void SimPedal::queueLiveEvent (uint8_t index, uint8_t b1, uint8_t b2, uint8_t b3)
 {
     std::lock_guard<std::mutex> l (mutex);
+    emitEventLocked ({ index, b1, b2, b3 }, virtualMs);
+}
+
+void SimPedal::queueEventBurst (int count)
+{
+    std::lock_guard<std::mutex> l (mutex);
+    for (int i = 0; i < count; ++i)
+        emitEventLocked (generatedEvent(), virtualMs);
+}
+
+std::array<uint8_t, 4> SimPedal::generatedEvent()
+{
+    // a level event of DSP-X whose value bytes count the generated events: each one distinct
+    const int n = generatedEvents++;
+    return { 2, (uint8_t) (n & 0xFF), (uint8_t) ((n >> 8) & 0xFF), 0xA5 };
+}
+
+void SimPedal::emitEventLocked (std::array<uint8_t, 4> event, int64_t dueMs)
+{
     Report report;
-    report.bytes.assign (reportSize, 0);
+    report.bytes.assign (eventReportSize, 0);
     report.bytes[0] = 0x04;
-    report.bytes[1] = index;
-    report.bytes[2] = b1;
-    report.bytes[3] = b2;
-    report.bytes[4] = b3;
+    for (size_t i = 0; i < 4; ++i)
+        report.bytes[1 + i] = event[i];
     report.isReply = false;
-    report.dueMs = virtualMs;
-    events.push_back (std::move (report));
+    report.dueMs = dueMs;
+    emitted.push_back (event);
+    enqueue (std::move (report));
+}
+
+void SimPedal::enqueue (Report report)
+{
+    // arrival order: behind every report due no later than this one
+    auto at = std::upper_bound (input.begin(), input.end(), report.dueMs,
+                                [] (int64_t due, const Report& r) { return due < r.dueMs; });
+    input.insert (at, std::move (report));
+}
+
+std::vector<std::array<uint8_t, 4>> SimPedal::emittedEvents() const
+{
+    std::lock_guard<std::mutex> l (mutex);
+    return emitted;
+}
+
+void SimPedal::noteDispatchedEvent (const uint8_t* event4)
+{
+    std::lock_guard<std::mutex> l (mutex);
+    const std::array<uint8_t, 4> e { event4[0], event4[1], event4[2], event4[3] };
+
+    for (size_t i = dispatchCursor; i < emitted.size(); ++i)
+    {
+        if (emitted[i] == e)
+        {
+            dispatchCursor = i + 1;
+            return;
+        }
+    }
+
+    char text[64];
+    std::snprintf (text, sizeof (text), "%02X %02X %02X %02X", e[0], e[1], e[2], e[3]);
+    const bool wasReply = std::find (deliveredReplies.begin(), deliveredReplies.end(), e) != deliveredReplies.end();
+    violation (wasReply ? std::string ("a reply dispatched as an event: ") + text
+                        : std::string ("an event dispatched that was not emitted in this order: ") + text);
 }
 
 void SimPedal::changePresetOnPedal (int preset)
@@ -149,7 +204,9 @@ void SimPedal::unplug()
     std::lock_guard<std::mutex> l (mutex);
     present = false;
     staleHandles();
-    replies.clear();
+    input.clear();
+    for (auto& state : replyStates)
+        state.second.pending = false;
 }
 
 void SimPedal::plugIn()
@@ -221,7 +278,7 @@ int64_t SimPedal::nowMs() const
 size_t SimPedal::pendingReports() const
 {
     std::lock_guard<std::mutex> l (mutex);
-    return replies.size() + events.size();
+    return input.size();
 }
 
 int SimPedal::generation() const
@@ -248,7 +305,7 @@ SimFaultRule* SimPedal::matchFault (const std::vector<uint8_t>& request)
 
     for (auto& rule : faults)
     {
-        if (rule.times == 0)
+        if (rule.times == 0 || isEventFault (rule.kind))
             continue;
         if (rule.command >= 0 && rule.command != command)
             continue;
@@ -278,7 +335,9 @@ int SimPedal::hidWrite (int generationOfHandle, const uint8_t* data, size_t leng
         unplugAfterRequests = -1; // once: plugged in again, the pedal stays
         present = false;
         staleHandles();
-        replies.clear();
+        input.clear();
+        for (auto& state : replyStates)
+            state.second.pending = false;
         return -1;
     }
 
@@ -315,13 +374,65 @@ int SimPedal::hidWrite (int generationOfHandle, const uint8_t* data, size_t leng
     if (result != (int) length)
         return result;
 
+    replyStates[requestCount].request = bytes;
+
+    // events the pedal emits around this request (combined with the reply fault, if any)
+    const auto eventRules = matchEventFaults (bytes);
+    std::vector<SimFaultRule> before, behind;
+    for (const auto& rule : eventRules)
+        (rule.kind == SimFault::eventBeforeReply ? before : behind).push_back (rule);
+    emitFaultEvents (before, virtualMs);
+
     // a zero byte 0 is the report number: it is not sent
     if (mode == SimMode::application)
         handleApplication (bytes, length, fault);
     else
         handleBootloader (bytes, length, fault);
 
+    int64_t replyDue = virtualMs;
+    for (const auto& r : input)
+        if (r.isReply && r.requestSequence == requestCount)
+            replyDue = std::max (replyDue, r.dueMs);
+    emitFaultEvents (behind, replyDue);
+
     return result;
+}
+
+bool SimPedal::isEventFault (SimFault kind)
+{
+    return kind == SimFault::eventBeforeReply || kind == SimFault::eventBeforeNextRequest;
+}
+
+std::vector<SimFaultRule> SimPedal::matchEventFaults (const std::vector<uint8_t>& request)
+{
+    const int command = request.size() > 1 ? request[1] : -1;
+    std::vector<SimFaultRule> matched;
+
+    for (auto& rule : faults)
+    {
+        if (rule.times == 0 || ! isEventFault (rule.kind))
+            continue;
+        if (rule.command >= 0 && rule.command != command)
+            continue;
+        if (rule.when && ! rule.when (request))
+            continue;
+        if (rule.skip > 0)
+        {
+            --rule.skip;
+            continue;
+        }
+        if (rule.times > 0)
+            --rule.times;
+        matched.push_back (rule);
+    }
+    return matched;
+}
+
+void SimPedal::emitFaultEvents (const std::vector<SimFaultRule>& rules, int64_t dueMs)
+{
+    for (const auto& rule : rules)
+        for (int i = 0; i < rule.count; ++i)
+            emitEventLocked (rule.event ? *rule.event : generatedEvent(), dueMs);
 }
 
 int SimPedal::hidRead (int generationOfHandle, uint8_t* data, size_t length, int timeoutMs)
@@ -333,46 +444,63 @@ int SimPedal::hidRead (int generationOfHandle, uint8_t* data, size_t length, int
         std::lock_guard<std::mutex> l (mutex);
 
         const auto me = std::this_thread::get_id();
-        if (auto it = lastRequestOfThread.find (me); it != lastRequestOfThread.end())
-            log[it->second].readTimeouts.push_back (timeoutMs);
+        const auto mine = lastRequestOfThread.find (me);
+        if (mine != lastRequestOfThread.end() && timeoutMs != 0)
+            log[mine->second].readTimeouts.push_back (timeoutMs);
 
         if (! present || generationOfHandle != handleGeneration)
             return -1;
 
         const int64_t deadline = timeoutMs < 0 ? INT64_MAX : virtualMs + timeoutMs;
 
-        if (! replies.empty())
-        {
-            auto& next = replies.front();
-            if (next.dueMs > deadline)
-            {
-                virtualMs = deadline;
-                return 0;
-            }
-            virtualMs = std::max (virtualMs, next.dueMs);
-            if (next.requester != me)
-                violation ("reply to request #" + std::to_string (next.requestSequence)
-                           + " taken by another thread");
-            delivered = std::move (next.bytes);
-            replies.pop_front();
-        }
-        else if (! events.empty())
-        {
-            delivered = std::move (events.front().bytes);
-            events.pop_front();
-        }
-        else
+        if (input.empty())
         {
             if (timeoutMs > 0)
                 virtualMs += timeoutMs;
             return 0;
         }
 
+        auto& next = input.front();
+        if (next.dueMs > deadline)
+        {
+            virtualMs = deadline;
+            return 0;
+        }
+        virtualMs = std::max (virtualMs, next.dueMs);
+
+        if (next.isReply)
+        {
+            replyStates[next.requestSequence].pending = false;
+            std::array<uint8_t, 4> head {}; // as a live read would take it, a short report read as zeros
+            for (size_t i = 0; i < 4 && i + 1 < next.bytes.size(); ++i)
+                head[i] = next.bytes[i + 1];
+            deliveredReplies.push_back (head);
+
+            // the reader's own latest request still waits for its reply, and this one answers
+            // another (different) request: it is about to be taken for the wrong one
+            if (mine != lastRequestOfThread.end())
+            {
+                const int latest = log[mine->second].sequence;
+                const auto& latestState = replyStates[latest];
+                if (latest != next.requestSequence && latestState.pending
+                    && latestState.request != replyStates[next.requestSequence].request)
+                    violation ("reply to request #" + std::to_string (next.requestSequence)
+                               + " taken by request #" + std::to_string (latest));
+            }
+        }
+
+        delivered = std::move (next.bytes);
+        input.pop_front();
+
         latency = readLatency;
     }
 
     if (latency.count() > 0)
+    {
+        const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for (latency);
+        servedMicros += std::chrono::duration_cast<std::chrono::microseconds> (std::chrono::steady_clock::now() - start).count();
+    }
 
     const size_t n = std::min (length, delivered.size());
     std::memcpy (data, delivered.data(), n);
@@ -396,7 +524,8 @@ void SimPedal::queueReply (std::vector<uint8_t> reply, const SimFaultRule* fault
     report.dueMs = virtualMs + ((fault != nullptr && fault->kind == SimFault::lateReply) ? fault->delayMs : 0);
     report.requestSequence = requestCount;
     report.requester = std::this_thread::get_id();
-    replies.push_back (std::move (report));
+    replyStates[requestCount].pending = true;
+    enqueue (std::move (report));
 }
 
 std::vector<uint8_t> SimPedal::dataReply (const uint8_t* payload, size_t n) const
@@ -410,7 +539,8 @@ std::vector<uint8_t> SimPedal::dataReply (const uint8_t* payload, size_t n) cons
 
 std::vector<uint8_t> SimPedal::statusReply (uint8_t status) const
 {
-    std::vector<uint8_t> reply (reportSize, 0);
+    // the application answers with a 2-byte report, the bootloader with a whole one
+    std::vector<uint8_t> reply (mode == SimMode::application ? ackReportSize : reportSize, 0);
     reply[0] = mode == SimMode::application ? 0x01 : 0x00;
     reply[1] = status;
     return reply;

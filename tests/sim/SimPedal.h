@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -30,7 +31,10 @@ enum class SimFault
     lateReply,        // the reply comes `delayMs` of virtual time later
     echoMismatch,     // the echo of a section data packet (0x03) differs in one byte
     readBackMismatch, // the phase-2 read-back (0x08) differs in one byte
-    shortReply        // the reply report is cut to `bytes` bytes (default 1)
+    shortReply,       // the reply report is cut to `bytes` bytes (default 1)
+    // live events the pedal emits around a request; these combine with one reply fault above
+    eventBeforeReply,       // `count` events arrive between the request and its reply
+    eventBeforeNextRequest  // `count` events arrive right behind the reply, before the next request
 };
 
 struct SimFaultRule
@@ -43,6 +47,8 @@ struct SimFaultRule
     uint8_t status = 0xFF;
     int delayMs = 2000;
     int bytes = -1;
+    int count = 1;                               // events of the event faults
+    std::optional<std::array<uint8_t, 4>> event; // their bytes 1..4; unset: distinct generated events
 };
 
 /** One request as the program handed it to the HID write. */
@@ -53,7 +59,7 @@ struct SimRequest
     std::vector<uint8_t> bytes; // byte 0 included (the report number in bootloader mode)
     size_t length = 0;
     int writeResult = 0;
-    std::vector<int> readTimeouts; // time-outs of the reads the same thread made after it
+    std::vector<int> readTimeouts; // time-outs of the reads the same thread made after it (0-ms polls not listed)
     std::thread::id thread;
     int command() const { return bytes.size() > 1 ? bytes[1] : -1; }
 };
@@ -75,6 +81,15 @@ struct SimSection
     logs every request, lists every protocol violation it notices, and keeps
     replies on a virtual clock: a reply later than the reader's time-out stays
     queued and arrives at a later read, without anyone waiting.
+
+    As on the real pedal, replies and live events share one input queue in
+    arrival order, and a reply carries nothing that names its request. Each
+    report has its own length: a data reply 64 bytes, an application-mode
+    acknowledgement 2, a live event 12 (every bootloader reply 64). The
+    pedal lists a violation when a reply is read by a thread while a later,
+    different request of that thread still waits for its own reply (the reply
+    was taken by another request), and when a test reports as dispatched an
+    event the pedal never emitted in that order (noteDispatchedEvent).
 
     Thread-safe: every entry point takes the pedal's mutex. Set the public state
     up before a test talks to the pedal (or hold lock() while changing it).
@@ -118,6 +133,8 @@ public:
     void changePresetOnPedal (int preset);
     /** The pedal asks the program to close its settings dialog (event 22). */
     void requestCloseDialog();
+    /** A knob turned fast: `count` distinct generated events queued at once. */
+    void queueEventBurst (int count);
     /** Powered up holding A and C / left the bootloader: mode set, open handles go stale. */
     void setMode (SimMode newMode);
     void unplug();
@@ -130,11 +147,21 @@ public:
     void unplugAfter (int n);
     /** Real-time delay of each report read (for benchmarks); zero by default. */
     void setReadLatency (std::chrono::microseconds latency);
+    /** The real time the pedal has spent in those delays so far (a sleep lasts a little longer than asked). */
+    std::chrono::microseconds latencyServed() const { return std::chrono::microseconds (servedMicros.load()); }
 
     // ---- inspection ----------------------------------------------------------
     std::vector<SimRequest> requests() const;
     std::vector<SimRequest> requestsWithCommand (int command) const;
     std::vector<std::string> violations() const;
+    /** Every event the pedal emitted, in order (bytes 1..4 of the report). */
+    std::vector<std::array<uint8_t, 4>> emittedEvents() const;
+    /**
+        A test tells the pedal that the program dispatched this event. The events
+        dispatched must be emitted events in emission order (dropped ones may be
+        missing); anything else is listed as a violation.
+    */
+    void noteDispatchedEvent (const uint8_t* event4);
     void clearLog();
     int64_t nowMs() const;
     size_t pendingReports() const;
@@ -156,11 +183,21 @@ private:
         std::thread::id requester;
     };
 
+    struct ReplyState
+    {
+        std::vector<uint8_t> request;
+        bool pending = false; // a reply was queued and not read yet
+    };
+
     mutable std::mutex mutex;
     int handleGeneration = 0;
     int64_t virtualMs = 0;
-    std::deque<Report> replies;
-    std::deque<Report> events;
+    std::deque<Report> input;                 // replies and events in arrival order
+    std::map<int, ReplyState> replyStates;    // request sequence -> its reply
+    std::vector<std::array<uint8_t, 4>> emitted;
+    std::vector<std::array<uint8_t, 4>> deliveredReplies; // bytes 1..4 of every reply read
+    size_t dispatchCursor = 0;
+    int generatedEvents = 0;
     std::vector<SimRequest> log;
     std::map<std::thread::id, size_t> lastRequestOfThread;
     std::vector<std::string> violationList;
@@ -168,6 +205,7 @@ private:
     int unplugAfterRequests = -1;
     int requestCount = 0;
     std::chrono::microseconds readLatency { 0 };
+    std::atomic<int64_t> servedMicros { 0 };
 
     // section being received
     std::optional<SimSection> openSection;
@@ -183,6 +221,12 @@ private:
     void violation (const std::string& text);
     SimFaultRule* matchFault (const std::vector<uint8_t>& request);
     void queueReply (std::vector<uint8_t> reply, const SimFaultRule* fault);
+    void enqueue (Report report);
+    void emitEventLocked (std::array<uint8_t, 4> event, int64_t dueMs);
+    std::array<uint8_t, 4> generatedEvent();
+    void emitFaultEvents (const std::vector<SimFaultRule>& rules, int64_t dueMs);
+    std::vector<SimFaultRule> matchEventFaults (const std::vector<uint8_t>& request);
+    static bool isEventFault (SimFault kind);
     void handleApplication (const std::vector<uint8_t>& b, size_t length, const SimFaultRule* fault);
     void handleBootloader (const std::vector<uint8_t>& b, size_t length, const SimFaultRule* fault);
     std::vector<uint8_t> dataReply (const uint8_t* payload, size_t n) const;
