@@ -22,6 +22,7 @@ class QZ_usbController;
 class QZ_theme;
 class QZ_button;
 class LiveReadJob;
+class BankCommands;
 
 // The only content of the main window: owns every panel, the pedal link, the
 // program thread and the worker pool, connects to the pedal, keeps the log and
@@ -126,6 +127,17 @@ public:
     // 0 written, 1 a chunk refused three times, -1 I/O failure.
     int writeMidiMap (const uint8_t* map128);
 
+    // ---- the preset bank: backup, restore, factory reset ------------------------
+    // The effects of the menu's "Backup now", ">Restore" and ">Factory reset".
+    void backup_Callback();
+    void restore_menuCallback();
+    void factoryReset_menuCallback();
+    juce::File makeBackupFilePath();
+    // From a bank job's start until its outcome was shown: quit and Connect are refused.
+    bool isBankJobRunning() const;
+    // Ends the live-read loop only; the pool's other jobs keep running.
+    void pauseLiveRead();
+
     // "AMTN-" and the six characters of the pedal id.
     juce::String pedalIdText() const;
 
@@ -154,6 +166,11 @@ public:
     std::unique_ptr<juce::BubbleMessageComponent> bubble;
     juce::AttributedString rebootBubbleText;
     std::unique_ptr<juce::AlertWindow> globalSettingsWindow;
+    std::unique_ptr<juce::FileChooser> backupFileChooser;
+    std::unique_ptr<juce::AlertWindow> backupPromptWindow;
+    std::unique_ptr<juce::AlertWindow> restorePromptWindow;
+    std::unique_ptr<juce::AlertWindow> factoryResetPromptWindow;
+    std::unique_ptr<BankCommands> bankCommands;
 
     std::tm logTime {};
     uint8_t sharedBuffer[sharedBufferSize] = {};
