@@ -114,8 +114,12 @@ BankCommands::Outcome BankCommands::outcomeOf (Job kind, int result)
 
 juce::File BankCommands::makeBackupFilePath()
 {
+    // the presets folder with its parents: a home without a Documents folder gets one
     ProgramFolders::createPresetFolders();
-    return ProgramFolders::presets().getChildFile (BackupFile::fileName (main.seams.localTime()));
+    const auto folder = ProgramFolders::presets();
+    if (! folder.isDirectory())
+        folder.createDirectory();
+    return folder.getChildFile (BackupFile::fileName (main.seams.localTime()));
 }
 
 bool BankCommands::refuseWhileBusy()
