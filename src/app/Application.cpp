@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/MainComponent.h"
+#include "app/MainLayout.h"
 
 const char* const Application::nameAndVersion = "DA Ridora 1.5.3";
 const char* const Application::quitRefusedText = "Updating still on process. Please do not close the program just yet.";
@@ -37,6 +38,10 @@ void Application::initialise(const juce::String&)
     window->setUsingNativeTitleBar(true);
     window->setContentOwned(content.release(), true);
     window->setResizable(true, true);
+    // below this content size the window's rows would overlap
+    const int frameWidth = window->getWidth() - window->getContentComponent()->getWidth();
+    const int frameHeight = window->getHeight() - window->getContentComponent()->getHeight();
+    window->setResizeLimits(MainLayout::minimumWidth + frameWidth, MainLayout::minimumHeight + frameHeight, 16384, 16384);
     window->centreWithSize(window->getWidth(), window->getHeight());
     window->setVisible(true);
     mainWindow = std::move(window);

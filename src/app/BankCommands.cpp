@@ -1,5 +1,6 @@
 #include "app/BankCommands.h"
 
+#include "app/DialogKinds.h"
 #include "app/MainComponent.h"
 #include "app/ProgramFolders.h"
 #include "link/BankJobs.h"
@@ -131,11 +132,6 @@ bool BankCommands::refuseWhileBusy()
     return true;
 }
 
-std::unique_ptr<juce::AlertWindow> BankCommands::makePlainWindow()
-{
-    return std::make_unique<juce::AlertWindow> ("DA Ridora", juce::String(), juce::MessageBoxIconType::NoIcon);
-}
-
 std::unique_ptr<juce::AlertWindow>& BankCommands::promptHolder (Job kind)
 {
     return kind == Job::restore ? main.restorePromptWindow : main.factoryResetPromptWindow;
@@ -148,13 +144,11 @@ void BankCommands::backupPrompt()
         return;
 
     auto& window = *main.backupPromptWindow;
-    window.centreAroundComponent (&main, 350, 200);
-    window.addToDesktop();
+    DialogKinds::prepareBlocking (window, &main, 350, 200);
     const int answer = seams.runConfirmation (window);
 
     // the window stays in its holder for the next backup
-    window.exitModalState (0);
-    window.setVisible (false);
+    DialogKinds::close (window);
 
     if (answer == 1)
         startJob (Job::backup, makeBackupFilePath().getFullPathName());
@@ -173,12 +167,12 @@ void BankCommands::restoreCommand()
     auto& holder = main.restorePromptWindow;
     if (holder == nullptr)
     {
-        holder = makePlainWindow();
+        holder = DialogKinds::plain();
         holder->addButton ("OK", 1);
         holder->addButton ("Cancel", 0);
     }
     holder->setMessage ("Proceed to restore '" + file.getFileName() + "' to your pedal?");
-    holder->addToDesktop();
+    DialogKinds::prepareBlocking (*holder);   // where it stands, not centred
 
     if (seams.runConfirmation (*holder) == 1)
     {
@@ -189,8 +183,7 @@ void BankCommands::restoreCommand()
         return;
     }
 
-    holder->exitModalState (0);
-    holder->setVisible (false);
+    DialogKinds::close (*holder);
     holder.reset();
 }
 
@@ -201,12 +194,11 @@ void BankCommands::factoryResetCommand()
 
     auto& holder = main.factoryResetPromptWindow;
     if (holder == nullptr)
-        holder = makePlainWindow();
+        holder = DialogKinds::plain();
     holder->setMessage ("Proceed to revert to factory-assigned presets?");
     holder->addButton ("OK", 1);
     holder->addButton ("Cancel", 0);
-    holder->centreAroundComponent (&main, 350, 200);
-    holder->addToDesktop();
+    DialogKinds::prepareBlocking (*holder, &main, 350, 200);
 
     if (seams.runConfirmation (*holder) == 1)
     {
@@ -216,8 +208,7 @@ void BankCommands::factoryResetCommand()
         return;
     }
 
-    holder->exitModalState (0);
-    holder->setVisible (false);
+    DialogKinds::close (*holder);
     holder.reset();
 }
 
@@ -268,8 +259,7 @@ void BankCommands::complete (Job kind, int result, const juce::String& path)
     {
         if (auto& holder = promptHolder (kind); holder != nullptr)
         {
-            holder->exitModalState (0);
-            holder->setVisible (false);
+            DialogKinds::close (*holder);
             holder.reset();
         }
 

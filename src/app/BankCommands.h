@@ -92,7 +92,6 @@ private:
     void startJob (Job kind, const juce::String& path);
     void complete (Job kind, int result, const juce::String& path);
     std::unique_ptr<juce::AlertWindow>& promptHolder (Job kind);
-    static std::unique_ptr<juce::AlertWindow> makePlainWindow();
 
     JUCE_DECLARE_NON_COPYABLE (BankCommands)
 };

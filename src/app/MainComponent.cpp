@@ -1,7 +1,12 @@
 #include "app/MainComponent.h"
 
 #include "app/BankCommands.h"
+#include "app/ConnectivityProbe.h"
+#include "app/DialogKinds.h"
 #include "app/LiveReadJob.h"
+#include "app/ProgramFolders.h"
+#include "app/QZ_promptBase.h"
+#include "app/ReferenceDocuments.h"
 #include "editor/FirmwareVersion.h"
 #include "editor/PresetRecord.h"
 #include "editor/SharedParamsTree.h"
@@ -40,6 +45,15 @@ MainComponent::Seams withDefaults (MainComponent::Seams s)
     if (! s.quitApplication)
         s.quitApplication = [] { juce::JUCEApplicationBase::quit(); };
 
+    if (! s.runModalDialog)
+        s.runModalDialog = [] (juce::AlertWindow& window) { return window.runModalLoop(); };
+
+    if (! s.internetAvailable)
+        s.internetAvailable = [] { return ConnectivityProbe::check(); };
+
+    if (! s.openDocument)
+        s.openDocument = [] (const juce::File& file) { return ReferenceDocuments::openWithSystem (file); };
+
     return s;
 }
 } // namespace
@@ -55,6 +69,9 @@ MainComponent::MainComponent (Seams seamsToUse)
 
     setWantsKeyboardFocus (true);
     sharedParamsTree.addListener (this);
+
+    // the preset folders, each only when missing; the program carries on without them
+    ProgramFolders::createPresetFolders();
 
     usb = std::make_unique<QZ_usbController>();
     addAndMakeVisible (*usb);
@@ -92,6 +109,9 @@ MainComponent::MainComponent (Seams seamsToUse)
     connectButton->setComponentID ("connectButton");
     connectButton->onClick = [this] { connectSequence (true); };
 
+    menuButton = std::make_unique<juce::TextButton> ("Menu");
+    menuButton->addListener (this);
+
     bubble = std::make_unique<juce::BubbleMessageComponent> (150);
     bubble->setColour (juce::BubbleComponent::backgroundColourId, juce::Colour (0xff121212));
     bubble->setLookAndFeel (&bubbleTheme);
@@ -99,7 +119,24 @@ MainComponent::MainComponent (Seams seamsToUse)
     rebootBubbleText.setColour (juce::Colours::white);
     rebootBubbleText.setFont (makeFont (getFontForWeight (regularWeight), 18.0f));
 
+    const auto labelColour = themes[2]->getCurrentColourScheme().getUIColour (juce::LookAndFeel_V4::ColourScheme::defaultText);
+    presetsTitleLabel = std::make_unique<juce::Label> ("", "Presets on Pedal");
+    presetsTitleLabel->setFont (makeFont (getFontForWeight (3), 18.0f));
+    presetsTitleLabel->setColour (juce::Label::textColourId, labelColour);
+    noticeLabel = std::make_unique<juce::Label> ("", DialogKinds::legalNotice());
+    noticeLabel->setFont (makeFont (getFontForWeight (regularWeight), 18.0f));
+    noticeLabel->setColour (juce::Label::textColourId, labelColour);
+    noticeLabel->setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (*presetsTitleLabel);
+    addAndMakeVisible (*noticeLabel);
+
+    aboutPanel = std::make_unique<QZ_promptBase>();
+    aboutPanel->setBounds (0, 0, 300, 65);
+    aboutPanel->okButton->addListener (this);
+    aboutWindow = DialogKinds::about (*aboutPanel);
+
     addAndMakeVisible (*connectButton);
+    addAndMakeVisible (*menuButton);
     addAndMakeVisible (*bubble);
 
     liveReadJob = std::make_unique<LiveReadJob> (liveReadEnabled, liveEvents, LiveReadJob::Hooks {
@@ -162,26 +199,116 @@ void MainComponent::paint (juce::Graphics& g)
     const auto scheme = themes[0]->getCurrentColourScheme();
     g.fillAll (scheme.getUIColour (juce::LookAndFeel_V4::ColourScheme::windowBackground));
 
+    const auto l = layout();
+    g.setColour (findColour (juce::Label::textColourId));
+    g.setFont (makeFont (getFontForWeight (3), 50.0f));
+    g.drawText ("DA Ridora", l.titleStrip, juce::Justification::centred, true);
+
+    const auto [nameText, firmwareText] = MainLayout::headerTexts (pedalInfo);
+    g.setColour (scheme.getUIColour (juce::LookAndFeel_V4::ColourScheme::widgetBackground));
+    g.fillRoundedRectangle (l.pedalNameInset, 4.0f);
+    g.fillRoundedRectangle (l.firmwareInset, 4.0f);
+
     g.setColour (scheme.getUIColour (juce::LookAndFeel_V4::ColourScheme::defaultText));
     g.setFont (makeFont (getFontForWeight (regularWeight), 18.0f));
-    g.drawText (pedalIdText(), 10, 5, 300, 30, juce::Justification::centredLeft);
+    g.drawText (nameText, l.pedalNameInset, juce::Justification::centred, true);
+    g.drawText (firmwareText, l.firmwareInset, juce::Justification::centred, true);
+}
+
+MainLayout MainComponent::layout() const
+{
+    return { getWidth(), getHeight(), externalPanelWidth };
 }
 
 void MainComponent::resized()
 {
-    // plain placement until the window's layout is done
-    connectButton->setBounds (getWidth() - 130, 5, 120, 30);
-    int x = 10;
-    for (auto* tab : { dashboardButton.get(), expressionButton.get(), localPresetButton.get() })
-    {
-        tab->setBounds (x, 45, 110, 30);
-        x += 110;
-    }
-    logEditor->setBounds (10, getHeight() - 160, getWidth() - 20, 150);
+    const auto l = layout();
+
+    // each panel of the editor area, the preset lists, the dialogs' panels and
+    // the update panel takes its own rectangle of l where it is built
+    dashboardButton->setBounds (l.dashboardTab);
+    expressionButton->setBounds (l.expressionTab);
+    usb->setBounds (l.usbStrip);
+
+    logEditor->setBounds (l.logPane);
+    connectButton->setBounds (l.connectButton);
+    menuButton->setBounds (l.menuButton);
+    noticeLabel->setBounds (l.noticeLabel);
 }
 
-void MainComponent::buttonClicked (juce::Button*)
+//==============================================================================
+// Dialogs, documents and folders
+
+void MainComponent::closeAboutWindow()
 {
+    if (aboutWindow != nullptr)
+        DialogKinds::close (*aboutWindow);
+}
+
+void MainComponent::showRetrieveDataDialog()
+{
+    if (retrieveDataWindow == nullptr)
+        retrieveDataWindow = DialogKinds::retrieveData();
+
+    retrieveDataWindow->addButton ("Check for updates", 1);
+    retrieveDataWindow->addButton ("OK", 0);
+    DialogKinds::prepareBlocking (*retrieveDataWindow);
+    const int result = seams.runModalDialog (*retrieveDataWindow);
+
+    // the dialog goes before the probe, which may take a few seconds
+    DialogKinds::close (*retrieveDataWindow);
+    retrieveDataWindow.reset();
+
+    if (result != 1)
+        return;
+
+    if (internetAvailable())
+    {
+        threadOp = 135;   // download the version-reference file, then compare
+        startThread();
+        startTimer (500);
+    }
+    else
+    {
+        showInfo (DialogKinds::noInternetText);
+    }
+}
+
+bool MainComponent::internetAvailable()
+{
+    return seams.internetAvailable();
+}
+
+void MainComponent::openFolderInBackground (const juce::File& folder)
+{
+    // a folder that is not there is not made here: nothing is shown
+    pool.addJob ([folder, open = seams.openDocument] { ReferenceDocuments::openFolder (folder, open); });
+}
+
+void MainComponent::openBackupFolder()
+{
+    openFolderInBackground (ProgramFolders::presets());
+}
+
+void MainComponent::openExternalPresetFolder()
+{
+    openFolderInBackground (ProgramFolders::external());
+}
+
+void MainComponent::openAlgorithmsReference()
+{
+    ReferenceDocuments::open (ReferenceDocuments::Document::algorithms, seams.openDocument);
+}
+
+void MainComponent::openMidiImplementationChart()
+{
+    ReferenceDocuments::open (ReferenceDocuments::Document::midi, seams.openDocument);
+}
+
+void MainComponent::buttonClicked (juce::Button* button)
+{
+    if (aboutPanel != nullptr && button == aboutPanel->okButton.get())
+        closeAboutWindow();
 }
 
 void MainComponent::timerCallback()

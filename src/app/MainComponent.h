@@ -5,6 +5,7 @@
 
 #include "app/LiveEventQueue.h"
 #include "app/LogLine.h"
+#include "app/MainLayout.h"
 #include "editor/LiveWord_t.h"
 #include "editor/Parameters_t.h"
 #include "link/LiveEvent_t.h"
@@ -23,6 +24,7 @@ class QZ_theme;
 class QZ_button;
 class LiveReadJob;
 class BankCommands;
+class QZ_promptBase;
 
 // The only content of the main window: owns every panel, the pedal link, the
 // program thread and the worker pool, connects to the pedal, keeps the log and
@@ -48,6 +50,12 @@ public:
         // Runs the "Update Required" alert modally: 1 "Proceed to update", 0 "Quit DA Ridora".
         std::function<int (MainComponent& owner, const juce::String& message)> minimumFirmwareAlert;
         std::function<void()> quitApplication;
+        // Runs a dialog's blocking modal loop and returns the result of the pressed button.
+        std::function<int (juce::AlertWindow& window)> runModalDialog;
+        // Whether the internet can be reached (the connectivity probe); blocks for a few seconds at most.
+        std::function<bool()> internetAvailable;
+        // Opens a file or folder with the system's application for it (any thread).
+        std::function<bool (const juce::File& file)> openDocument;
     };
 
     MainComponent();
@@ -141,6 +149,26 @@ public:
     // "AMTN-" and the six characters of the pedal id.
     juce::String pedalIdText() const;
 
+    // ---- window frame -------------------------------------------------------------
+    // The rectangles of the window at its present size and library width; panels
+    // placed in resized take theirs from here.
+    MainLayout layout() const;
+
+    // The About window's "OK": leaves the modal state and hides the window.
+    void closeAboutWindow();
+    // After a failed read of the pedal's data: the retrieve-data dialog, whose
+    // "Check for updates" starts the version check when the internet is there.
+    void showRetrieveDataDialog();
+    // The connectivity probe, as every command that needs the internet asks it.
+    bool internetAvailable();
+
+    // The menu's folder and document commands ("Open backup folder",
+    // ">Open external preset folder", ">Algorithms references", ">MIDI implementation chart").
+    void openBackupFolder();
+    void openExternalPresetFolder();
+    void openAlgorithmsReference();
+    void openMidiImplementationChart();
+
     using LiveEventHandler = void (MainComponent::*) (const uint8_t* event);
 
     static constexpr int initialWidth = 1230;
@@ -162,7 +190,10 @@ public:
     std::unique_ptr<QZ_usbController> usb;
 
     std::unique_ptr<QZ_button> connectButton;
+    std::unique_ptr<juce::TextButton> menuButton;
     std::unique_ptr<juce::TextEditor> logEditor;
+    std::unique_ptr<juce::Label> presetsTitleLabel;
+    std::unique_ptr<juce::Label> noticeLabel;
     std::unique_ptr<juce::BubbleMessageComponent> bubble;
     juce::AttributedString rebootBubbleText;
     std::unique_ptr<juce::AlertWindow> globalSettingsWindow;
@@ -171,6 +202,10 @@ public:
     std::unique_ptr<juce::AlertWindow> restorePromptWindow;
     std::unique_ptr<juce::AlertWindow> factoryResetPromptWindow;
     std::unique_ptr<BankCommands> bankCommands;
+    // the About window's body outlives the window that shows it
+    std::unique_ptr<QZ_promptBase> aboutPanel;
+    std::unique_ptr<juce::AlertWindow> aboutWindow;
+    std::unique_ptr<juce::AlertWindow> retrieveDataWindow;
 
     std::tm logTime {};
     uint8_t sharedBuffer[sharedBufferSize] = {};
@@ -204,6 +239,7 @@ private:
     void postLogLine (std::tm time, const juce::String& text);
     void fillDefaultGlobalSettings();
     void fillLiveEventHandlers();
+    void openFolderInBackground (const juce::File& folder);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -33,7 +33,7 @@ namespace
             if (line.startsWithChar ('#') || ! line.startsWith (wanted + "="))
                 continue;
             auto value = line.fromFirstOccurrenceOf ("=", false, false).trim().unquoted();
-            if (value.startsWith ("$HOME"))
+            if (value == "$HOME" || value.startsWith ("$HOME/"))
                 value = homeFolder.getFullPathName() + value.substring (5);
             if (value.startsWithChar ('/') && value != homeFolder.getFullPathName())
                 return juce::File (value);
@@ -86,22 +86,37 @@ namespace ProgramFolders
 
     juce::File temporary()
     {
-        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getChildFile ("da-ridora-" + juce::String ((int) ::getuid()));
-        if (! folder.isDirectory())
-            ::mkdir (folder.getFullPathName().toRawUTF8(), 0700);
+        // the system's temporary folder as the framework finds it (TMPDIR, else
+        // /tmp), but a relative TMPDIR is not taken as a folder
+        const auto tmpdir = environment ("TMPDIR");
+        const juce::File systemTemp (tmpdir.startsWithChar ('/') ? tmpdir : juce::String ("/tmp"));
+        const auto folder = systemTemp.getChildFile ("da-ridora-" + juce::String ((int) ::getuid()));
+        const auto path = folder.getFullPathName().toRawUTF8();
 
-        // someone else's folder of that name is not ours to write into
         struct stat info {};
-        if (::lstat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode)
-            || info.st_uid != ::getuid())
+        if (::lstat (path, &info) != 0)
+        {
+            ::mkdir (path, 0700);
+            if (::lstat (path, &info) != 0)
+                return {};
+        }
+
+        // a link, a file, or someone else's folder of that name is not ours to write into
+        if (! S_ISDIR (info.st_mode) || info.st_uid != ::getuid())
+            return {};
+        if ((info.st_mode & 077) != 0 && ::chmod (path, 0700) != 0)
             return {};
         return folder;
     }
 
     bool createPresetFolders()
     {
-        const auto maker = documents().getChildFile ("Quenbridge");
+        // without the documents folder none of ours could be made: make it too
+        const auto documentsFolder = documents();
+        if (! documentsFolder.isDirectory())
+            documentsFolder.createDirectory();
+
+        const auto maker = documentsFolder.getChildFile ("Quenbridge");
         const auto program = maker.getChildFile ("DA Ridora");
         const auto presetFolder = program.getChildFile ("presets");
         makeFolder (maker);

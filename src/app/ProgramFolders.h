@@ -6,7 +6,8 @@
 // builds (presets, backups, the external library, downloads, documents it
 // writes out) starts here.
 //
-//   home        HOME, or the system's home folder when HOME is unset or empty
+//   home        HOME, or the system's home folder when HOME is unset, empty
+//               or not an absolute path
 //   documents   the XDG documents folder (user-dirs.dirs), else home/Documents
 //   downloads   the XDG download folder, else home/Downloads
 //   root        documents/Quenbridge/DA Ridora
@@ -29,11 +30,14 @@ namespace ProgramFolders
     juce::File listFile();
     juce::File archived();
 
-    // Created (mode 0700) when missing; an invalid File when it cannot be made.
+    // TMPDIR (when absolute) or /tmp, and in it da-ridora-<uid>: created with
+    // mode 0700 when missing, tightened to 0700 when looser. An invalid File
+    // when it cannot be made, or when a link, a file or another user's folder
+    // stands in its place.
     juce::File temporary();
 
-    // Makes Documents/Quenbridge, .../DA Ridora and .../presets, each only
-    // when missing, outermost first. Failures are ignored; returns whether
+    // Makes the documents folder, Documents/Quenbridge, .../DA Ridora and
+    // .../presets, each only when missing, outermost first. Failures are ignored; returns whether
     // the presets folder exists afterwards.
     bool createPresetFolders();
 
