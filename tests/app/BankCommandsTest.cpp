@@ -215,6 +215,7 @@ TEST_F (BankCommandsTest, BackupWritesTheFileAndReportsItsPath)
     auto main = makeBankMain();
     main->pool.addJob (&other, false);
 
+    const std::vector<uint8_t> logBufferBefore (main->sharedBuffer, main->sharedBuffer + 9227);
     answers = { 1 };
     main->backup_Callback();
     // starting it ended the live read only: another pool job keeps running
@@ -228,6 +229,8 @@ TEST_F (BankCommandsTest, BackupWritesTheFileAndReportsItsPath)
     EXPECT_EQ (lastLogLine (*main), "[09:05:03]:  > Backup file succesfully created.");
     EXPECT_EQ (main->usb->getProgressText(), "Backup complete");
     EXPECT_TRUE (pumpUntil ([&] { return main->isLiveReadRunning(); }));
+    // the job kept its image in a buffer of its own
+    EXPECT_EQ (std::vector<uint8_t> (main->sharedBuffer, main->sharedBuffer + 9227), logBufferBefore);
 
     // the next backup of the same minute replaces it
     pedal().presets[5][90] = 'Z';
