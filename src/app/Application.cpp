@@ -34,6 +34,8 @@ void Application::initialise(const juce::String&)
 {
     // The component connects to the pedal and sizes itself before any window exists.
     auto content = std::make_unique<MainComponent>();
+    // The window gets its native peer once, after it is configured and centred:
+    // each of these calls would otherwise recreate a peer already on the desktop.
     auto window = std::make_unique<MainWindow>(nameAndVersion, *this);
     window->setUsingNativeTitleBar(true);
     window->setContentOwned(content.release(), true);
@@ -43,6 +45,7 @@ void Application::initialise(const juce::String&)
     const int frameHeight = window->getHeight() - window->getContentComponent()->getHeight();
     window->setResizeLimits(MainLayout::minimumWidth + frameWidth, MainLayout::minimumHeight + frameHeight, 16384, 16384);
     window->centreWithSize(window->getWidth(), window->getHeight());
+    window->addToDesktop();
     window->setVisible(true);
     mainWindow = std::move(window);
 }
@@ -70,7 +73,7 @@ Application::MainWindow::MainWindow(const juce::String& name, Application& owner
     : juce::DocumentWindow(name,
                            juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
-                           true),
+                           false),
       owner(ownerApp)
 {
 }

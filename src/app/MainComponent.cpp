@@ -9,6 +9,8 @@
 #include "app/ReferenceDocuments.h"
 #include "editor/FirmwareVersion.h"
 #include "editor/PresetRecord.h"
+#include "editor/QZ_crossoverPlot.h"
+#include "editor/QZ_expression.h"
 #include "editor/SharedParamsTree.h"
 #include "link/QZ_usbController.h"
 #include "look/FontHelper.h"
@@ -16,6 +18,7 @@
 #include "look/QZ_button.h"
 #include "look/QZ_theme.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -80,6 +83,13 @@ MainComponent::MainComponent (Seams seamsToUse)
     juce::LookAndFeel::setDefaultLookAndFeel (themes[2].get());
     setLookAndFeel (themes[2].get());
 
+    // the crossover bands, then the plot over them, which computes its first response
+    crossoverBank.setStartupBandDefaults();
+    crossoverPlot = std::make_unique<QZ_crossoverPlot> (*this, params);
+    crossoverPlot->prepareFilters();
+    crossoverPlot->computeResponse();
+    crossoverBank.setCrossoverKinds();
+
     dashboardButton = std::make_unique<juce::TextButton> ("Dashboard");
     dashboardButton->setToggleState (true, juce::dontSendNotification);
     dashboardButton->setConnectedEdges (juce::Button::ConnectedOnRight);
@@ -87,11 +97,28 @@ MainComponent::MainComponent (Seams seamsToUse)
     expressionButton->setConnectedEdges (juce::Button::ConnectedOnLeft);
     localPresetButton = std::make_unique<juce::TextButton> ("Local Preset");
     localPresetButton->setConnectedEdges (juce::Button::ConnectedOnLeft);
+    dashboardButton->onClick = [this] { showPatchEditor(); };
+    expressionButton->onClick = [this] { showExpressionPanel(); };
     for (auto* tab : { dashboardButton.get(), expressionButton.get(), localPresetButton.get() })
     {
         tab->setLookAndFeel (themes[2].get());
         addAndMakeVisible (*tab);
     }
+
+    // The patch editor is added before the plot, which pops up over it; the
+    // editor's crossover slider then drives the plot:
+    // crossoverPlot->addSourceSlider (parametersPanel->crossoverSlider).
+    addAndMakeVisible (*crossoverPlot);
+    crossoverPlot->setVisible (false);
+
+    expressionPanel = std::make_unique<QZ_expression> (sharedParamsTree, params);
+    addAndMakeVisible (*expressionPanel);
+    expressionPanel->setVisible (false);
+
+    // the preset list marks the current preset as changed after each sent edit, once it is built
+    expressionPanel->onChange = [this] { sendEditWord (expressionPanel->liveWord); };
+    crossoverPlot->onChange = [] {};
+    crossoverPlot->prepareFilters();
 
     logEditor = std::make_unique<juce::TextEditor> ("");
     logEditor->setReadOnly (true);
@@ -234,6 +261,43 @@ void MainComponent::resized()
     connectButton->setBounds (l.connectButton);
     menuButton->setBounds (l.menuButton);
     noticeLabel->setBounds (l.noticeLabel);
+
+    placeEditorAreaPanels (l);
+}
+
+// The expression panel takes the patch editor's bounds; the crossover plot
+// covers the editor's top 345 pixels (the plot area of the editor's layout).
+void MainComponent::placeEditorAreaPanels (const MainLayout& l)
+{
+    expressionPanel->setBounds (l.editorPanel);
+    crossoverPlot->setBounds (l.crossoverPlot ({ 0.0f, 0.0f, (float) l.editorPanel.getWidth(), 345.0f }));
+}
+
+void MainComponent::showPatchEditor()
+{
+    dashboardButton->setToggleState (true, juce::dontSendNotification);
+    expressionButton->setToggleState (false, juce::dontSendNotification);
+    localPresetButton->setToggleState (false, juce::dontSendNotification);
+
+    // the patch editor is made visible and the external library hidden here once they are built
+    expressionPanel->setVisible (false);
+    externalPanelWidth = 0;
+    resized();
+}
+
+void MainComponent::showExpressionPanel()
+{
+    expressionButton->setToggleState (true, juce::dontSendNotification);
+    dashboardButton->setToggleState (false, juce::dontSendNotification);
+    localPresetButton->setToggleState (false, juce::dontSendNotification);
+
+    // the patch editor and the external library are hidden here once they are built
+    expressionPanel->setVisible (true);
+    crossoverPlot->setVisible (false);
+    externalPanelWidth = 0;
+    resized();
+
+    expressionPanel->updateAssignmentChoices();
 }
 
 //==============================================================================

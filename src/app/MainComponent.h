@@ -6,6 +6,7 @@
 #include "app/LiveEventQueue.h"
 #include "app/LogLine.h"
 #include "app/MainLayout.h"
+#include "editor/CrossoverFilterBank.h"
 #include "editor/LiveWord_t.h"
 #include "editor/Parameters_t.h"
 #include "link/LiveEvent_t.h"
@@ -25,6 +26,8 @@ class QZ_button;
 class LiveReadJob;
 class BankCommands;
 class QZ_promptBase;
+class QZ_crossoverPlot;
+class QZ_expression;
 
 // The only content of the main window: owns every panel, the pedal link, the
 // program thread and the worker pool, connects to the pedal, keeps the log and
@@ -117,6 +120,12 @@ public:
     // An edit of the patch editor or the expression panel.
     void sendEditWord (const LiveWord_t& word);
 
+    // ---- editor area tabs ----------------------------------------------------
+    // The Dashboard tab: the patch editor in the editor area.
+    void showPatchEditor();
+    // The Expression tab: the expression panel in the editor's place, its lists rebuilt.
+    void showExpressionPanel();
+
     // ---- live read ------------------------------------------------------------
     void startLiveRead();
     void stopLiveRead();
@@ -181,11 +190,15 @@ public:
     Seams seams;
     std::array<std::unique_ptr<QZ_theme>, 7> themes;
     juce::ValueTree sharedParamsTree { "SharedParamsValueTree" };
+    CrossoverFilterBank crossoverBank;
     Parameters_t params {};
+
+    std::unique_ptr<QZ_expression> expressionPanel;
 
     std::unique_ptr<juce::TextButton> dashboardButton;
     std::unique_ptr<juce::TextButton> expressionButton;
     std::unique_ptr<juce::TextButton> localPresetButton;
+    std::unique_ptr<QZ_crossoverPlot> crossoverPlot;
 
     std::unique_ptr<QZ_usbController> usb;
 
@@ -240,6 +253,7 @@ private:
     void fillDefaultGlobalSettings();
     void fillLiveEventHandlers();
     void openFolderInBackground (const juce::File& folder);
+    void placeEditorAreaPanels (const MainLayout& l);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

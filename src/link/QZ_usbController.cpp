@@ -46,7 +46,7 @@ QZ_usbController::QZ_usbController (std::shared_ptr<HidInterface> hidInterface)
     : hid (std::move (hidInterface))
 {
     jassert (hid != nullptr);
-    progressBar = std::make_unique<juce::ProgressBar> (progress);
+    progressBar = std::make_unique<IdleProgressBar> (progress);
     progressBar->setPercentageDisplay (true);
     addAndMakeVisible (*progressBar);
 }

@@ -2,6 +2,7 @@
 
 #include "link/HidInterface.h"
 #include "link/LinkFraming.h"
+#include "look/IdleProgressBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -127,7 +128,7 @@ public:
     int readFrame (size_t length, int timeoutMs);
 
     // ---- members ----------------------------------------------------------
-    std::unique_ptr<juce::ProgressBar> progressBar;
+    std::unique_ptr<IdleProgressBar> progressBar;
     double progress = 0.0;
     float progressAccumulator = 0.0f;
     int totalBlocks = 0;

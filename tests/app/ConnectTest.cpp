@@ -402,7 +402,12 @@ TEST_P (MinimumFirmware, OlderThan130GetsTheUpdateAlert)
 
 INSTANTIATE_TEST_SUITE_P (Versions, MinimumFirmware,
                           ::testing::Values (FirmwareCase { 1, 2, 9, true }, FirmwareCase { 1, 3, 0, false },
-                                             FirmwareCase { 2, 0, 0, false }, FirmwareCase { 0, 9, 9, true }));
+                                             FirmwareCase { 2, 0, 0, false }, FirmwareCase { 0, 9, 9, true }),
+                          [] (const auto& info) {
+                              const auto& c = info.param;
+                              return "v" + std::to_string (c.major) + "_" + std::to_string (c.minor) + "_"
+                                     + std::to_string (c.patch);
+                          });
 
 TEST_F (Connect, ProceedToUpdateStopsTheLiveReadAndStartsTheRebootJob)
 {

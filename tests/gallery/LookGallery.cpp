@@ -2,8 +2,8 @@
 //
 //   xvfb-run -a look_gallery [output.png] [scheme ...]
 //
-// Without an output path the picture is written to look_gallery.png in the
-// current folder; without scheme numbers all twelve schemes are drawn.
+// Without an output path the picture is written to look_gallery.png beside the
+// executable (in the build folder); without scheme numbers all twelve schemes are drawn.
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -333,7 +333,7 @@ int main (int argc, char** argv)
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     ScopedJuceInitialiser_GUI juce;
 
-    File output = File::getCurrentWorkingDirectory().getChildFile ("look_gallery.png");
+    File output = File::getSpecialLocation (File::currentExecutableFile).getSiblingFile ("look_gallery.png");
     Array<int> schemes;
 
     for (int i = 1; i < argc; ++i)

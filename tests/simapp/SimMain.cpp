@@ -20,56 +20,78 @@ namespace
 {
 int closeAfterMs = -1;
 
-// Closes every open dialog, then presses the close button as a user would
-// (again later if a dialog came up meanwhile and the quit was refused).
-void pressCloseButton()
+// Reports the window (its content size and visibility) and presses its close
+// button as a user would. Whatever is open is closed first: a dialog, even one
+// that came up while the window was still being built, is dismissed, and the
+// step runs again a moment later; so is a refused quit.
+class CloseScript : public juce::Timer
 {
-    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    juce::MessageManager::callAsync ([] {
-        auto* app = dynamic_cast<Application*> (juce::JUCEApplication::getInstance());
-        if (app == nullptr || app->mainWindow == nullptr)
-            return;
-        if (app->mainWindow->isCurrentlyBlockedByAnotherModalComponent())
-            juce::Timer::callAfterDelay (200, pressCloseButton);
-        else
-            app->mainWindow->closeButtonPressed();
-    });
-}
-
-// Reports the window, then closes it.
-void closeMainWindow()
-{
-    auto* app = dynamic_cast<Application*> (juce::JUCEApplication::getInstance());
-    if (app == nullptr || app->mainWindow == nullptr)
+public:
+    void timerCallback() override
     {
-        std::cerr << "no main window\n";
-        if (auto* instance = juce::JUCEApplicationBase::getInstance())
-            instance->setApplicationReturnValue (1);
-        juce::JUCEApplicationBase::quit();
-        return;
+        stopTimer();
+        auto* app = dynamic_cast<Application*> (juce::JUCEApplication::getInstance());
+
+        if (auto* modal = juce::ModalComponentManager::getInstance(); modal->getNumModalComponents() > 0)
+        {
+            modal->cancelAllModalComponents();
+            startTimer (200);
+            return;
+        }
+
+        if (app == nullptr || app->mainWindow == nullptr)
+        {
+            std::cerr << "no main window\n";
+            if (auto* instance = juce::JUCEApplicationBase::getInstance())
+                instance->setApplicationReturnValue (1);
+            juce::JUCEApplicationBase::quit();
+            return;
+        }
+
+        auto& window = *app->mainWindow;
+        if (! reported)
+        {
+            reported = true;
+            const auto* content = window.getContentComponent();
+            const bool sizeOk = content != nullptr && content->getWidth() == 1230 && content->getHeight() == 731;
+            std::cout << "window \"" << window.getName() << "\" visible " << window.isVisible() << ", content "
+                      << (content != nullptr ? content->getWidth() : 0) << " x "
+                      << (content != nullptr ? content->getHeight() : 0) << std::endl;
+            if (! sizeOk || ! window.isVisible())
+                app->setApplicationReturnValue (1);
+        }
+
+        window.closeButtonPressed();
+        startTimer (200);   // runs again only if the quit was refused
     }
 
-    auto& window = *app->mainWindow;
-    const auto* content = window.getContentComponent();
-    const bool sizeOk = content != nullptr && content->getWidth() == 1230 && content->getHeight() == 731;
-    std::cout << "window \"" << window.getName() << "\" visible " << window.isVisible() << ", content "
-              << (content != nullptr ? content->getWidth() : 0) << " x " << (content != nullptr ? content->getHeight() : 0)
-              << std::endl;
-    if (! sizeOk || ! window.isVisible())
-        app->setApplicationReturnValue (1);
+private:
+    bool reported = false;
+};
 
-    pressCloseButton();
-}
-// The program's application object, with the scripted close started once the window is up.
+// The program's application object, with the scripted close armed before the
+// window is built (a dialog may block the building itself) and freed at the end.
 class SimApplication : public Application
 {
 public:
     void initialise (const juce::String& commandLine) override
     {
-        Application::initialise (commandLine);
         if (closeAfterMs >= 0)
-            juce::Timer::callAfterDelay (closeAfterMs, closeMainWindow);
+        {
+            closeScript = std::make_unique<CloseScript>();
+            closeScript->startTimer (juce::jmax (1, closeAfterMs));
+        }
+        Application::initialise (commandLine);
     }
+
+    void shutdown() override
+    {
+        closeScript.reset();
+        Application::shutdown();
+    }
+
+private:
+    std::unique_ptr<CloseScript> closeScript;
 };
 } // namespace
 
