@@ -57,7 +57,11 @@ void Application::shutdown()
 
 void Application::systemRequestedQuit()
 {
-    if (mainWindow != nullptr && mainWindow->isCurrentlyBlockedByAnotherModalComponent())
+    // a backup, restore or factory reset runs on after its prompt: quitting would cut the pedal's bank write
+    auto* content = mainWindow != nullptr ? dynamic_cast<MainComponent*>(mainWindow->getContentComponent()) : nullptr;
+    const bool bankJobRunning = content != nullptr && content->isBankJobRunning();
+
+    if ((mainWindow != nullptr && mainWindow->isCurrentlyBlockedByAnotherModalComponent()) || bankJobRunning)
     {
         showRefusal("DA Ridora", quitRefusedText, "Go back");
         return;

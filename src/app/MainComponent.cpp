@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 
+#include "app/BankCommands.h"
 #include "app/ConnectivityProbe.h"
 #include "app/DialogKinds.h"
 #include "app/LiveReadJob.h"
@@ -193,6 +194,9 @@ MainComponent::MainComponent (Seams seamsToUse)
         nullptr, // the firmware update panel takes the link over in its own issue
         [this] { triggerAsyncUpdate(); } });
 
+    bankCommands = std::make_unique<BankCommands> (*this);
+    bankCommands->seams.exportRunning = [this] { return exportInProgress; };
+
     fillDefaultGlobalSettings();
     fillLiveEventHandlers();
     buildPresetExports();
@@ -208,6 +212,9 @@ MainComponent::~MainComponent()
     // one to end instead of killing it halfway through a transfer.
     signalThreadShouldExit();
     waitForThreadToExit (-1);
+    // a bank job half way through would leave the pedal's bank half written
+    if (bankCommands != nullptr)
+        bankCommands->waitForJobToEnd();
 
     stopLiveRead();
     cancelPendingUpdate();
@@ -418,6 +425,12 @@ void MainComponent::connect()
 
 void MainComponent::connectSequence (bool fromButton)
 {
+    if (isBankJobRunning())
+    {
+        showAppMessage (BankCommands::busyText);
+        return;
+    }
+
     auto setCaption = [this, fromButton] (const char* caption) {
         if (fromButton)
             connectButton->setButtonText (caption);
@@ -762,6 +775,15 @@ void MainComponent::stopLiveRead()
     pool.removeAllJobs (true, 1000);
 }
 
+void MainComponent::pauseLiveRead()
+{
+    liveReadEnabled = 0;
+    if (liveReadJob == nullptr)
+        return;
+    liveReadJob->wake();
+    pool.removeJob (liveReadJob.get(), true, 1000);
+}
+
 bool MainComponent::isLiveReadRunning() const
 {
     return liveReadJob != nullptr && pool.contains (liveReadJob.get()) && ! liveReadJob->loopHasEnded();
@@ -1082,4 +1104,32 @@ void MainComponent::processDroppedFiles (const juce::StringArray& paths, bool fr
     if (fromPedalList)
         showExternalPanel();
     resized();
+}
+
+//==============================================================================
+// The preset bank
+
+void MainComponent::backup_Callback()
+{
+    bankCommands->backupPrompt();
+}
+
+void MainComponent::restore_menuCallback()
+{
+    bankCommands->restoreCommand();
+}
+
+void MainComponent::factoryReset_menuCallback()
+{
+    bankCommands->factoryResetCommand();
+}
+
+juce::File MainComponent::makeBackupFilePath()
+{
+    return bankCommands->makeBackupFilePath();
+}
+
+bool MainComponent::isBankJobRunning() const
+{
+    return bankCommands != nullptr && bankCommands->isJobRunning();
 }

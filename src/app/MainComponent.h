@@ -31,6 +31,7 @@ class LiveReadJob;
 class PresetLibrary;
 class QZ_exportPreset;
 class QZ_exportAllPreset;
+class BankCommands;
 class QZ_promptBase;
 class QZ_crossoverPlot;
 class QZ_expression;
@@ -169,6 +170,16 @@ public:
     void toggleExternalPanel();
     // A drop of files on the library panel or (fromPedalList) on the on-pedal list.
     void processDroppedFiles (const juce::StringArray& paths, bool fromPedalList);
+    // ---- the preset bank: backup, restore, factory reset ------------------------
+    // The effects of the menu's "Backup now", ">Restore" and ">Factory reset".
+    void backup_Callback();
+    void restore_menuCallback();
+    void factoryReset_menuCallback();
+    juce::File makeBackupFilePath();
+    // From a bank job's start until its outcome was shown: quit and Connect are refused.
+    bool isBankJobRunning() const;
+    // Ends the live-read loop only; the pool's other jobs keep running.
+    void pauseLiveRead();
 
     // "AMTN-" and the six characters of the pedal id.
     juce::String pedalIdText() const;
@@ -228,6 +239,11 @@ public:
     std::unique_ptr<juce::BubbleMessageComponent> bubble;
     juce::AttributedString rebootBubbleText;
     std::unique_ptr<juce::AlertWindow> globalSettingsWindow;
+    std::unique_ptr<juce::FileChooser> backupFileChooser;
+    std::unique_ptr<juce::AlertWindow> backupPromptWindow;
+    std::unique_ptr<juce::AlertWindow> restorePromptWindow;
+    std::unique_ptr<juce::AlertWindow> factoryResetPromptWindow;
+    std::unique_ptr<BankCommands> bankCommands;
     // the About window's body outlives the window that shows it
     std::unique_ptr<QZ_promptBase> aboutPanel;
     std::unique_ptr<juce::AlertWindow> aboutWindow;

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "link/BackupFile.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class MainComponent;
+
+/**
+    The commands on the pedal's whole preset bank as the main component runs
+    them: the backup prompt, restore (file chooser and confirmation) and the
+    factory reset (confirmation), each starting its job on the main
+    component's pool (BankJobs), and the job's outcome shown on the message
+    thread: box, log line, progress text, the prompt window closed, and after
+    a restore or reset the reconnect.
+
+    One bank job runs at a time. From its start until its outcome was shown,
+    another bank job, a quit and a Connect are refused; the main component's
+    teardown waits for it. Starting a job ends only the live-read loop, never
+    the pool's other jobs.
+*/
+class BankCommands
+{
+public:
+    enum class Job
+    {
+        none,
+        backup,
+        restore,
+        factoryReset
+    };
+
+    /** What the commands ask of the user and the world; empty members get the program's own behaviour. */
+    struct Seams
+    {
+        /** Runs a confirmation modally: 1 "OK", 0 "Cancel". */
+        std::function<int (juce::AlertWindow& window)> runConfirmation;
+        /** The backup file the user picks in the chooser, or an invalid File when cancelled. */
+        std::function<juce::File (juce::FileChooser& chooser)> chooseBackupFile;
+        /** The pause after a commit, on the job's thread (ends early at teardown). */
+        std::function<void (int ms)> wait;
+        /** The file operations of the backup write. */
+        BackupFile::Io fileIo;
+        /** True while a batch export runs (a bank job then waits for it). */
+        std::function<bool()> exportRunning;
+    };
+
+    /** The texts of a job's outcome: box, log line format (time stamp first) and progress text. */
+    struct Outcome
+    {
+        const char* box;
+        const char* log;
+        const char* progress;
+    };
+
+    static Outcome outcomeOf (Job job, int result);
+
+    /** Shown when a bank job cannot start, or Connect cannot run, because another job runs. */
+    static const char* const busyText;
+
+    /** Builds the owner's backup prompt window and the backup file chooser. */
+    explicit BankCommands (MainComponent& owner);
+    ~BankCommands();
+
+    void backupPrompt();
+    void restoreCommand();
+    void factoryResetCommand();
+
+    /** The backup file of the current local time in the presets folder (made when missing). */
+    juce::File makeBackupFilePath();
+
+    bool isJobRunning() const { return running.load() != Job::none; }
+    Job runningJob() const { return running.load(); }
+
+    /** For the teardown: lets the running job finish (its progress updates and pause end early). */
+    void waitForJobToEnd();
+
+    Seams seams;
+
+private:
+    class PoolJob;
+
+    MainComponent& main;
+    std::unique_ptr<PoolJob> job;
+    std::atomic<Job> running { Job::none };
+
+    bool refuseWhileBusy();
+    void startJob (Job kind, const juce::String& path);
+    void complete (Job kind, int result, const juce::String& path);
+    std::unique_ptr<juce::AlertWindow>& promptHolder (Job kind);
+
+    JUCE_DECLARE_NON_COPYABLE (BankCommands)
+};

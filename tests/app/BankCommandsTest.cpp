@@ -1,0 +1,538 @@
+// Backup, restore and factory reset as the menu runs them: prompts, the job on
+// the pool, the outcome's box, log line and progress text, the reconnect, and
+// no quit, Connect or second job while one runs.
+#include "app/MainComponentFixture.h"
+
+#include "app/Application.h"
+#include "app/BankCommands.h"
+#include "app/ProgramFolders.h"
+#include "link/FactoryPresetImage.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::vector<uint8_t> fileBytes (const fs::path& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    return std::vector<uint8_t> (std::istreambuf_iterator<char> (in), {});
+}
+
+void writeBytes (const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out (path, std::ios::binary);
+    out.write ((const char*) bytes.data(), (std::streamsize) bytes.size());
+}
+
+std::vector<uint8_t> otherBank()
+{
+    std::vector<uint8_t> bank (9216);
+    for (size_t i = 0; i < bank.size(); ++i)
+        bank[i] = (uint8_t) (255 - (i * 13 + i / 96) % 251);
+    return bank;
+}
+
+std::vector<uint8_t> backupOf (const std::vector<uint8_t>& bank)
+{
+    std::vector<uint8_t> bytes ({ 'A', 'M', 'T', 'N', '_', 'B', 'A', 'C', 'K', 'U', 'P' });
+    bytes.insert (bytes.end(), bank.begin(), bank.end());
+    return bytes;
+}
+
+std::string titleAt (const uint8_t* bank, int preset)
+{
+    return std::string ((const char*) bank + 96 * preset + 82, 14);
+}
+
+// An alert window's message: its description is the title, ". " and the message.
+juce::String messageOf (juce::AlertWindow& w)
+{
+    return w.getDescription().fromFirstOccurrenceOf (w.getName() + ". ", false, false);
+}
+
+// Its buttons in order, each "text=result".
+juce::StringArray buttonsOf (juce::AlertWindow& w)
+{
+    juce::StringArray buttons;
+    for (auto* child : w.getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (child))
+            buttons.add (b->getButtonText() + "=" + juce::String (b->getCommandID()));
+    return buttons;
+}
+
+bool hasProgressBar (juce::AlertWindow& w)
+{
+    for (auto* child : w.getChildren())
+        if (dynamic_cast<juce::ProgressBar*> (child) != nullptr)
+            return true;
+    return false;
+}
+
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+/** A pool job of another kind (a batch export, say) that runs until told to stop. */
+struct OtherJob : juce::ThreadPoolJob
+{
+    std::atomic<bool> stop { false };
+    OtherJob() : juce::ThreadPoolJob ("other") {}
+    JobStatus runJob() override
+    {
+        while (! stop && ! shouldExit())
+            juce::Thread::sleep (2);
+        return jobHasFinished;
+    }
+};
+
+/** Holds a bank job inside a seam until released, from any thread. */
+struct Gate
+{
+    juce::WaitableEvent open { true };
+    std::atomic<bool> reached { false };
+    void pass()
+    {
+        reached = true;
+        open.wait (-1);
+    }
+};
+
+// The date of the clock: 3 May 2026, 09:05:03.
+std::tm testNow()
+{
+    auto t = clockAt (9, 5, 3);
+    t.tm_mday = 3;
+    t.tm_mon = 4;
+    t.tm_year = 126;
+    return t;
+}
+
+class BankCommandsTest : public MainComponentFixture
+{
+protected:
+    fs::path home;
+    std::string savedHome;
+    std::vector<int> answers;               // confirmations, in order (1 OK, 0 Cancel)
+    juce::StringArray confirmationTexts;    // each confirmation's message when it was run
+    std::vector<juce::StringArray> confirmationButtons;
+    juce::File chosen;
+    int chooserRuns = 0;
+    std::vector<int> waits;
+
+    void SetUp() override
+    {
+        if (const char* h = std::getenv ("HOME"))
+            savedHome = h;
+        home = fs::temp_directory_path() / ("ridora-bankcmd-" + std::to_string (::getpid()));
+        fs::remove_all (home);
+        fs::create_directories (home);
+        ::setenv ("HOME", home.c_str(), 1);
+        ::unsetenv ("XDG_CONFIG_HOME");
+    }
+
+    void TearDown() override
+    {
+        MainComponentFixture::TearDown();
+        ::setenv ("HOME", savedHome.c_str(), 1);
+        fs::remove_all (home);
+    }
+
+    void answerWith (BankCommands::Seams& s)
+    {
+        s.runConfirmation = [this] (juce::AlertWindow& w) {
+            confirmationTexts.add (messageOf (w));
+            confirmationButtons.push_back (buttonsOf (w));
+            if (answers.empty())
+                return 0;
+            const int a = answers.front();
+            answers.erase (answers.begin());
+            return a;
+        };
+        s.chooseBackupFile = [this] (juce::FileChooser&) {
+            ++chooserRuns;
+            return chosen;
+        };
+        s.wait = [this] (int ms) { waits.push_back (ms); };
+    }
+
+    std::unique_ptr<MainComponent> makeBankMain()
+    {
+        auto main = makeMain();
+        main->seams.localTime = testNow;
+        answerWith (main->bankCommands->seams);
+        probe.boxes.clear();
+        pedal().clearLog();
+        return main;
+    }
+
+    static bool finished (MainComponent& main) { return ! main.isBankJobRunning(); }
+
+    juce::String lastLogLine (MainComponent& main) { return logLines (main).strings.getLast(); }
+
+    fs::path backupPath() const
+    {
+        return home / "Documents" / "Quenbridge" / "DA Ridora" / "presets" / "Aurelmontane backup on 03 May 2026 at 09.05.bkp";
+    }
+
+    fs::path userFile (const char* name) const { return home / name; }
+};
+
+using Box = std::pair<juce::String, juce::String>;
+} // namespace
+
+TEST_F (BankCommandsTest, CancelledBackupPromptStartsNothing)
+{
+    auto main = makeBankMain();
+    ASSERT_TRUE (main->isLiveReadRunning());
+
+    answers = { 0 };
+    main->backup_Callback();
+
+    EXPECT_EQ (confirmationTexts, juce::StringArray { "Proceed to create a backup\nfor the presets stored in your pedal?" });
+    EXPECT_EQ (confirmationButtons.front(), (juce::StringArray { "OK=1", "Cancel=0" }));
+    ASSERT_NE (main->backupPromptWindow, nullptr);   // kept for the next backup
+    EXPECT_FALSE (main->backupPromptWindow->isVisible());
+    EXPECT_FALSE (main->isBankJobRunning());
+    EXPECT_TRUE (main->isLiveReadRunning());
+    EXPECT_TRUE (pedal().requestsWithCommand (0x06).empty());
+}
+
+TEST_F (BankCommandsTest, BackupWritesTheFileAndReportsItsPath)
+{
+    OtherJob other;   // outlives the main component, whose teardown ends it
+    auto main = makeBankMain();
+    main->pool.addJob (&other, false);
+
+    const std::vector<uint8_t> logBufferBefore (main->sharedBuffer, main->sharedBuffer + 9227);
+    answers = { 1 };
+    main->backup_Callback();
+    // starting it ended the live read only: another pool job keeps running
+    EXPECT_TRUE (main->pool.contains (&other));
+    EXPECT_FALSE (other.shouldExit());
+
+    ASSERT_TRUE (pumpUntil ([&] { return finished (*main); }));
+    EXPECT_EQ (fileBytes (backupPath()), backupOf (pedal().bank()));
+    EXPECT_EQ (probe.boxes, (std::vector<Box> { { "Information", "Backup completed. Backup file location: "
+                                                                      + juce::String (backupPath().string()) } }));
+    EXPECT_EQ (lastLogLine (*main), "[09:05:03]:  > Backup file succesfully created.");
+    EXPECT_EQ (main->usb->getProgressText(), "Backup complete");
+    EXPECT_TRUE (pumpUntil ([&] { return main->isLiveReadRunning(); }));
+    // the job kept its image in a buffer of its own
+    EXPECT_EQ (std::vector<uint8_t> (main->sharedBuffer, main->sharedBuffer + 9227), logBufferBefore);
+
+    // the next backup of the same minute replaces it
+    pedal().presets[5][90] = 'Z';
+    answers = { 1 };
+    main->backup_Callback();
+    ASSERT_TRUE (pumpUntil ([&] { return finished (*main); }));
+    EXPECT_EQ (fileBytes (backupPath()), backupOf (pedal().bank()));
+    EXPECT_EQ (std::distance (fs::directory_iterator (backupPath().parent_path()), fs::directory_iterator()), 1);
+
+    other.stop = true;
+    main->pool.waitForJobToFinish (&other, -1);
+}
+
+TEST_F (BankCommandsTest, FailedBackupsKeepTheEarlierFileAndSayWhy)
+{
+    struct Case
+    {
+        const char* what;
+        bool fullDisk;
+        SimFaultRule rule;
+        Box box;
+        const char* log;
+    };
+    const Case cases[] = {
+        { "a chunk fails its check three times", false, SimFaultRule { SimFault::badCrc, 0x06, 10, 3 },
+          { "Information", "Errors detected while reading preset data, please try again." },
+          "[09:05:03]:  Backup operation failed due to data error, try again." },
+        { "the pedal stops answering", false, SimFaultRule { SimFault::noReply, 0x06, 50, 1 },
+          { "Information", "Failed to create backup file. Check the USB connection." },
+          "[09:05:03]:  Backup operation failed, check USB connection." },
+        { "the disk is full", true, SimFaultRule { SimFault::badCrc, 0x99 },
+          { "Information", "Failed to create backup file. Check the USB connection." },
+          "[09:05:03]:  Backup operation failed, check USB connection." },
+    };
+
+    auto main = makeBankMain();
+    const auto earlier = backupOf (otherBank());
+    fs::create_directories (backupPath().parent_path());
+
+    for (const auto& c : cases)
+    {
+        writeBytes (backupPath(), earlier);
+        pedal().clearFaults();
+        pedal().addFault (c.rule);
+        probe.boxes.clear();
+        main->bankCommands->seams.fileIo.write = nullptr;
+        if (c.fullDisk)
+            main->bankCommands->seams.fileIo.write = [] (int, const uint8_t*, size_t) -> long {
+                errno = ENOSPC;
+                return -1;
+            };
+
+        answers = { 1 };
+        main->backup_Callback();
+        ASSERT_TRUE (pumpUntil ([&] { return finished (*main); })) << c.what;
+
+        EXPECT_EQ (probe.boxes, (std::vector<Box> { c.box })) << c.what;
+        EXPECT_EQ (lastLogLine (*main), c.log) << c.what;
+        EXPECT_EQ (main->usb->getProgressText(), "Backup error.") << c.what;
+        EXPECT_EQ (fileBytes (backupPath()), earlier) << c.what;
+        EXPECT_EQ (std::distance (fs::directory_iterator (backupPath().parent_path()), fs::directory_iterator()), 1) << c.what;
+        EXPECT_TRUE (pumpUntil ([&] { return main->isLiveReadRunning(); })) << c.what;
+
+        pedal().clearFaults();
+        main->usb->open();   // nothing of a lost reply stays queued for the next case
+    }
+}
+
+TEST_F (BankCommandsTest, RestoreWritesTheChosenFileThenReconnects)
+{
+    auto main = makeBankMain();
+    const auto bank = otherBank();
+    writeBytes (userFile ("Saved set.bkp"), backupOf (bank));
+    chosen = juce::File (userFile ("Saved set.bkp").string());
+    main->timerState = 3;
+
+    answers = { 1 };
+    main->restore_menuCallback();
+    EXPECT_EQ (main->timerState.load(), -1);
+    EXPECT_EQ (confirmationTexts, juce::StringArray { "Proceed to restore 'Saved set.bkp' to your pedal?" });
+    EXPECT_EQ (confirmationButtons.front(), (juce::StringArray { "OK=1", "Cancel=0" }));
+    ASSERT_NE (main->restorePromptWindow, nullptr);
+    EXPECT_EQ (messageOf (*main->restorePromptWindow), "Restoring from backup...");
+    EXPECT_TRUE (hasProgressBar (*main->restorePromptWindow));
+
+    ASSERT_TRUE (pumpUntil ([&] { return finished (*main); }));
+    EXPECT_EQ (pedal().bank(), bank);
+    EXPECT_EQ (pedal().applyCount, 1);
+    EXPECT_EQ (pedal().requestsWithCommand (0x07).size(), 288u);
+    EXPECT_EQ (waits, std::vector<int> { 4000 });
+    EXPECT_EQ (main->restorePromptWindow, nullptr);
+
+    // the reconnect read the restored bank back
+    EXPECT_EQ (std::vector<uint8_t> (main->sharedBuffer, main->sharedBuffer + 9216), bank);
+    EXPECT_TRUE (logLines (*main).contains ("[09:05:03]:  Connection OK. Presets read OK."));
+    EXPECT_EQ (probe.boxes, (std::vector<Box> { { "Information", "Restore completed." } }));
+    EXPECT_EQ (lastLogLine (*main), "[09:05:03]:  > Restore completed.");
+    EXPECT_EQ (main->usb->getProgressText(), "Restore complete");
+    EXPECT_TRUE (main->isLiveReadRunning());
+}
+
+TEST_F (BankCommandsTest, RestoreCancelledAtTheChooserOrThePromptDoesNothing)
+{
+    auto main = makeBankMain();
+    chosen = juce::File();
+    main->restore_menuCallback();
+    EXPECT_EQ (chooserRuns, 1);
+    EXPECT_TRUE (confirmationTexts.isEmpty());
+
+    writeBytes (userFile ("a.bkp"), backupOf (otherBank()));
+    chosen = juce::File (userFile ("a.bkp").string());
+    answers = { 0 };
+    main->restore_menuCallback();
+    EXPECT_EQ (confirmationTexts.size(), 1);
+    EXPECT_EQ (main->restorePromptWindow, nullptr);
+    EXPECT_FALSE (main->isBankJobRunning());
+    EXPECT_TRUE (main->isLiveReadRunning());
+    EXPECT_TRUE (pedal().requests().empty());
+}
+
+TEST_F (BankCommandsTest, AnUnusableBackupWritesNothingAndTheLiveReadRunsAgain)
+{
+    auto main = makeBankMain();
+    const auto whole = backupOf (otherBank());
+    writeBytes (userFile ("short.bkp"), std::vector<uint8_t> (whole.begin(), whole.begin() + 9000));
+    writeBytes (userFile ("foreign.bkp"), std::vector<uint8_t> (9227, 'x'));
+
+    for (const char* name : { "short.bkp", "foreign.bkp", "gone.bkp" })
+    {
+        chosen = juce::File (userFile (name).string());
+        probe.boxes.clear();
+        answers = { 1 };
+        main->restore_menuCallback();
+        ASSERT_TRUE (pumpUntil ([&] { return finished (*main); })) << name;
+
+        EXPECT_TRUE (pedal().requestsWithCommand (0x07).empty()) << name;
+        EXPECT_EQ (pedal().applyCount, 0) << name;
+        EXPECT_EQ (main->restorePromptWindow, nullptr) << name;
+        EXPECT_EQ (probe.boxes, (std::vector<Box> { { "Information", "Errors detected while reading backup data, please try again." } }))
+            << name;
+        EXPECT_EQ (lastLogLine (*main), "[09:05:03]:  Restore operation failed due to data error. Please try again.") << name;
+        EXPECT_EQ (main->usb->getProgressText(), "Restore error.") << name;
+        EXPECT_TRUE (pumpUntil ([&] { return main->isLiveReadRunning(); })) << name;
+    }
+}
+
+TEST_F (BankCommandsTest, FactoryResetWritesTheImageAndTheReconnectReadsIt)
+{
+    auto main = makeBankMain();
+
+    answers = { 1 };
+    main->factoryReset_menuCallback();
+    EXPECT_EQ (confirmationTexts, juce::StringArray { "Proceed to revert to factory-assigned presets?" });
+    EXPECT_EQ (confirmationButtons.front(), (juce::StringArray { "OK=1", "Cancel=0" }));
+    ASSERT_NE (main->factoryResetPromptWindow, nullptr);
+    EXPECT_EQ (messageOf (*main->factoryResetPromptWindow), "Resetting...");
+    EXPECT_TRUE (hasProgressBar (*main->factoryResetPromptWindow));
+
+    ASSERT_TRUE (pumpUntil ([&] { return finished (*main); }));
+    int size = 0;
+    const uint8_t* image = factoryPresetImage (size);
+    EXPECT_EQ (pedal().bank(), std::vector<uint8_t> (image, image + size));
+    EXPECT_EQ (pedal().applyCount, 1);
+    EXPECT_EQ (waits, std::vector<int> { 5000 });
+    EXPECT_EQ (main->factoryResetPromptWindow, nullptr);
+
+    EXPECT_EQ (titleAt (main->sharedBuffer, 0), "Space Time    ");
+    EXPECT_EQ (titleAt (main->sharedBuffer, 95), "Empty 32C     ");
+    EXPECT_EQ (probe.boxes, (std::vector<Box> { { "Information", "Factory reset completed." } }));
+    EXPECT_EQ (lastLogLine (*main), "[09:05:03]:  > Factory reset completed.");
+    EXPECT_EQ (main->usb->getProgressText(), "Factory reset completed");
+    EXPECT_TRUE (main->isLiveReadRunning());
+}
+
+TEST_F (BankCommandsTest, FactoryResetCancelledOrRefusedCommitsNothing)
+{
+    auto main = makeBankMain();
+    answers = { 0 };
+    main->factoryReset_menuCallback();
+    EXPECT_EQ (main->factoryResetPromptWindow, nullptr);
+    EXPECT_TRUE (pedal().requests().empty());
+
+    pedal().addFault (SimFaultRule { SimFault::refuse, 0x07, 60, 3 });
+    answers = { 1 };
+    main->factoryReset_menuCallback();
+    ASSERT_TRUE (pumpUntil ([&] { return finished (*main); }));
+    EXPECT_EQ (pedal().applyCount, 0);
+    EXPECT_EQ (probe.boxes, (std::vector<Box> { { "Information", "Errors detected while reading factory reset data, please try again." } }));
+    EXPECT_EQ (lastLogLine (*main), "[09:05:03]:  Factory reset operation failed due to data error. Please try again.");
+    EXPECT_EQ (main->usb->getProgressText(), "Factory reset error.");
+    EXPECT_EQ (main->factoryResetPromptWindow, nullptr);
+    // after a failed bank write the live read waits for the next connect
+    EXPECT_FALSE (main->isLiveReadRunning());
+}
+
+TEST_F (BankCommandsTest, QuitConnectAndASecondJobAreRefusedWhileEachJobRuns)
+{
+    writeBytes (userFile ("set.bkp"), backupOf (otherBank()));
+
+    for (auto kind : { BankCommands::Job::backup, BankCommands::Job::restore, BankCommands::Job::factoryReset })
+    {
+        SCOPED_TRACE ((int) kind);
+        int quits = 0;
+        juce::StringArray refusals;
+        Application app;
+        app.quitAction = [&] { ++quits; };
+        app.showRefusal = [&] (const juce::String&, const juce::String& text, const juce::String&) { refusals.add (text); };
+        app.initialise ({});
+        auto* main = dynamic_cast<MainComponent*> (app.mainWindow->getContentComponent());
+        ASSERT_NE (main, nullptr);
+        main->seams.messageBox = [this] (const juce::String& title, const juce::String& text) { probe.boxes.emplace_back (title, text); };
+        main->seams.localTime = testNow;
+        auto& seams = main->bankCommands->seams;
+        answerWith (seams);
+        chosen = juce::File (userFile ("set.bkp").string());
+
+        // the job stops at its pause (restore, reset) or inside its file write (backup)
+        Gate gate;
+        seams.wait = [&] (int) { gate.pass(); };
+        seams.fileIo.write = [&] (int fd, const uint8_t* data, size_t size) {
+            gate.pass();
+            return (long) ::write (fd, data, size);
+        };
+
+        answers = { 1 };
+        if (kind == BankCommands::Job::backup)
+            main->backup_Callback();
+        else if (kind == BankCommands::Job::restore)
+            main->restore_menuCallback();
+        else
+            main->factoryReset_menuCallback();
+        ASSERT_TRUE (pumpUntil ([&] { return gate.reached.load(); }));
+        ASSERT_TRUE (main->isBankJobRunning());
+        probe.boxes.clear();
+
+        app.mainWindow->closeButtonPressed();
+        app.systemRequestedQuit();
+        EXPECT_EQ (quits, 0);
+        EXPECT_EQ (refusals, (juce::StringArray { Application::quitRefusedText, Application::quitRefusedText }));
+
+        const int opens = sim->openCount();
+        pedal().clearLog();
+        main->connectButton->onClick();
+        EXPECT_EQ (sim->openCount(), opens);
+        EXPECT_TRUE (pedal().requests().empty());
+        EXPECT_EQ (main->connectButton->getButtonText(), "Connect");
+
+        const int prompts = confirmationTexts.size();
+        const int choosers = chooserRuns;
+        main->backup_Callback();
+        main->factoryReset_menuCallback();
+        main->restore_menuCallback();
+        EXPECT_EQ (confirmationTexts.size(), prompts);
+        EXPECT_EQ (chooserRuns, choosers);
+        EXPECT_EQ (probe.boxes, std::vector<Box> (4, Box { "DA Ridora", BankCommands::busyText }));
+
+        gate.open.signal();
+        ASSERT_TRUE (pumpUntil ([&] { return finished (*main); }));
+        ASSERT_FALSE (probe.boxes.empty());
+        EXPECT_TRUE (probe.boxes.back().second.startsWith ("Backup completed.") || probe.boxes.back().second.endsWith ("completed."))
+            << probe.boxes.back().second;
+        EXPECT_EQ (pedal().applyCount, kind == BankCommands::Job::backup ? 0 : 1);
+
+        // once it has ended, quitting is allowed again
+        app.systemRequestedQuit();
+        EXPECT_EQ (quits, 1);
+        app.shutdown();
+        pedal().applyCount = 0;
+        probe.boxes.clear();
+        confirmationTexts.clear();
+    }
+}
+
+TEST_F (BankCommandsTest, AnExportInProgressHoldsBankJobsBack)
+{
+    auto main = makeBankMain();
+    main->bankCommands->seams.exportRunning = [] { return true; };
+    main->backup_Callback();
+    main->factoryReset_menuCallback();
+    EXPECT_TRUE (confirmationTexts.isEmpty());
+    EXPECT_EQ (probe.boxes, std::vector<Box> (2, Box { "DA Ridora", BankCommands::busyText }));
+}
+
+TEST_F (BankCommandsTest, TeardownWaitsForTheRunningJobToFinish)
+{
+    auto main = makeBankMain();
+    Gate gate;
+    main->bankCommands->seams.wait = [&] (int) { gate.pass(); };
+
+    answers = { 1 };
+    main->factoryReset_menuCallback();
+    ASSERT_TRUE (pumpUntil ([&] { return gate.reached.load(); }));
+
+    std::thread releaser ([&] {
+        juce::Thread::sleep (200);
+        gate.open.signal();
+    });
+    const auto start = juce::Time::getMillisecondCounter();
+    main.reset();
+    releaser.join();
+
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 150u);
+    EXPECT_EQ (pedal().applyCount, 1);
+    EXPECT_EQ (pedal().requestsWithCommand (0x07).size(), 288u);
+}
