@@ -1052,6 +1052,7 @@ bool MainComponent::checkBatchExportEnd()
 
     exportInProgress = false;
     exportDone = false;
+    exportProgress = 1.0;   // the job's last progress message may still be queued
     stopTimer();
     if (exportProgressAlert != nullptr)
     {
