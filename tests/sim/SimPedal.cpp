@@ -299,25 +299,32 @@ void SimPedal::violation (const std::string& text)
 }
 
 //==============================================================================
+// Whether a rule with tries left fires for this request; a firing counts one try,
+// a request the rule skips counts one skip.
+static bool takesRequest (SimFaultRule& rule, int command, const std::vector<uint8_t>& request)
+{
+    if (rule.command >= 0 && rule.command != command)
+        return false;
+    if (rule.when && ! rule.when (request))
+        return false;
+    if (rule.skip > 0)
+    {
+        --rule.skip;
+        return false;
+    }
+    if (rule.times > 0)
+        --rule.times;
+    return true;
+}
+
 SimFaultRule* SimPedal::matchFault (const std::vector<uint8_t>& request)
 {
     const int command = request.size() > 1 ? request[1] : -1;
 
     for (auto& rule : faults)
     {
-        if (rule.times == 0 || isEventFault (rule.kind))
+        if (rule.times == 0 || isEventFault (rule.kind) || ! takesRequest (rule, command, request))
             continue;
-        if (rule.command >= 0 && rule.command != command)
-            continue;
-        if (rule.when && ! rule.when (request))
-            continue;
-        if (rule.skip > 0)
-        {
-            --rule.skip;
-            continue;
-        }
-        if (rule.times > 0)
-            --rule.times;
         return &rule;
     }
     return nullptr;
@@ -410,19 +417,8 @@ std::vector<SimFaultRule> SimPedal::matchEventFaults (const std::vector<uint8_t>
 
     for (auto& rule : faults)
     {
-        if (rule.times == 0 || ! isEventFault (rule.kind))
+        if (rule.times == 0 || ! isEventFault (rule.kind) || ! takesRequest (rule, command, request))
             continue;
-        if (rule.command >= 0 && rule.command != command)
-            continue;
-        if (rule.when && ! rule.when (request))
-            continue;
-        if (rule.skip > 0)
-        {
-            --rule.skip;
-            continue;
-        }
-        if (rule.times > 0)
-            --rule.times;
         matched.push_back (rule);
     }
     return matched;
