@@ -232,6 +232,7 @@ void QZ_globalSettings::showAuxBoxesByTheme()
 void QZ_globalSettings::showPage (int page)
 {
     currentPage = juce::jlimit (1, 4, page);
+    pageButtons[(size_t) currentPage - 1]->setToggleState (true, juce::dontSendNotification);
     hideAllControls();
     for (int i : pageControls[currentPage - 1])
         getSettingsControl (i)->setVisible (true);

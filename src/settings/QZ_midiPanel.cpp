@@ -114,6 +114,7 @@ void QZ_midiPanel::hideAllRows()
 void QZ_midiPanel::showPage (int page)
 {
     currentPage = juce::jlimit (0, MidiFunctionTable::numGroups - 1, page);
+    pageButtons[(size_t) currentPage]->setToggleState (true, juce::dontSendNotification);
     hideAllRows();
     std::printf ("Page Number: %d\n", currentPage);
     const auto& group = MidiFunctionTable::groups[currentPage];
