@@ -895,6 +895,8 @@ void MainComponent::openGlobalSettings()
     for (auto* child : getChildren())
         child->setEnabled (false);
     globalSettingsWindow = DialogKinds::titled ("Global Settings");
+    // Escape would end the modal state and leave the window disabled: its buttons close it
+    globalSettingsWindow->setEscapeKeyCancels (false);
 
     if (! readGlobalSettings())
     {
@@ -916,6 +918,7 @@ void MainComponent::openMidiMapping()
     for (auto* child : getChildren())
         child->setEnabled (false);
     midiMapWindow = DialogKinds::titled ("MIDI CC Number Mapping");
+    midiMapWindow->setEscapeKeyCancels (false);
 
     const int result = readMidiMap();
     if (result != 0)

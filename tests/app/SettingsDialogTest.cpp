@@ -108,6 +108,27 @@ TEST_F (SettingsDialog, CancelWritesNothingWhereverThePointerIs)
     }
 }
 
+// Escape or the window's close would leave the dialog's modal state with the main window disabled.
+TEST_F (SettingsDialog, OnlyTheDialogsButtonsCloseThem)
+{
+    auto main = makeSettingsMain();
+    main->openGlobalSettings();
+    main->openMidiMapping();   // as a test may; each window stands alone
+    for (juce::Component* window : { main->globalSettingsWindow.get(), main->midiMapWindow.get() })
+    {
+        window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        window->userTriedToCloseWindow();
+        EXPECT_TRUE (window->isCurrentlyModal (false));
+        EXPECT_TRUE (window->isVisible());
+    }
+    main->midiPanel->cancelButton->triggerClick();
+    main->globalSettingsPanel->cancelButton->triggerClick();
+    drain();
+    EXPECT_FALSE (main->globalSettingsWindow->isVisible());
+    EXPECT_FALSE (main->midiMapWindow->isVisible());
+    EXPECT_TRUE (allChildrenEnabled (*main));
+}
+
 TEST_F (SettingsDialog, AFailedSettingsReadShowsTheRetrieveDialogOnly)
 {
     auto main = makeSettingsMain();
