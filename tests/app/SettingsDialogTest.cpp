@@ -1,6 +1,7 @@
 // The menu's settings and MIDI map dialogs against the simulated pedal: read,
 // show, edit, write, cancel, and every failure with its texts.
 #include "app/MainComponentFixture.h"
+#include "editor/SnapshotFile.h"
 
 #include "look/QZ_choice.h"
 #include "look/QZ_slider.h"
@@ -68,6 +69,9 @@ TEST_F (SettingsDialog, SettingsAreReadShownEditedAndWrittenBackAsRead)
     // the Theme's notification came: page 3 hides the AUX boxes
     panel.showPage (3);
     EXPECT_FALSE (panel.getChoice (19)->isVisible());
+    auto& window = *main->globalSettingsWindow;
+    EXPECT_TRUE (window.isOnDesktop());
+    writeSnapshot (window.createComponentSnapshot (window.getLocalBounds()), "dialog-global-settings-as-read.png");
 
     panel.getChoice (1)->setSelectedItemIndex (0);   // "Patch C"
     pedal().clearLog();
@@ -163,6 +167,7 @@ TEST_F (SettingsDialog, TheMidiMapIsReadEditedAndWrittenWithEveryByteKept)
     EXPECT_EQ (panel.map.bytes, asRead);
     EXPECT_EQ (panel.box (0).getText(), "1");
     EXPECT_FALSE (main->connectButton->isEnabled());
+    writeSnapshot (main->midiMapWindow->createComponentSnapshot (main->midiMapWindow->getLocalBounds()), "dialog-midi-map-as-read.png");
 
     panel.showPage (3);
     panel.box (0).setText ("2", juce::sendNotificationSync);   // function 1's number: a swap
