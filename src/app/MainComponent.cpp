@@ -1157,6 +1157,7 @@ bool MainComponent::checkBatchExportEnd()
 
     exportInProgress = false;
     exportDone = false;
+    exportProgress = 1.0;   // the job's last progress message may still be queued
     stopTimer();
     if (exportProgressAlert != nullptr)
     {
