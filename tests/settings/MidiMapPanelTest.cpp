@@ -71,6 +71,17 @@ struct MidiPanel
     }
 
     juce::String shown (int function) { return panel->box (function).getText(); }
+
+    // through the box's own editor, committed by leaving it
+    void typeInEditor (int function, const juce::String& text)
+    {
+        auto& box = panel->box (function);
+        box.showEditor();
+        auto* editor = box.getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        editor->setText (text, false);
+        box.hideEditor (false);
+    }
 };
 } // namespace
 
@@ -95,7 +106,7 @@ TEST (MidiMapPanel, TypedNumbersFollowTheEditRule)
     EXPECT_TRUE (p.messages.empty());
 
     // -4 is 0, which function 5 now has: a swap with a partner on another page
-    p.type (2, "-4");
+    p.typeInEditor (2, "-4");
     EXPECT_EQ (p.shown (2), "0");
     EXPECT_EQ (p.shown (5), "2");
     EXPECT_EQ (p.messages.size(), 1u);
