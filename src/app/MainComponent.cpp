@@ -25,8 +25,11 @@
 #include "presets/PresetLibrary.h"
 #include "presets/QZ_exportAllPreset.h"
 #include "presets/QZ_exportPreset.h"
+#include "settings/QZ_globalSettings.h"
+#include "settings/QZ_midiPanel.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -96,6 +99,11 @@ MainComponent::MainComponent (Seams seamsToUse)
     addAndMakeVisible (*usb);
     usb->setVisible (false);
 
+    midiPanel = std::make_unique<QZ_midiPanel>();
+    midiPanel->setSize (QZ_midiPanel::defaultWidth, QZ_midiPanel::defaultHeight);
+    midiPanel->saveButton->addListener (this);
+    midiPanel->cancelButton->addListener (this);
+
     juce::LookAndFeel::setDefaultLookAndFeel (themes[2].get());
     setLookAndFeel (themes[2].get());
 
@@ -152,6 +160,16 @@ MainComponent::MainComponent (Seams seamsToUse)
     addAndMakeVisible (*logEditor);
 
     logTime = seams.localTime();
+
+    globalSettingsPanel = std::make_unique<QZ_globalSettings> (params);
+    globalSettingsPanel->setSize (QZ_globalSettings::defaultWidth, QZ_globalSettings::defaultHeight);
+    globalSettingsPanel->onSend = [this] (QZ_globalSettings::Send send) {
+        if (send == QZ_globalSettings::Send::save)
+            saveGlobalSettings();
+        else
+            closeGlobalSettingsDialog();
+    };
+    juce::LookAndFeel::setDefaultLookAndFeel (themes[2].get());
 
     connectButton = std::make_unique<QZ_button> ("Connect");
     connectButton->setComponentID ("connectButton");
@@ -229,11 +247,8 @@ MainComponent::~MainComponent()
 
 void MainComponent::fillDefaultGlobalSettings()
 {
-    // bytes 13, 22 and 23 have no default of their own: the pedal's first read replaces them
-    const uint8_t defaults[globalSettingsSize] = { 0x1e, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x04,
-                                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01,
-                                                   0x12, 0x01, 0x00, 0x07, 0x00, 0x00, 0x01 };
-    std::memcpy (globalSettingsBlock, defaults, sizeof (defaults));
+    // the settings panel's default image; the pedal's first read replaces it before any write
+    std::memcpy (globalSettingsBlock, GlobalSettings_t::defaults.bytes.data(), sizeof (globalSettingsBlock));
 }
 
 void MainComponent::fillLiveEventHandlers()
@@ -399,6 +414,10 @@ void MainComponent::buttonClicked (juce::Button* button)
 {
     if (aboutPanel != nullptr && button == aboutPanel->okButton.get())
         closeAboutWindow();
+    else if (midiPanel != nullptr && button == midiPanel->saveButton.get())
+        saveMidiMap();
+    else if (midiPanel != nullptr && button == midiPanel->cancelButton.get())
+        closeMidiMapDialog();
 }
 
 void MainComponent::timerCallback()
@@ -830,6 +849,8 @@ void MainComponent::saveGlobalSettings()
     usb->progress = 0.1;
     usb->progressBar->setColour (juce::ProgressBar::backgroundColourId, juce::Colour (barColour));
 
+    if (globalSettingsPanel != nullptr)
+        globalSettingsPanel->getSettingsData (globalSettingsBlock);
     const int result = usb->writeSettingsBlock (globalSettingsBlock);
     if (result == 0)
     {
@@ -866,6 +887,90 @@ int MainComponent::readMidiMap()
 int MainComponent::writeMidiMap (const uint8_t* map128)
 {
     return usb->writeMidiMap (map128);
+}
+
+void MainComponent::openGlobalSettings()
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (themes[2].get());
+    for (auto* child : getChildren())
+        child->setEnabled (false);
+    globalSettingsWindow = DialogKinds::titled ("Global Settings");
+    // Escape would end the modal state and leave the window disabled: its buttons close it
+    globalSettingsWindow->setEscapeKeyCancels (false);
+
+    if (! readGlobalSettings())
+    {
+        showRetrieveDataDialog();
+        for (auto* child : getChildren())
+            child->setEnabled (true);
+        return;
+    }
+
+    // the boxes' notifications come later, so that the Theme rule runs on them
+    globalSettingsPanel->setSettingsData (globalSettingsBlock, juce::sendNotificationAsync);
+    globalSettingsWindow->setLookAndFeel (themes[2].get());
+    DialogKinds::showHosting (*globalSettingsWindow, *globalSettingsPanel);
+}
+
+void MainComponent::openMidiMapping()
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (themes[2].get());
+    for (auto* child : getChildren())
+        child->setEnabled (false);
+    midiMapWindow = DialogKinds::titled ("MIDI CC Number Mapping");
+    midiMapWindow->setEscapeKeyCancels (false);
+
+    const int result = readMidiMap();
+    if (result != 0)
+    {
+        // no dialog over a map that was never read: its "Save config" would overwrite the pedal's
+        showInfo (result < 0 ? "Failed retrieving MIDI map data from pedal. You may need to power cycle the pedal and try again."
+                             : "Error occured while retrieving MIDI map data, please try again.");
+        for (auto* child : getChildren())
+            child->setEnabled (true);
+        return;
+    }
+
+    std::printf ("updateCCMap()\n");
+    // all 128 bytes as read: the ones past the functions go back to the pedal unchanged
+    MidiCCMap_t mapRead;
+    std::memcpy (mapRead.bytes.data(), sharedBuffer, MidiCCMap_t::size);
+    midiPanel->setMap (mapRead);
+    for (int i = 0; i < MidiCCMap_t::numFunctions; ++i)
+        std::printf ("%d: %s\n", i, midiPanel->box (i).getText().toRawUTF8());
+
+    midiMapWindow->setLookAndFeel (themes[2].get());
+    DialogKinds::showHosting (*midiMapWindow, *midiPanel);
+}
+
+void MainComponent::saveMidiMap()
+{
+    const int result = writeMidiMap (midiPanel->map.bytes.data());
+    if (result == 0)
+    {
+        showInfo ("MIDI CC mapping setup complete.");
+        usb->setProgress (1.0, "Write complete", juce::Colour (barColour));
+        logTimestamped ("[%02d:%02d:%02d]:  MIDI CC mapping setup successful.\n");
+    }
+    else
+    {
+        showInfo (result > 0 ? "Error occured while sending data, please try again."
+                             : "Saving MIDI CC mapping data failed.\n\n  You may need to power cycle the pedal and try again.");
+        usb->setProgress (1.0, "Error.", juce::Colour (barColour));
+        logTimestamped ("[%02d:%02d:%02d]:  > MIDI CC mapping setup failed. Please try again.\n");
+    }
+
+    closeMidiMapDialog();
+}
+
+void MainComponent::closeMidiMapDialog()
+{
+    midiPanel->showPage (0);
+    midiPanel->pageButtons[0]->setToggleState (true, juce::dontSendNotification);
+    if (midiMapWindow != nullptr)
+        DialogKinds::close (*midiMapWindow);
+    for (auto* child : getChildren())
+        child->setEnabled (true);
 }
 
 //==============================================================================

@@ -35,6 +35,8 @@ class BankCommands;
 class QZ_promptBase;
 class QZ_crossoverPlot;
 class QZ_expression;
+class QZ_globalSettings;
+class QZ_midiPanel;
 
 // The only content of the main window: owns every panel, the pedal link, the
 // program thread and the worker pool, connects to the pedal, keeps the log and
@@ -154,6 +156,13 @@ public:
     int readMidiMap();
     // 0 written, 1 a chunk refused three times, -1 I/O failure.
     int writeMidiMap (const uint8_t* map128);
+    // The menu's ">Global settings": reads the block and shows it in its dialog.
+    void openGlobalSettings();
+    // The menu's ">MIDI CC number mapping": reads the map and shows it in its dialog.
+    void openMidiMapping();
+    // The MIDI dialog's "Save config" (writes the panel's map) and "Cancel"; both close it.
+    void saveMidiMap();
+    void closeMidiMapDialog();
 
     // ---- preset library and exports -----------------------------------------
     void showExportPopup (juce::Component* attachedTo = nullptr);
@@ -238,7 +247,11 @@ public:
     std::unique_ptr<juce::Label> noticeLabel;
     std::unique_ptr<juce::BubbleMessageComponent> bubble;
     juce::AttributedString rebootBubbleText;
+    // the settings panels outlive the dialogs that show them
+    std::unique_ptr<QZ_globalSettings> globalSettingsPanel;
+    std::unique_ptr<QZ_midiPanel> midiPanel;
     std::unique_ptr<juce::AlertWindow> globalSettingsWindow;
+    std::unique_ptr<juce::AlertWindow> midiMapWindow;
     std::unique_ptr<juce::FileChooser> backupFileChooser;
     std::unique_ptr<juce::AlertWindow> backupPromptWindow;
     std::unique_ptr<juce::AlertWindow> restorePromptWindow;
