@@ -361,7 +361,9 @@ void QZ_globalSettings::paint (juce::Graphics& g)
         g.setFont (makeFont (getFontForWeight (1), 17.0f));
         g.setColour (helpColour);
         g.drawMultiLineText (page3HelpNames, (int) textArea.getX() - 120, (int) textArea.getY(), 200);
-        g.drawMultiLineText (page3HelpTexts, (int) textArea.getX() + 10, (int) textArea.getY(), (int) textArea.getWidth() - 10);
+        // one line lower than the names: the names' column opens with its heading
+        const int firstExplanation = (int) textArea.getY() + juce::roundToInt (g.getCurrentFont().getHeight());
+        g.drawMultiLineText (page3HelpTexts, (int) textArea.getX() + 10, firstExplanation, (int) textArea.getWidth() - 10);
     }
     juce::ignoreUnused (record);
 }
