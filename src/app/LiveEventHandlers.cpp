@@ -209,6 +209,8 @@ namespace
         const int i = juce::jlimit (0, maxMsIndex, ms - 30);
         t.tree.setProperty (SharedParamsTree::GlobalTidxMs, i, nullptr);
         t.tree.setProperty (SharedParamsTree::GlobalTidxBpm, (int) MsIdxToBpmIdxLUT[i], nullptr);
+        // the synced engines' slider reads the global position: it follows the reported tempo
+        t.tree.setProperty (SharedParamsTree::GlobalTcoarse, quantizeTimeToIndex (i, false), nullptr);
         for (int engine = 0; engine < 2; ++engine)
         {
             if (PR::get (t.params, PR::tempoMode (engine)) == 0)
