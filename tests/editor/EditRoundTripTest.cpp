@@ -304,3 +304,32 @@ TEST_F (EditRoundTrip, TheRampMenuKeepsTheEngineAndSlotItWasOpenedFor)
     EXPECT_EQ (sent[0].bytes[2], 0);
     EXPECT_EQ (sent[0].bytes[3], 2);
 }
+
+TEST_F (EditRoundTrip, ARightClickOnASlotOpensTheRampMenuALeftClickOnlySelects)
+{
+    auto& editor = *main->parametersPanel;
+    click (editor, *editor.dspYIndicatorButton);
+    PR::set (main->params, PR::rampSlotY, 3);
+
+    const auto press = [&] (juce::ModifierKeys mods, juce::Button& b) {
+        const auto now = juce::Time::getCurrentTime();
+        editor.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, mods, 0.0f, 0.0f, 0.0f,
+                                            0.0f, 0.0f, &b, &b, now, {}, now, 1, false));
+        click (editor, b);
+    };
+    auto& modal = *juce::ModalComponentManager::getInstance();
+
+    press (juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), *editor.parameterButtons[3]);
+    EXPECT_EQ (editor.selectedParam[1], 3);
+    EXPECT_GT (modal.getNumModalComponents(), 0);
+    juce::PopupMenu::MenuItemIterator items (*editor.rampMenu);
+    ASSERT_TRUE (items.next());
+    EXPECT_EQ (items.getItem().text, "Remove ramp");
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    press (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), *editor.parameterButtons[5]);
+    EXPECT_EQ (editor.selectedParam[1], 5);
+    EXPECT_EQ (modal.getNumModalComponents(), 0);
+    EXPECT_TRUE (editor.parameterButtons[5]->getToggleState());
+}
