@@ -749,6 +749,7 @@ void MainComponent::sendLibraryPresetToPedal()
     parametersPanel->updateFromParameters();
     if (usb->device.load() != nullptr)
         usb->writeEditBuffer (PresetRecord::bytes (params));
+    markPresetEdited();   // also without a pedal: the list item no longer matches
 }
 
 void MainComponent::sendEditWord (const LiveWord_t& word)

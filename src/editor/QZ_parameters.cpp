@@ -665,6 +665,10 @@ const std::vector<ComboBox*>* QZ_parameters::comboBoxGroup (int group) const
 
 void QZ_parameters::mouseDown (const MouseEvent& event)
 {
+    // only presses on the slot buttons count (the panel listens to their mouse)
+    if (std::none_of (parameterButtons.begin(), parameterButtons.end(),
+                      [&event] (auto& b) { return b.get() == event.eventComponent; }))
+        return;
     if (event.mods.isRightButtonDown())
         rightButtonDown = true;
     else if (event.mods.isLeftButtonDown())

@@ -40,6 +40,7 @@ void BM_SliderEditToPedal (benchmark::State& state)
     Window w;
     auto& wet = *w.main->parametersPanel->wetSlider;
     int v = 0;
+    const auto before = w.sim->pedal().liveWords.size();
     for (auto _ : state)
     {
         wet.setValue (v, juce::sendNotificationSync);
@@ -47,7 +48,10 @@ void BM_SliderEditToPedal (benchmark::State& state)
         if (v == 0)
             w.sim->pedal().clearLog();
     }
-    if (w.sim->pedal().liveWords.empty())
+    // every edit's word reached the pedal
+    const auto words = w.sim->pedal().liveWords.size() - before;
+    state.counters["words_per_edit"] = (double) words / (double) state.iterations();
+    if (words == 0)
         state.SkipWithError ("no word reached the pedal");
 }
 BENCHMARK (BM_SliderEditToPedal)->MeasureProcessCPUTime()->Unit (benchmark::kMicrosecond);

@@ -333,3 +333,12 @@ TEST_F (EditRoundTrip, ARightClickOnASlotOpensTheRampMenuALeftClickOnlySelects)
     EXPECT_EQ (modal.getNumModalComponents(), 0);
     EXPECT_TRUE (editor.parameterButtons[5]->getToggleState());
 }
+
+TEST_F (EditRoundTrip, ALibraryPresetSentToThePedalMarksThePresetEdited)
+{
+    const int marks = main->presetEditedMarks;
+    main->sendLibraryPresetToPedal();
+    EXPECT_EQ (main->presetEditedMarks, marks + 1);
+    auto l = pedal().lock();
+    EXPECT_EQ (std::memcmp (pedal().editBuffer.data(), PR::bytes (main->params), 96), 0);
+}
