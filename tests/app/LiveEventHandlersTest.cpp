@@ -259,3 +259,34 @@ TEST_F (LiveEventHandling, AKnobOnThePedalShowsInTheEditorAndBack)
     EXPECT_EQ (pedal().editBuffer[38], wet + 10);
     EXPECT_EQ (std::memcmp (pedal().editBuffer.data(), PR::bytes (main->params), 96), 0);
 }
+
+// The pedal's own mapping of its controls to its edit buffer and the window's
+// handlers agree: after each change on the pedal both hold the same 96 bytes.
+TEST_F (LiveEventHandling, AfterEachChangeOnThePedalBothHoldTheSameRecord)
+{
+    main = makeMain();
+    main->stopLiveRead();   // the events are handed over here, one by one
+    {
+        auto l = pedal().lock();
+        std::memcpy (pedal().editBuffer.data(), PR::bytes (main->params), 96);
+    }
+    const std::vector<std::array<uint8_t, 4>> changes {
+        { 0, 3, 0, 0 },   { 1, 0, 20, 0 },  { 4, 2, 1, 0 },   { 1, 1, 0x10, 0x02 }, { 2, 3, 50, 0 },  { 3, 2, 11, 0 },
+        { 4, 1, 5, 0 },   { 4, 0, 1, 0 },   { 19, 0xF4, 0x01, 0 }, { 5, 1, 66, 0 }, { 6, 3, 2, 0 },  { 7, 36, 0, 0 },
+        { 8, 1, 0x10, 0x00 }, { 9, 0, 12, 0 }, { 10, 5, 90, 0 }, { 11, 3, 1, 0 }, { 12, 4, 13, 0 }, { 13, 0, 4, 0 },
+        { 14, 2, 60, 0 }, { 14, 0, 1, 0 },  { 15, 1, 2, 0 },  { 15, 3, 5, 0 },  { 15, 6, 3, 0 },  { 16, 0, 0, 0 },
+        { 17, 1, 0, 0 },  { 18, 0, 6, 0 },  { 18, 0, 6, 0 },  { 20, 0, 0, 0 },  { 1, 0, 98, 0 },
+    };
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE (juce::String::toHexString (c.data(), 4));
+        pedal().editOnPedal (c[0], c[1], c[2], c[3]);
+        main->dispatchLiveEvent (eventOf (c));
+        Parameters_t onPedal {};
+        {
+            auto l = pedal().lock();
+            std::memcpy (PR::bytes (onPedal), pedal().editBuffer.data(), 96);
+        }
+        EXPECT_EQ (changedBytes (main->params, onPedal), std::vector<int> {});
+    }
+}
