@@ -704,12 +704,17 @@ void QZ_parameters::selectSlotButtons()
 
 void QZ_parameters::showTip (Component& target, const String& text)
 {
+    showTip (target.getBoundsInParent(), text);
+}
+
+void QZ_parameters::showTip (Rectangle<int> area, const String& text)
+{
     if (bubble == nullptr || bubbleText == nullptr)
         return;
     bubbleText->setText (text);
     bubbleText->setColour (Colour (darkGreyColour));
     bubbleText->setFont (textFace (regular, 18.0f));
-    bubble->showAt (target.getBoundsInParent(), *bubbleText, 3000, true, false);
+    bubble->showAt (area, *bubbleText, 3000, true, false);
 }
 
 //------------------------------------------------------------------------------
@@ -765,7 +770,8 @@ void QZ_parameters::sliderValueChanged (Slider* slider)
         inputPadLabel->setText (PR::inputPadText (v), dontSendNotification);
         if (! send)
         {
-            showTip (*inputPadLabel, "Function requires v1.6.0 firmware to be installed on the pedal.");
+            showTip (layoutRects[(size_t) EL::inputPadCaption].toNearestInt(),
+                     "Function requires v1.6.0 firmware to be installed on the pedal.");
             return;
         }
     }

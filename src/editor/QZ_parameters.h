@@ -80,6 +80,7 @@ public:
     std::function<void (const juce::String& title, const juce::String& text)> infoAlertHook;
     // A tip bubble for 3000 ms at a control.
     void showTip (juce::Component& target, const juce::String& text);
+    void showTip (juce::Rectangle<int> area, const juce::String& text);   // an area of the panel
     juce::String lastTipText() const { return bubbleText != nullptr ? bubbleText->getText() : juce::String(); }
 
     // ---- showing the record -------------------------------------------------

@@ -342,3 +342,11 @@ TEST_F (EditRoundTrip, ALibraryPresetSentToThePedalMarksThePresetEdited)
     auto l = pedal().lock();
     EXPECT_EQ (std::memcmp (pedal().editBuffer.data(), PR::bytes (main->params), 96), 0);
 }
+
+TEST_F (EditRoundTrip, AMenuClosingAfterTheEditorIsGoneChangesNothing)
+{
+    const auto handler = main->parametersPanel->makeRampHandler (1);
+    main.reset();
+    handler (1);   // the editor is gone: the handler must not reach it
+    SUCCEED();
+}
