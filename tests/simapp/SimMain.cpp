@@ -10,7 +10,8 @@
 //                                  open dialog and press the window's close button
 //   DaRidoraSim --edit-script MS   after MS ms: turn knobs on the pedal (DSP-Y wet 77,
 //                                  DSP-X algorithm Ethereal Hall); 2 s later move the
-//                                  editor's wet slider to 25; print what each side shows
+//                                  editor's wet slider to 25; print what each side shows;
+//                                  2 s later swap the engines on the pedal
 #include "app/Application.h"
 #include "app/MainComponent.h"
 #include "editor/QZ_parameters.h"
@@ -107,6 +108,11 @@ public:
             std::cout << "editor: DSP-X wet slider to 25; pedal edit buffer DSP-X wet " << (int) pedal->editBuffer[18]
                       << ", equal to the editor's record "
                       << (std::memcmp (pedal->editBuffer.data(), &main->params, 96) == 0) << std::endl;
+        }
+        else if (step == 2)
+        {
+            std::cout << "pedal: DSP-X and DSP-Y swapped" << std::endl;
+            pedal->editOnPedal (20);
         }
         else
         {
