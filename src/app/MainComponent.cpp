@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "app/LiveEventHandlers.h"
 
 #include "app/BankCommands.h"
 #include "app/ConnectivityProbe.h"
@@ -253,9 +254,18 @@ void MainComponent::fillDefaultGlobalSettings()
 
 void MainComponent::fillLiveEventHandlers()
 {
-    // The handlers arrive with the patch editor they refresh; an empty entry
-    // makes the dispatcher drop its events.
-    liveEventHandlers.fill (nullptr);
+    liveEventHandlers = { &MainComponent::onLiveAlgorithmX,  &MainComponent::onLiveTimeX,
+                          &MainComponent::onLiveLevelX,      &MainComponent::onLiveDynamicsX,
+                          &MainComponent::onLiveModeBitsX,   &MainComponent::onLiveExpressionA,
+                          &MainComponent::onLiveExpressionC, &MainComponent::onLiveAlgorithmY,
+                          &MainComponent::onLiveTimeY,       &MainComponent::onLiveLevelY,
+                          &MainComponent::onLiveDynamicsY,   &MainComponent::onLiveModeBitsY,
+                          &MainComponent::onLiveExpressionB, &MainComponent::onLiveExpressionD,
+                          &MainComponent::onLiveCrossover,   &MainComponent::onLiveRouting,
+                          &MainComponent::onLiveEngageX,     &MainComponent::onLiveEngageY,
+                          &MainComponent::onLiveRampAssignment, &MainComponent::onLiveGlobalTempo,
+                          &MainComponent::onLiveSwapDsp,     &MainComponent::onLivePresetChanged,
+                          &MainComponent::onLiveCloseDialog };
 }
 
 //==============================================================================
@@ -758,11 +768,13 @@ void MainComponent::sendLibraryPresetToPedal()
     parametersPanel->updateFromParameters();
     if (usb->device.load() != nullptr)
         usb->writeEditBuffer (PresetRecord::bytes (params));
+    markPresetEdited();   // also without a pedal: the list item no longer matches
 }
 
 void MainComponent::sendEditWord (const LiveWord_t& word)
 {
     usb->sendLiveWord (word.toUInt32());
+    markPresetEdited();
 }
 
 //==============================================================================
@@ -829,7 +841,68 @@ void MainComponent::dispatchLiveEvent (const LiveEvent_t& event)
     std::memcpy (bytes, event.bytes, sizeof (bytes));
     (this->*handler) (bytes);
 
-    // every change but a preset change marks the current list item as unsaved once the list exists
+    // every change but a preset change marks the current list item as unsaved
+    if (index != 21)
+        markPresetEdited();
+}
+
+void MainComponent::onLiveAlgorithmX (const uint8_t* e)     { applyLiveEvent (e); }
+void MainComponent::onLiveTimeX (const uint8_t* e)          { applyLiveEvent (e); }
+void MainComponent::onLiveLevelX (const uint8_t* e)         { applyLiveEvent (e); }
+void MainComponent::onLiveDynamicsX (const uint8_t* e)      { applyLiveEvent (e); }
+void MainComponent::onLiveModeBitsX (const uint8_t* e)      { applyLiveEvent (e); }
+void MainComponent::onLiveExpressionA (const uint8_t* e)    { applyLiveEvent (e); }
+void MainComponent::onLiveExpressionC (const uint8_t* e)    { applyLiveEvent (e); }
+void MainComponent::onLiveAlgorithmY (const uint8_t* e)     { applyLiveEvent (e); }
+void MainComponent::onLiveTimeY (const uint8_t* e)          { applyLiveEvent (e); }
+void MainComponent::onLiveLevelY (const uint8_t* e)         { applyLiveEvent (e); }
+void MainComponent::onLiveDynamicsY (const uint8_t* e)      { applyLiveEvent (e); }
+void MainComponent::onLiveModeBitsY (const uint8_t* e)      { applyLiveEvent (e); }
+void MainComponent::onLiveExpressionB (const uint8_t* e)    { applyLiveEvent (e); }
+void MainComponent::onLiveExpressionD (const uint8_t* e)    { applyLiveEvent (e); }
+void MainComponent::onLiveCrossover (const uint8_t* e)      { applyLiveEvent (e); }
+void MainComponent::onLiveRouting (const uint8_t* e)        { applyLiveEvent (e); }
+void MainComponent::onLiveEngageX (const uint8_t* e)        { applyLiveEvent (e); }
+void MainComponent::onLiveEngageY (const uint8_t* e)        { applyLiveEvent (e); }
+void MainComponent::onLiveRampAssignment (const uint8_t* e) { applyLiveEvent (e); }
+void MainComponent::onLiveGlobalTempo (const uint8_t* e)    { applyLiveEvent (e); }
+void MainComponent::onLiveSwapDsp (const uint8_t* e)        { applyLiveEvent (e); }
+void MainComponent::onLivePresetChanged (const uint8_t* e)  { applyLiveEvent (e); }
+void MainComponent::onLiveCloseDialog (const uint8_t* e)    { applyLiveEvent (e); }
+
+void MainComponent::applyLiveEvent (const uint8_t* e)
+{
+    namespace LE = LiveEventHandlers;
+    auto& editor = *parametersPanel;
+    LE::Target target { params, { &timeIndexX, &timeIndexY }, { &timeValueX, &timeValueY }, sharedParamsTree,
+                        editor.showDspX, editor.showDspY, editor.selectedParam, editor.engineCoarsePosition };
+    const auto outcome = LE::apply (e, target);
+    const auto a = outcome.actions;
+
+    if (a & LE::refresh)           editor.updateFromParameters();
+    if (a & LE::layout)            editor.resized();
+    if (a & LE::coarseSlider)      editor.updateCoarseTimeSlider();
+    if (a & LE::tempoDisplay)      editor.updateTempoDisplay();
+    if (a & LE::repaintEditor)     editor.repaint();
+    if (a & LE::swapTip)           editor.showTip (*editor.algorithmYButton, "DSP-X and DSP-Y swapped.");
+    if ((a & LE::expressionRefresh) && expressionPanel->isVisible())
+        expressionPanel->updateAssignmentChoices();
+    if (a & LE::closeDialog)       closeGlobalSettingsDialog();
+
+    if (a & LE::selectPreset)
+    {
+        // the same preset again: no reload follows, so no flag may wait for the user's next pick
+        if (outcome.preset != (int) sharedParamsTree.getProperty (SharedParamsTree::presetId, 0))
+        {
+            setPresetReloadFlag();
+            sharedParamsTree.setProperty (SharedParamsTree::presetId, outcome.preset, nullptr);
+        }
+    }
+}
+
+void MainComponent::markPresetEdited()
+{
+    ++presetEditedMarks;
 }
 
 //==============================================================================

@@ -145,6 +145,42 @@ public:
     bool isLiveReadRunning() const;
     void dispatchLiveEvent (const LiveEvent_t& event);
 
+    // ---- live events: the pedal's own changes (see LiveEventHandlers) ---------
+    void onLiveAlgorithmX (const uint8_t* e);
+    void onLiveTimeX (const uint8_t* e);
+    void onLiveLevelX (const uint8_t* e);
+    void onLiveDynamicsX (const uint8_t* e);
+    void onLiveModeBitsX (const uint8_t* e);
+    void onLiveExpressionA (const uint8_t* e);
+    void onLiveExpressionC (const uint8_t* e);
+    void onLiveAlgorithmY (const uint8_t* e);
+    void onLiveTimeY (const uint8_t* e);
+    void onLiveLevelY (const uint8_t* e);
+    void onLiveDynamicsY (const uint8_t* e);
+    void onLiveModeBitsY (const uint8_t* e);
+    void onLiveExpressionB (const uint8_t* e);
+    void onLiveExpressionD (const uint8_t* e);
+    void onLiveCrossover (const uint8_t* e);
+    void onLiveRouting (const uint8_t* e);
+    void onLiveEngageX (const uint8_t* e);
+    void onLiveEngageY (const uint8_t* e);
+    void onLiveRampAssignment (const uint8_t* e);
+    void onLiveGlobalTempo (const uint8_t* e);
+    void onLiveSwapDsp (const uint8_t* e);
+    void onLivePresetChanged (const uint8_t* e);
+    void onLiveCloseDialog (const uint8_t* e);
+    // Applies an event to the record and does the screen work it asks for.
+    void applyLiveEvent (const uint8_t* e);
+
+    // The current preset differs from the stored one: the on-pedal list's
+    // unsaved mark once the list exists.
+    void markPresetEdited();
+    // The pedal switched presets: the list reads the next selection with flag 0.
+    // Held here until the on-pedal list, which owns the flag, exists.
+    void setPresetReloadFlag() { presetReloadFlag = true; }
+    bool presetReloadFlag = false;
+    int presetEditedMarks = 0;   // how often the mark was asked for
+
     // ---- global settings and MIDI map ----------------------------------------
     // Reads the 25 settings bytes into globalSettingsBlock; false leaves it as it was.
     bool readGlobalSettings();

@@ -89,6 +89,8 @@ protected:
     {
         pumpUntil ([this] { return main->exportDone.load(); });
         pumpUntil ([this] { return main->checkBatchExportEnd(); }, 2000);
+        // the job's last progress report was posted before it signalled the end: let it land
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 };
 

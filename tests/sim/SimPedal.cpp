@@ -676,6 +676,8 @@ void SimPedal::handleApplication (const std::vector<uint8_t>& b, size_t length, 
         default: // live words
             liveWords.push_back ((uint32_t) b[1] | ((uint32_t) b[2] << 8) | ((uint32_t) b[3] << 16)
                                  | ((uint32_t) b[4] << 24));
+            if (! refused)
+                applyLiveWordLocked (b.data() + 1);
             ack (true);
             break;
     }
