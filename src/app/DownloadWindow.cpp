@@ -7,6 +7,8 @@ DownloadWindow::DownloadWindow (juce::Component& bodyToHost)
       bodyBounds (bodyToHost.getBounds()),
       bodyWasVisible (bodyToHost.isVisible())
 {
+    if (bodyParent != nullptr)
+        bodyIndex = bodyParent->getIndexOfChildComponent (&bodyToHost);
     bodyToHost.setSize (bodyWidth, bodyHeight);
     bodyToHost.setVisible (true);
     addCustomComponent (&bodyToHost);
@@ -60,7 +62,7 @@ void DownloadWindow::giveBodyBack()
     if (body->getParentComponent() == this)
         removeChildComponent (body);
     if (bodyParent != nullptr)
-        bodyParent->addChildComponent (*body);
+        bodyParent->addChildComponent (*body, bodyIndex);
     body->setBounds (bodyBounds);
     body->setVisible (bodyWasVisible);
 }

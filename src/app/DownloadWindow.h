@@ -11,7 +11,7 @@ class DownloadWindow : public juce::AlertWindow
 {
 public:
     static constexpr const char* title = "Firmware Download";
-    static constexpr int bodyWidth = 360, bodyHeight = 24;
+    static constexpr int bodyWidth = 360, bodyHeight = 34;   // the bar (20) and a margin below it
 
     explicit DownloadWindow (juce::Component& body);
     ~DownloadWindow() override;
@@ -31,6 +31,7 @@ private:
     juce::Component::SafePointer<juce::Component> body;
     juce::Component::SafePointer<juce::Component> bodyParent;
     juce::Rectangle<int> bodyBounds;
+    int bodyIndex = -1;   // its place among the parent's children
     bool bodyWasVisible = false;
     bool lent = false;
 
