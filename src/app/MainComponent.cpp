@@ -405,7 +405,7 @@ bool MainComponent::runVersionCheck()
         pedalFirmware = FirmwareVersion { pedalInfo.major, pedalInfo.minor, pedalInfo.patch };
 
     DownloadJobs::VersionCheckActions actions;
-    actions.showInformation = [this] (const juce::String& text) { seams.messageBox ("Information", text); };
+    actions.showInformation = [this] (const juce::String& text) { showInfo (text.toRawUTF8()); };
     actions.openDownloadPage = [this] { seams.openWebPage (juce::URL (DownloadAddresses::productDownloadPage)); };
     return downloads->versionDownloaded (pedalFirmware, actions);
 }

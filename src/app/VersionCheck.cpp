@@ -53,9 +53,12 @@ std::optional<VersionCheck::Outcome> VersionCheck::checkFile (const juce::File& 
     if (! file.existsAsFile())
         return std::nullopt;
 
-    juce::MemoryBlock text;
-    if (! file.loadFileAsData (text))
+    // six short lines and a few comments: what lies beyond the first 64 KiB is never needed
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
         return std::nullopt;
+    juce::MemoryBlock text;
+    in.readIntoMemoryBlock (text, maxReadSize);
     file.deleteFile();
 
     VersionReference::parse (static_cast<const uint8_t*> (text.getData()), text.getSize(), values);

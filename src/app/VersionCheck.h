@@ -17,6 +17,8 @@ public:
     static constexpr const char* programVersionText = "1.5.3";
     static constexpr FirmwareVersion programVersion { 1, 5, 3 };
 
+    static constexpr int maxReadSize = 64 * 1024;
+
     static constexpr const char* downloadFailedText =
         "The version information could not be downloaded. Please check your network and try again.";
 
