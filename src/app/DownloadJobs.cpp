@@ -19,10 +19,13 @@ DownloadJobs::DownloadJobs (Hooks h, const juce::String& base)
         if (hooks.setProgress)
         {
             const juce::String text (success ? downloadingText : downloadFailedBarText);
-            const double value = task != nullptr && task->getTotalLength() > 0
-                                     ? (double) ((float) task->getLengthDownloaded() / (float) task->getTotalLength())
-                                     : 0.0;
-            hooks.setProgress (success ? value : 0.0, &text);
+            // a whole file: downloaded / length, or full when the server gave no length
+            double value = 0.0;
+            if (success)
+                value = task != nullptr && task->getTotalLength() > 0
+                            ? (double) ((float) task->getLengthDownloaded() / (float) task->getTotalLength())
+                            : 1.0;
+            hooks.setProgress (value, &text);
         }
         ended (firmwareDownloadedState);
     };

@@ -79,6 +79,7 @@ TEST (DownloadJobs, FirmwareDownloadEndsInItsStateAndLoadsOnlyAWholePackage)
     };
     const Case cases[] = {
         { "served", { 200, package }, false, true },
+        { "served without a length", { 200, package, -1, false }, false, true },
         { "not found", { 404, "Not Found" }, false, false },
         { "cut short", { 200, package, 600 }, false, false },
         { "refused", {}, true, false },
