@@ -3,6 +3,7 @@
 
 #include "app/BankCommands.h"
 #include "app/ConnectivityProbe.h"
+#include "app/DownloadJobs.h"
 #include "app/DialogKinds.h"
 #include "app/LiveReadJob.h"
 #include "app/ProgramFolders.h"
@@ -77,6 +78,12 @@ MainComponent::Seams withDefaults (MainComponent::Seams s)
     if (! s.openDocument)
         s.openDocument = [] (const juce::File& file) { return ReferenceDocuments::openWithSystem (file); };
 
+    if (! s.openWebPage)
+        s.openWebPage = [] (const juce::URL& page) { return page.launchInDefaultBrowser(); };
+
+    if (s.downloadHost.isEmpty())
+        s.downloadHost = DownloadAddresses::host;
+
     return s;
 }
 } // namespace
@@ -104,6 +111,17 @@ MainComponent::MainComponent (Seams seamsToUse)
     midiPanel->setSize (QZ_midiPanel::defaultWidth, QZ_midiPanel::defaultHeight);
     midiPanel->saveButton->addListener (this);
     midiPanel->cancelButton->addListener (this);
+    DownloadJobs::Hooks downloadHooks;
+    downloadHooks.threadOp = &threadOp;
+    downloadHooks.timerState = &timerState;
+    downloadHooks.signalThreadExit = [this] { signalThreadShouldExit(); };
+    downloadHooks.setProgress = [this] (double value, const juce::String* text) {
+        // from the download thread: the lock gives way when that thread is told to end
+        const juce::MessageManagerLock mml (juce::Thread::getCurrentThread());
+        if (mml.lockWasGained())
+            usb->setProgress (value, text != nullptr ? *text : usb->getProgressText(), juce::Colour (barColour));
+    };
+    downloads = std::make_unique<DownloadJobs> (std::move (downloadHooks), seams.downloadHost);
 
     juce::LookAndFeel::setDefaultLookAndFeel (themes[2].get());
     setLookAndFeel (themes[2].get());
@@ -394,6 +412,28 @@ bool MainComponent::internetAvailable()
     return seams.internetAvailable();
 }
 
+void MainComponent::runDownloadFirmwareJob()
+{
+    downloads->runDownloadFirmwareJob();
+}
+
+void MainComponent::runDownloadVersionJob()
+{
+    downloads->runDownloadVersionJob();
+}
+
+bool MainComponent::runVersionCheck()
+{
+    std::optional<FirmwareVersion> pedalFirmware;
+    if (isConnected != 0)
+        pedalFirmware = FirmwareVersion { pedalInfo.major, pedalInfo.minor, pedalInfo.patch };
+
+    DownloadJobs::VersionCheckActions actions;
+    actions.showInformation = [this] (const juce::String& text) { showInfo (text.toRawUTF8()); };
+    actions.openDownloadPage = [this] { seams.openWebPage (juce::URL (DownloadAddresses::productDownloadPage)); };
+    return downloads->versionDownloaded (pedalFirmware, actions);
+}
+
 void MainComponent::openFolderInBackground (const juce::File& folder)
 {
     // a folder that is not there is not made here: nothing is shown
@@ -432,11 +472,25 @@ void MainComponent::buttonClicked (juce::Button* button)
 
 void MainComponent::timerCallback()
 {
+    if (timerState == DownloadJobs::versionDownloadedState)
+    {
+        stopTimer();
+        timerState = -1;
+        if (runVersionCheck())
+            checkBatchExportEnd();
+        return;
+    }
     checkBatchExportEnd();
 }
 
 void MainComponent::run()
 {
+    switch (threadOp.load())
+    {
+        case DownloadJobs::firmwareJob: runDownloadFirmwareJob(); break;
+        case DownloadJobs::versionJob:  runDownloadVersionJob(); break;
+        default: break;
+    }
 }
 
 juce::String MainComponent::pedalIdText() const

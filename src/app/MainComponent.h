@@ -37,6 +37,7 @@ class QZ_crossoverPlot;
 class QZ_expression;
 class QZ_globalSettings;
 class QZ_midiPanel;
+class DownloadJobs;
 
 // The only content of the main window: owns every panel, the pedal link, the
 // program thread and the worker pool, connects to the pedal, keeps the log and
@@ -72,6 +73,10 @@ public:
         std::function<bool()> internetAvailable;
         // Opens a file or folder with the system's application for it (any thread).
         std::function<bool (const juce::File& file)> openDocument;
+        // Opens a web page in the default browser.
+        std::function<bool (const juce::URL& page)> openWebPage;
+        // Scheme and host of the download addresses; empty: the program's own.
+        juce::String downloadHost;
     };
 
     MainComponent();
@@ -242,6 +247,14 @@ public:
     // The connectivity probe, as every command that needs the internet asks it.
     bool internetAvailable();
 
+    // ---- downloads and the version check -----------------------------------------
+    // Jobs 134 and 135 of the program thread: start the download and return.
+    void runDownloadFirmwareJob();
+    void runDownloadVersionJob();
+    // The status timer's version check once the reference file came (or did
+    // not); true when a reference file was read.
+    bool runVersionCheck();
+
     // The menu's folder and document commands ("Open backup folder",
     // ">Open external preset folder", ">Algorithms references", ">MIDI implementation chart").
     void openBackupFolder();
@@ -306,6 +319,8 @@ public:
 
     std::atomic<int> threadOp { -1 };
     std::atomic<int> timerState { -1 };
+    // the two downloads (after the codes and the link they report to)
+    std::unique_ptr<DownloadJobs> downloads;
     std::atomic<int> liveReadEnabled { 0 };
     int inBootloader = 0;
     uint8_t isConnected = 0;
