@@ -680,6 +680,16 @@ void SimPedal::handleApplication (const std::vector<uint8_t>& b, size_t length, 
         default: // live words
             liveWords.push_back ((uint32_t) b[1] | ((uint32_t) b[2] << 8) | ((uint32_t) b[3] << 16)
                                  | ((uint32_t) b[4] << 24));
+            // the preset slot words: 2A 01 d s copies slot s onto d, 2A 02 d s exchanges them
+            if (command == 0x2A && (b[2] == 1 || b[2] == 2) && ! refused)
+            {
+                if (b[3] >= 96 || b[4] >= 96)
+                    violation ("preset slot word with slot " + std::to_string (std::max (b[3], b[4])));
+                else if (b[2] == 1)
+                    presets[b[3]] = presets[b[4]];
+                else
+                    std::swap (presets[b[3]], presets[b[4]]);
+            }
             ack (true);
             break;
     }
