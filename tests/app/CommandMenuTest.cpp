@@ -232,3 +232,41 @@ TEST (CommandMenuQuit, QuitPassesTheWindowsGuard)
     }
     HidInterface::setDefault (nullptr);
 }
+
+TEST_F (CommandMenuItems, MenuOpensBelowItsButtonInTheWindow)
+{
+    auto main = makeMain();
+    main->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    main->setVisible (true);
+
+    const int before = juce::Desktop::getInstance().getNumComponents();
+    main->buttonClicked (main->menuButton.get());
+    ASSERT_TRUE (pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() > before; }));
+    auto* popup = juce::Desktop::getInstance().getComponent (juce::Desktop::getInstance().getNumComponents() - 1);
+    ASSERT_NE (popup, nullptr);
+    pumpUntil ([&] { return popup->getHeight() > 0; });
+
+    // the menu drops from the button
+    const auto button = main->menuButton->getScreenBounds();
+    EXPECT_TRUE (popup->getScreenBounds().getX() <= button.getRight() && popup->getScreenBounds().getRight() >= button.getX());
+
+    if (const char* folder = std::getenv ("RIDORA_SNAPSHOTS"); folder != nullptr && *folder == '/')
+    {
+        // the window with the open menu drawn where it stands
+        auto image = main->createComponentSnapshot (main->getLocalBounds());
+        {
+            juce::Graphics g (image);
+            const auto at = popup->getScreenPosition() - main->getScreenPosition();
+            g.drawImageAt (popup->createComponentSnapshot (popup->getLocalBounds()), at.x, at.y);
+        }
+        const auto file = juce::File (folder).getChildFile ("command-menu-open.png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() == before; });
+    main->removeFromDesktop();
+}

@@ -3,10 +3,14 @@
 // lines, and what changes (or stays) in the record, "presetId" and the list.
 #include "app/MainComponentFixture.h"
 
+#include "app/BankCommands.h"
 #include "app/PresetCommands.h"
 #include "editor/PresetRecord.h"
 #include "editor/SharedParamsTree.h"
 #include "link/LinkFraming.h"
+
+#include <atomic>
+#include <cstdlib>
 
 namespace
 {
@@ -27,6 +31,19 @@ struct PresetIdListener : juce::ValueTree::Listener
             seen.push_back ((int) tree.getProperty (id));
     }
 };
+
+// Writes a snapshot when RIDORA_SNAPSHOTS names a folder (for looking at, never compared).
+void writeSnapshot (juce::Component& c, const char* name)
+{
+    const char* folder = std::getenv ("RIDORA_SNAPSHOTS");
+    if (folder == nullptr || *folder != '/')
+        return;
+    const auto file = juce::File (folder).getChildFile (name);
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds()), out);
+}
 
 std::array<uint8_t, 96> recordOf (const Parameters_t& p)
 {
@@ -55,6 +72,8 @@ protected:
         main = makeMain();
         main->seams.runModalDialog = [this] (juce::AlertWindow& w) {
             questions.add (w.getDescription().fromFirstOccurrenceOf (w.getName() + ". ", false, false));
+            if (questions.size() == 1)
+                writeSnapshot (w, "preset-command-confirmation.png");
             return answer;
         };
         auto& l = main->presetCommands->list;
@@ -376,4 +395,38 @@ TEST_F (PresetCommandsTest, ConfirmButtonRunsTheSelectedOperationOnly)
     EXPECT_EQ (questions, juce::StringArray ({ "Proceed to write to preset 4 - B?", "Proceed to copy preset 1 - C to preset 4 - A?",
                                                "Proceed to swap preset 1 - C with preset 4 - A?" }));
     EXPECT_TRUE (pedal().requests().empty());
+}
+
+TEST_F (PresetCommandsTest, RefusedWhileABankJobRuns)
+{
+    start();
+    // the factory reset's job stops at its pause until released
+    juce::WaitableEvent release;
+    std::atomic<bool> paused { false };
+    auto& bank = main->bankCommands->seams;
+    bank.runConfirmation = [] (juce::AlertWindow&) { return 1; };
+    bank.wait = [&] (int) {
+        paused = true;
+        release.wait (-1);
+    };
+    main->factoryReset_menuCallback();
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+    while (! paused && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    ASSERT_TRUE (main->isBankJobRunning());
+
+    pedal().clearLog();
+    probe.boxes.clear();
+    main->presetCommands->writePreset (3);
+    main->presetCommands->copyPreset (1, 2);
+    main->presetCommands->swapPresets (1, 2);
+
+    EXPECT_TRUE (questions.isEmpty());
+    EXPECT_TRUE (pedal().requests().empty());
+    const auto busy = juce::String ("DA Ridora: ") + BankCommands::busyText;
+    EXPECT_EQ (boxTexts(), juce::StringArray (busy, busy, busy));
+    release.signal();
+    while (main->isBankJobRunning() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    EXPECT_FALSE (main->isBankJobRunning());
 }
