@@ -8,6 +8,7 @@
 #include "app/ProgramFolders.h"
 #include "link/FactoryPresetImage.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -41,6 +42,13 @@ std::vector<uint8_t> backupOf (const std::vector<uint8_t>& bank)
     std::vector<uint8_t> bytes ({ 'A', 'M', 'T', 'N', '_', 'B', 'A', 'C', 'K', 'U', 'P' });
     bytes.insert (bytes.end(), bank.begin(), bank.end());
     return bytes;
+}
+
+// The files in the presets folder (the external library's folder lies there as well).
+long filesIn (const fs::path& folder)
+{
+    return std::count_if (fs::directory_iterator (folder), fs::directory_iterator(),
+                          [] (const fs::directory_entry& e) { return e.is_regular_file(); });
 }
 
 std::string titleAt (const uint8_t* bank, int preset)
@@ -238,7 +246,7 @@ TEST_F (BankCommandsTest, BackupWritesTheFileAndReportsItsPath)
     main->backup_Callback();
     ASSERT_TRUE (pumpUntil ([&] { return finished (*main); }));
     EXPECT_EQ (fileBytes (backupPath()), backupOf (pedal().bank()));
-    EXPECT_EQ (std::distance (fs::directory_iterator (backupPath().parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ (filesIn (backupPath().parent_path()), 1);
 
     other.stop = true;
     main->pool.waitForJobToFinish (&other, -1);
@@ -291,7 +299,7 @@ TEST_F (BankCommandsTest, FailedBackupsKeepTheEarlierFileAndSayWhy)
         EXPECT_EQ (lastLogLine (*main), c.log) << c.what;
         EXPECT_EQ (main->usb->getProgressText(), "Backup error.") << c.what;
         EXPECT_EQ (fileBytes (backupPath()), earlier) << c.what;
-        EXPECT_EQ (std::distance (fs::directory_iterator (backupPath().parent_path()), fs::directory_iterator()), 1) << c.what;
+        EXPECT_EQ (filesIn (backupPath().parent_path()), 1) << c.what;
         EXPECT_TRUE (pumpUntil ([&] { return main->isLiveReadRunning(); })) << c.what;
 
         pedal().clearFaults();

@@ -88,6 +88,8 @@ protected:
     void finishBatch()
     {
         pumpUntil ([this] { return main->exportDone.load(); });
+        // the progress the job posted before it was done
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         pumpUntil ([this] { return main->checkBatchExportEnd(); }, 2000);
     }
 };
