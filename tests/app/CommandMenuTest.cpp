@@ -153,7 +153,12 @@ TEST_F (CommandMenuItems, EveryItemReachesItsEffect)
         };
     };
     const Case cases[] = {
-        { 1, [&] { return main->aboutWindow->isCurrentlyModal(); } },
+        { 1, [&] {
+              // centred on the user area of the display the window is on
+              const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (main->getScreenBounds());
+              return main->aboutWindow->isCurrentlyModal() && display != nullptr
+                     && main->aboutWindow->getBounds().getCentre() == display->userArea.getCentre();
+          } },
         { 2, said ("url " + juce::String (CommandMenu::webSite) + "/download-aurelmontane") },
         { 3, said ("url " + juce::String (CommandMenu::webSite) + "/contact-us") },
         { 4, said ("url " + juce::String (CommandMenu::webSite) + "/warranty") },
