@@ -6,6 +6,7 @@
 #include "app/DownloadJobs.h"
 #include "app/DialogKinds.h"
 #include "app/LiveReadJob.h"
+#include "app/PresetCommands.h"
 #include "app/ProgramFolders.h"
 #include "app/QZ_promptBase.h"
 #include "app/ReferenceDocuments.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 
 namespace
 {
@@ -83,6 +85,12 @@ MainComponent::Seams withDefaults (MainComponent::Seams s)
 
     if (s.downloadHost.isEmpty())
         s.downloadHost = DownloadAddresses::host;
+    if (! s.requestQuit)
+        s.requestQuit = [] {
+            // the application's own quit request refuses while a dialog or a bank job runs
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        };
 
     return s;
 }
@@ -233,6 +241,7 @@ MainComponent::MainComponent (Seams seamsToUse)
 
     bankCommands = std::make_unique<BankCommands> (*this);
     bankCommands->seams.exportRunning = [this] { return exportInProgress; };
+    presetCommands = std::make_unique<PresetCommands> (*this);
 
     fillDefaultGlobalSettings();
     fillLiveEventHandlers();
@@ -462,12 +471,96 @@ void MainComponent::openMidiImplementationChart()
 
 void MainComponent::buttonClicked (juce::Button* button)
 {
-    if (aboutPanel != nullptr && button == aboutPanel->okButton.get())
+    if (button == menuButton.get())
+        showCommandMenu();
+    else if (aboutPanel != nullptr && button == aboutPanel->okButton.get())
         closeAboutWindow();
     else if (midiPanel != nullptr && button == midiPanel->saveButton.get())
         saveMidiMap();
     else if (midiPanel != nullptr && button == midiPanel->cancelButton.get())
         closeMidiMapDialog();
+    else if (button != nullptr && button == presetCommands->list.confirmButton)
+    {
+        // write, copy and swap end without a repaint; no operation selected only repaints
+        if (presetCommands->confirmFromList())
+            return;
+    }
+
+    repaint();
+}
+
+//==============================================================================
+// Command menu
+
+void MainComponent::showCommandMenu()
+{
+    mainMenu = CommandMenu::build (isConnected == 1, inBootloader != 0);
+    mainMenu->setLookAndFeel (themes[2].get());
+    mainMenu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (menuButton.get()),
+                             [safe = juce::Component::SafePointer<MainComponent> (this)] (int item) {
+                                 if (safe != nullptr)
+                                     safe->menuItemChosen (item);
+                             });
+}
+
+void MainComponent::menuItemChosen (int item)
+{
+    CommandMenu::dispatch (item, menuActions());
+}
+
+CommandMenu::Actions MainComponent::menuActions()
+{
+    return {
+        { CommandMenu::about, [this] { showAboutWindow(); } },
+        { CommandMenu::checkForUpdates, [this] { openWebPage (CommandMenu::checkForUpdates); } },
+        { CommandMenu::reportProblem, [this] { openWebPage (CommandMenu::reportProblem); } },
+        { CommandMenu::registerPedal, [this] { openWebPage (CommandMenu::registerPedal); } },
+        { CommandMenu::firmwareUpdate, [this] { showFirmwareUpdateInfo(); } },
+        { CommandMenu::factoryReset, [this] { factoryReset_menuCallback(); } },
+        { CommandMenu::backupNow, [this] { backup_Callback(); } },
+        { CommandMenu::openBackupFolder, [this] { openBackupFolder(); } },
+        { CommandMenu::globalSettings, [this] { openGlobalSettings(); } },
+        { CommandMenu::midiMapping, [this] { openMidiMapping(); } },
+        { CommandMenu::restore, [this] { restore_menuCallback(); } },
+        { CommandMenu::import, [this] { toggleExternalPanel(); } },
+        { CommandMenu::singleExport, [this] { exportPresetPrompt(); } },
+        { CommandMenu::batchExport, [this] { batchExportPrompt(); } },
+        { CommandMenu::openExternalFolder, [this] { openExternalPresetFolder(); } },
+        { CommandMenu::algorithmsReference, [this] { openAlgorithmsReference(); } },
+        { CommandMenu::midiChart, [this] { openMidiImplementationChart(); } },
+        { CommandMenu::quit, [this] { quitFromMenu(); } },
+    };
+}
+
+void MainComponent::showAboutWindow()
+{
+    if (aboutWindow == nullptr)
+        return;
+
+    if (const auto centre = CommandMenu::aboutWindowCentre (CommandMenu::desktopDisplays(), getScreenBounds()))
+        aboutWindow->setCentrePosition (*centre);
+    aboutWindow->enterModalState (true, nullptr, false);
+}
+
+void MainComponent::openWebPage (int item)
+{
+    // nothing is shown when no browser opens
+    seams.openWebPage (CommandMenu::webPage (item));
+}
+
+void MainComponent::showFirmwareUpdateInfo()
+{
+    seams.messageBox (CommandMenu::firmwareUpdateTitle, CommandMenu::firmwareUpdateText);
+}
+
+void MainComponent::quitFromMenu()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    std::cerr << "Number of desktop components: " << desktop.getNumComponents() << "\n";
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        std::cerr << "Component #" << i << ": " << desktop.getComponent (i)->getName() << "\n";
+
+    seams.requestQuit();
 }
 
 void MainComponent::timerCallback()

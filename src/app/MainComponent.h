@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "app/CommandMenu.h"
 #include "app/LiveEventQueue.h"
 #include "app/LogLine.h"
 #include "app/MainLayout.h"
@@ -32,6 +33,7 @@ class PresetLibrary;
 class QZ_exportPreset;
 class QZ_exportAllPreset;
 class BankCommands;
+class PresetCommands;
 class QZ_promptBase;
 class QZ_crossoverPlot;
 class QZ_expression;
@@ -77,6 +79,8 @@ public:
         std::function<bool (const juce::URL& page)> openWebPage;
         // Scheme and host of the download addresses; empty: the program's own.
         juce::String downloadHost;
+        // A quit asked for inside the program: it passes the same guard as the window's close button.
+        std::function<void()> requestQuit;
     };
 
     MainComponent();
@@ -262,6 +266,19 @@ public:
     void openAlgorithmsReference();
     void openMidiImplementationChart();
 
+    // ---- command menu and preset commands -------------------------------------
+    // The "Menu" button: the menu built afresh and shown; the chosen item goes to menuItemChosen.
+    void showCommandMenu();
+    void menuItemChosen (int item);
+    // Every item's action (the settings items 9 and 10 are their dialogs' own).
+    CommandMenu::Actions menuActions();
+    // ">About DA Ridora": centred on the display the window is on, modal without blocking.
+    void showAboutWindow();
+    void openWebPage (int item);
+    void showFirmwareUpdateInfo();
+    // ">Quit" / ">Quit updater": the desktop's windows listed on standard error, then the guarded quit.
+    void quitFromMenu();
+
     using LiveEventHandler = void (MainComponent::*) (const uint8_t* event);
 
     static constexpr int initialWidth = 1230;
@@ -276,6 +293,9 @@ public:
     juce::ValueTree sharedParamsTree { "SharedParamsValueTree" };
     CrossoverFilterBank crossoverBank;
     Parameters_t params {};
+    // scratch copies of the two records a copy or swap reads from the pedal
+    Parameters_t sourceRecord {};
+    Parameters_t targetRecord {};
     // per engine the coarse time position and the ms- or BPM-index, shared with the patch editor
     int timeIndexX = 0, timeValueX = 30, timeIndexY = 0, timeValueY = 30;
 
@@ -291,6 +311,7 @@ public:
 
     std::unique_ptr<QZ_button> connectButton;
     std::unique_ptr<juce::TextButton> menuButton;
+    std::unique_ptr<juce::PopupMenu> mainMenu;
     std::unique_ptr<juce::TextEditor> logEditor;
     std::unique_ptr<juce::Label> presetsTitleLabel;
     std::unique_ptr<juce::Label> noticeLabel;
@@ -306,6 +327,8 @@ public:
     std::unique_ptr<juce::AlertWindow> restorePromptWindow;
     std::unique_ptr<juce::AlertWindow> factoryResetPromptWindow;
     std::unique_ptr<BankCommands> bankCommands;
+    // write, copy and swap of the on-pedal list's confirm button
+    std::unique_ptr<PresetCommands> presetCommands;
     // the About window's body outlives the window that shows it
     std::unique_ptr<QZ_promptBase> aboutPanel;
     std::unique_ptr<juce::AlertWindow> aboutWindow;

@@ -678,6 +678,16 @@ void SimPedal::handleApplication (const std::vector<uint8_t>& b, size_t length, 
                                  | ((uint32_t) b[4] << 24));
             if (! refused)
                 applyLiveWordLocked (b.data() + 1);
+            // the preset slot words: 2A 01 d s copies slot s onto d, 2A 02 d s exchanges them
+            if (command == 0x2A && (b[2] == 1 || b[2] == 2) && ! refused)
+            {
+                if (b[3] >= 96 || b[4] >= 96)
+                    violation ("preset slot word with slot " + std::to_string (std::max (b[3], b[4])));
+                else if (b[2] == 1)
+                    presets[b[3]] = presets[b[4]];
+                else
+                    std::swap (presets[b[3]], presets[b[4]]);
+            }
             ack (true);
             break;
     }
