@@ -25,6 +25,8 @@
 #include "presets/PresetLibrary.h"
 #include "presets/QZ_exportAllPreset.h"
 #include "presets/QZ_exportPreset.h"
+#include "presets/QZ_localPreset.h"
+#include "presets/QZ_preset.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,6 +34,7 @@
 namespace
 {
 constexpr int numPresets = 96;
+constexpr int presetChangedEvent = 21;
 constexpr FontWeight regularWeight = 1;
 
 MainComponent::Seams withDefaults (MainComponent::Seams s)
@@ -200,6 +203,7 @@ MainComponent::MainComponent (Seams seamsToUse)
     fillDefaultGlobalSettings();
     fillLiveEventHandlers();
     buildPresetExports();
+    buildPresetPanels();
 
     connect();
 
@@ -284,6 +288,8 @@ void MainComponent::resized()
     connectButton->setBounds (l.connectButton);
     menuButton->setBounds (l.menuButton);
     noticeLabel->setBounds (l.noticeLabel);
+    presetPanel->setBounds (l.presetList);
+    localPresetPanel->setBounds (l.externalLibrary);
 
     placeEditorAreaPanels (l);
 }
@@ -303,9 +309,9 @@ void MainComponent::showPatchEditor()
     expressionButton->setToggleState (false, juce::dontSendNotification);
     localPresetButton->setToggleState (false, juce::dontSendNotification);
 
-    // the external library is hidden here once it is built
     expressionPanel->setVisible (false);
     parametersPanel->setVisible (true);
+    localPresetPanel->setVisible (false);
     externalPanelWidth = 0;
     resized();
 }
@@ -316,10 +322,10 @@ void MainComponent::showExpressionPanel()
     dashboardButton->setToggleState (false, juce::dontSendNotification);
     localPresetButton->setToggleState (false, juce::dontSendNotification);
 
-    // the external library is hidden here once it is built
     parametersPanel->setVisible (false);
     expressionPanel->setVisible (true);
     crossoverPlot->setVisible (false);
+    localPresetPanel->setVisible (false);
     externalPanelWidth = 0;
     resized();
 
@@ -537,6 +543,7 @@ void MainComponent::connectSequence (bool fromButton)
         logTimestamped ("[%02d:%02d:%02d]:  [Bootloader] Ready.\n");
 
         bubble->setVisible (true);
+        presetPanel->setVisible (false);
         dashboardButton->setVisible (false);
         expressionButton->setVisible (false);
         if (! fromButton)
@@ -574,6 +581,7 @@ void MainComponent::connectSequence (bool fromButton)
         setCaption ("Connect");
     }
 
+    presetPanel->setVisible (true);
     dashboardButton->setVisible (true);
     expressionButton->setVisible (true);
     if (fromButton)
@@ -699,7 +707,7 @@ bool MainComponent::readAllPresets()
     }
 
     isConnected = 1;
-    // the on-pedal list shows the 96 titles of the image once it exists
+    presetPanel->setTitlesFromBank (sharedBuffer);
     loadCurrentPreset();
     repaint();
     return true;
@@ -727,23 +735,37 @@ void MainComponent::readCurrentPreset (int flag)
     {
         std::memcpy (PresetRecord::bytes (params), record, sizeof (Parameters_t));
         parametersPanel->updateFromParameters();
+        presetPanel->refreshCurrentTitle();
     }
 
     expressionButton->setToggleState (false, juce::dontSendNotification);
-    parametersPanel->setVisible (true);
-    dashboardButton->setToggleState (true, juce::dontSendNotification);
+    if (! localPresetPanel->isVisible())
+    {
+        parametersPanel->setVisible (true);
+        dashboardButton->setToggleState (true, juce::dontSendNotification);
+    }
+    expressionPanel->setVisible (false);
 }
 
 void MainComponent::sendLibraryPresetToPedal()
 {
     parametersPanel->updateFromParameters();
+    presetPanel->refreshCurrentTitle();
     if (usb->device.load() != nullptr)
         usb->writeEditBuffer (PresetRecord::bytes (params));
+    markPresetEdited();
 }
 
 void MainComponent::sendEditWord (const LiveWord_t& word)
 {
     usb->sendLiveWord (word.toUInt32());
+    markPresetEdited();
+}
+
+void MainComponent::markPresetEdited()
+{
+    if (presetPanel != nullptr)
+        presetPanel->markUnsaved ((int) sharedParamsTree.getProperty (SharedParamsTree::presetId, 0));
 }
 
 //==============================================================================
@@ -810,7 +832,9 @@ void MainComponent::dispatchLiveEvent (const LiveEvent_t& event)
     std::memcpy (bytes, event.bytes, sizeof (bytes));
     (this->*handler) (bytes);
 
-    // every change but a preset change marks the current list item as unsaved once the list exists
+    // every change but a preset change: the pedal's preset now differs from the stored one
+    if (index != presetChangedEvent)
+        markPresetEdited();
 }
 
 //==============================================================================
@@ -1070,16 +1094,54 @@ void MainComponent::syncPresetLibrary (int refreshRows)
 
 void MainComponent::showExternalPanel()
 {
-    // the library panel itself takes this width when it is laid out
     if (externalPanelWidth == 0)
-        externalPanelWidth = 300;
+        externalPanelWidth = MainLayout::openLibraryWidth;
+    localPresetPanel->setVisible (true);
 }
 
 void MainComponent::toggleExternalPanel()
 {
-    externalPanelWidth = externalPanelWidth == 300 ? 0 : 300;
+    externalPanelWidth = externalPanelWidth == MainLayout::openLibraryWidth ? 0 : MainLayout::openLibraryWidth;
+    localPresetPanel->setVisible (externalPanelWidth != 0);
     syncPresetLibrary (1);
     resized();
+    localPresetPanel->resized();
+}
+
+void MainComponent::buildPresetPanels()
+{
+    presetPanel = std::make_unique<QZ_preset> (sharedParamsTree, params);
+    presetPanel->onLoadCurrentPreset = [this] { loadCurrentPreset(); };
+    presetPanel->onReloadPreset = [this] {
+        presetPanel->reloadOnSelect = false;
+        reloadCurrentPreset();
+    };
+    presetPanel->confirmButton->addListener (this);
+    addAndMakeVisible (*presetPanel);
+    presetPanel->onToggleExternalPanel = [this] { toggleExternalPanel(); };
+    presetPanel->onExport = [this] { showExportPopup (presetPanel->exportButton.get()); };
+
+    QZ_localPreset::Seams librarySeams;
+    librarySeams.messageBox = seams.messageBox;
+    librarySeams.runDeleteQuestion = seams.runModalDialog;
+    librarySeams.openFolder = seams.openDocument;
+    localPresetPanel = std::make_unique<QZ_localPreset> (sharedParamsTree, params, *presetLibrary, librarySeams);
+    localPresetPanel->onPresetSelected = [this] { sendLibraryPresetToPedal(); };
+    localPresetPanel->onToggleExternalPanel = [this] { toggleExternalPanel(); };
+    addAndMakeVisible (*localPresetPanel);
+    localPresetPanel->setVisible (false);
+
+    presetPanel->onFilesDropped = [this] {
+        const auto files = presetPanel->droppedFiles;
+        presetPanel->droppedFiles.clear();
+        processDroppedFiles (files, true);
+    };
+    localPresetPanel->onItemDropped = [this] { exportPresetPrompt(); };
+    localPresetPanel->onFilesDropped = [this] {
+        const auto files = localPresetPanel->droppedFiles;
+        localPresetPanel->droppedFiles.clear();
+        processDroppedFiles (files, false);
+    };
 }
 
 void MainComponent::processDroppedFiles (const juce::StringArray& paths, bool fromPedalList)

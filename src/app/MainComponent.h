@@ -35,6 +35,8 @@ class BankCommands;
 class QZ_promptBase;
 class QZ_crossoverPlot;
 class QZ_expression;
+class QZ_preset;
+class QZ_localPreset;
 
 // The only content of the main window: owns every panel, the pedal link, the
 // program thread and the worker pool, connects to the pedal, keeps the log and
@@ -130,6 +132,8 @@ public:
     void sendLibraryPresetToPedal();
     // An edit of the patch editor or the expression panel.
     void sendEditWord (const LiveWord_t& word);
+    // The edit copy now differs from the pedal's stored preset: the list marks "presetId".
+    void markPresetEdited();
 
     // ---- editor area tabs ----------------------------------------------------
     // The Dashboard tab: the patch editor in the editor area.
@@ -269,6 +273,9 @@ public:
 
     // the external library and the exports (before the pool: its jobs write here)
     std::unique_ptr<PresetLibrary> presetLibrary;
+    // the on-pedal list and the external library beside it
+    std::unique_ptr<QZ_preset> presetPanel;
+    std::unique_ptr<QZ_localPreset> localPresetPanel;
     std::unique_ptr<QZ_exportPreset> exportForm;
     std::unique_ptr<QZ_exportAllPreset> batchForm;
     std::unique_ptr<QZ_button> exportButton;
@@ -296,6 +303,7 @@ private:
     void fillDefaultGlobalSettings();
     void fillLiveEventHandlers();
     void buildPresetExports();
+    void buildPresetPanels();
     void showExternalPanel();
     void openFolderInBackground (const juce::File& folder);
     void placeEditorAreaPanels (const MainLayout& l);
