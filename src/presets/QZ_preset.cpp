@@ -292,7 +292,8 @@ void QZ_preset::labelTextChanged (juce::Label* label)
     bubbleText->setFont (makeFont (getFontForWeight (1), 18.0f));
     bubble->showAt (confirmBounds.toNearestInt(), *bubbleText, 2000);
 
-    focusSinkButton->grabKeyboardFocus();
+    if (focusSinkButton->isShowing())
+        focusSinkButton->grabKeyboardFocus();
 }
 
 void QZ_preset::operationChanged()
