@@ -4,6 +4,7 @@
 
 #include "editor/PresetRecord.h"
 #include "editor/SharedParamsTree.h"
+#include "presets/QZ_preset.h"
 
 using PresetTransfer = MainComponentFixture;
 
