@@ -48,6 +48,13 @@ std::string titleAt (const uint8_t* bank, int preset)
     return std::string ((const char*) bank + 96 * preset + 82, 14);
 }
 
+// The files (not folders: the preset library lives in the same folder) of a folder.
+long filesIn (const fs::path& folder)
+{
+    return std::count_if (fs::directory_iterator (folder), fs::directory_iterator(),
+                           [] (const fs::directory_entry& e) { return e.is_regular_file(); });
+}
+
 // An alert window's message: its description is the title, ". " and the message.
 juce::String messageOf (juce::AlertWindow& w)
 {
@@ -238,7 +245,7 @@ TEST_F (BankCommandsTest, BackupWritesTheFileAndReportsItsPath)
     main->backup_Callback();
     ASSERT_TRUE (pumpUntil ([&] { return finished (*main); }));
     EXPECT_EQ (fileBytes (backupPath()), backupOf (pedal().bank()));
-    EXPECT_EQ (std::distance (fs::directory_iterator (backupPath().parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ (filesIn (backupPath().parent_path()), 1);
 
     other.stop = true;
     main->pool.waitForJobToFinish (&other, -1);
@@ -291,7 +298,7 @@ TEST_F (BankCommandsTest, FailedBackupsKeepTheEarlierFileAndSayWhy)
         EXPECT_EQ (lastLogLine (*main), c.log) << c.what;
         EXPECT_EQ (main->usb->getProgressText(), "Backup error.") << c.what;
         EXPECT_EQ (fileBytes (backupPath()), earlier) << c.what;
-        EXPECT_EQ (std::distance (fs::directory_iterator (backupPath().parent_path()), fs::directory_iterator()), 1) << c.what;
+        EXPECT_EQ (filesIn (backupPath().parent_path()), 1) << c.what;
         EXPECT_TRUE (pumpUntil ([&] { return main->isLiveReadRunning(); })) << c.what;
 
         pedal().clearFaults();
