@@ -151,3 +151,31 @@ TEST_F (PresetListWiring, TheLibraryOpensBesideTheListAndTheTabsCloseIt)
     main->dashboardButton->onClick();
     EXPECT_FALSE (main->localPresetPanel->isVisible());
 }
+
+TEST_F (PresetListWiring, ARowDraggedOntoTheLibraryOpensTheSingleExport)
+{
+    auto main = makeMain();
+    main->toggleExternalPanel();
+    auto& row = *main->presetPanel->presetButtons[7];
+
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent drag (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f },
+                                 juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                                 juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                                 juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
+                                 &row, &row, now, { 1.0f, 1.0f }, now, 1, true);
+    // the window is the container a row's drag starts from (a drag itself needs a real mouse)
+    EXPECT_EQ (juce::DragAndDropContainer::findParentDragContainerFor (&row), main.get());
+
+    // the drop itself, as the container delivers it
+    const juce::DragAndDropTarget::SourceDetails details ("7", &row, {});
+    ASSERT_TRUE (main->localPresetPanel->isInterestedInDragSource (details));
+    main->localPresetPanel->itemDropped (details);
+    ASSERT_NE (main->exportPrompt, nullptr);
+    EXPECT_EQ (main->exportPrompt->getName(), "Enter preset title and author");
+    main->exportPrompt->exitModalState (0);
+
+    // a row button outside any container starts no drag
+    QZ_dragButton loose ("1 - A");
+    loose.mouseDrag (drag);
+}
