@@ -453,7 +453,7 @@ void QZ_localPreset::filesDropped (const juce::StringArray& files, int, int)
     for (const auto& path : files)
         if (PresetListRules::isPresetFilePath (path))
         {
-            droppedFiles.add (juce::File (path).getFullPathName());
+            droppedFiles.add (juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName());
             valid.add (path);
         }
     lastDropMessage = PresetListRules::dropSummary (valid, files.size());
