@@ -89,6 +89,8 @@ protected:
     {
         pumpUntil ([this] { return main->exportDone.load(); });
         pumpUntil ([this] { return main->checkBatchExportEnd(); }, 2000);
+        // the job's last progress report may still be on its way to the message thread
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
 };
 
