@@ -276,15 +276,15 @@ void QZ_localPreset::buttonClicked (juce::Button* button)
 
 void QZ_localPreset::deleteOrArchiveRow (int row)
 {
-    // the row the user clicked, as the table shows it now: a reload would
-    // bring back index order, where n can be another preset
+    // the row the user clicked, as the table shows it now; no reload before
+    // the question: it would bring back index order (where n can be another
+    // preset) and could rename the very file meant
     const auto file = getPresetFileForRow (row);
     if (file == juce::File())
         return;
 
     const auto archived = library.folder().getChildFile ("archived");
     archived.createDirectory();
-    syncPresetList (1);
 
     juce::AlertWindow alert ("External Preset", text (LibraryRowActions::deleteQuestion (toPath (file))),
                              juce::MessageBoxIconType::NoIcon);
