@@ -30,6 +30,8 @@
 #include "presets/QZ_exportPreset.h"
 #include "settings/QZ_globalSettings.h"
 #include "settings/QZ_midiPanel.h"
+#include "presets/QZ_localPreset.h"
+#include "presets/QZ_preset.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +41,7 @@
 namespace
 {
 constexpr int numPresets = 96;
+constexpr int presetChangedEvent = 21;
 constexpr FontWeight regularWeight = 1;
 
 MainComponent::Seams withDefaults (MainComponent::Seams s)
@@ -246,6 +249,7 @@ MainComponent::MainComponent (Seams seamsToUse)
     fillDefaultGlobalSettings();
     fillLiveEventHandlers();
     buildPresetExports();
+    buildPresetPanels();
 
     connect();
 
@@ -336,6 +340,8 @@ void MainComponent::resized()
     connectButton->setBounds (l.connectButton);
     menuButton->setBounds (l.menuButton);
     noticeLabel->setBounds (l.noticeLabel);
+    presetPanel->setBounds (l.presetList);
+    localPresetPanel->setBounds (l.externalLibrary);
 
     placeEditorAreaPanels (l);
 }
@@ -355,9 +361,9 @@ void MainComponent::showPatchEditor()
     expressionButton->setToggleState (false, juce::dontSendNotification);
     localPresetButton->setToggleState (false, juce::dontSendNotification);
 
-    // the external library is hidden here once it is built
     expressionPanel->setVisible (false);
     parametersPanel->setVisible (true);
+    localPresetPanel->setVisible (false);
     externalPanelWidth = 0;
     resized();
 }
@@ -368,10 +374,10 @@ void MainComponent::showExpressionPanel()
     dashboardButton->setToggleState (false, juce::dontSendNotification);
     localPresetButton->setToggleState (false, juce::dontSendNotification);
 
-    // the external library is hidden here once it is built
     parametersPanel->setVisible (false);
     expressionPanel->setVisible (true);
     crossoverPlot->setVisible (false);
+    localPresetPanel->setVisible (false);
     externalPanelWidth = 0;
     resized();
 
@@ -713,6 +719,7 @@ void MainComponent::connectSequence (bool fromButton)
         logTimestamped ("[%02d:%02d:%02d]:  [Bootloader] Ready.\n");
 
         bubble->setVisible (true);
+        presetPanel->setVisible (false);
         dashboardButton->setVisible (false);
         expressionButton->setVisible (false);
         if (! fromButton)
@@ -750,6 +757,7 @@ void MainComponent::connectSequence (bool fromButton)
         setCaption ("Connect");
     }
 
+    presetPanel->setVisible (true);
     dashboardButton->setVisible (true);
     expressionButton->setVisible (true);
     if (fromButton)
@@ -875,7 +883,7 @@ bool MainComponent::readAllPresets()
     }
 
     isConnected = 1;
-    // the on-pedal list shows the 96 titles of the image once it exists
+    presetPanel->setTitlesFromBank (sharedBuffer);
     loadCurrentPreset();
     repaint();
     return true;
@@ -903,16 +911,22 @@ void MainComponent::readCurrentPreset (int flag)
     {
         std::memcpy (PresetRecord::bytes (params), record, sizeof (Parameters_t));
         parametersPanel->updateFromParameters();
+        presetPanel->refreshCurrentTitle();
     }
 
     expressionButton->setToggleState (false, juce::dontSendNotification);
-    parametersPanel->setVisible (true);
-    dashboardButton->setToggleState (true, juce::dontSendNotification);
+    if (! localPresetPanel->isVisible())
+    {
+        parametersPanel->setVisible (true);
+        dashboardButton->setToggleState (true, juce::dontSendNotification);
+    }
+    expressionPanel->setVisible (false);
 }
 
 void MainComponent::sendLibraryPresetToPedal()
 {
     parametersPanel->updateFromParameters();
+    presetPanel->refreshCurrentTitle();
     if (usb->device.load() != nullptr)
         usb->writeEditBuffer (PresetRecord::bytes (params));
     markPresetEdited();   // also without a pedal: the list item no longer matches
@@ -922,6 +936,20 @@ void MainComponent::sendEditWord (const LiveWord_t& word)
 {
     usb->sendLiveWord (word.toUInt32());
     markPresetEdited();
+}
+
+void MainComponent::setPresetReloadFlag()
+{
+    // the list reads the newly selected preset from the pedal with the reload flag
+    if (presetPanel != nullptr)
+        presetPanel->reloadOnSelect = true;
+}
+
+void MainComponent::markPresetEdited()
+{
+    ++presetEditedMarks;
+    if (presetPanel != nullptr)
+        presetPanel->markUnsaved ((int) sharedParamsTree.getProperty (SharedParamsTree::presetId, 0));
 }
 
 //==============================================================================
@@ -988,8 +1016,8 @@ void MainComponent::dispatchLiveEvent (const LiveEvent_t& event)
     std::memcpy (bytes, event.bytes, sizeof (bytes));
     (this->*handler) (bytes);
 
-    // every change but a preset change marks the current list item as unsaved
-    if (index != 21)
+    // every change but a preset change: the pedal's preset now differs from the stored one
+    if (index != presetChangedEvent)
         markPresetEdited();
 }
 
@@ -1047,10 +1075,7 @@ void MainComponent::applyLiveEvent (const uint8_t* e)
     }
 }
 
-void MainComponent::markPresetEdited()
-{
-    ++presetEditedMarks;
-}
+
 
 //==============================================================================
 // Global settings and MIDI map
@@ -1396,16 +1421,66 @@ void MainComponent::syncPresetLibrary (int refreshRows)
 
 void MainComponent::showExternalPanel()
 {
-    // the library panel itself takes this width when it is laid out
     if (externalPanelWidth == 0)
-        externalPanelWidth = 300;
+        externalPanelWidth = MainLayout::openLibraryWidth;
+    localPresetPanel->setVisible (true);
 }
 
 void MainComponent::toggleExternalPanel()
 {
-    externalPanelWidth = externalPanelWidth == 300 ? 0 : 300;
+    externalPanelWidth = externalPanelWidth == MainLayout::openLibraryWidth ? 0 : MainLayout::openLibraryWidth;
+    localPresetPanel->setVisible (externalPanelWidth != 0);
     syncPresetLibrary (1);
     resized();
+    localPresetPanel->resized();
+}
+
+void MainComponent::buildPresetPanels()
+{
+    presetPanel = std::make_unique<QZ_preset> (sharedParamsTree, params);
+    presetPanel->onLoadCurrentPreset = [this] { loadCurrentPreset(); };
+    presetPanel->onReloadPreset = [this] {
+        presetPanel->reloadOnSelect = false;
+        reloadCurrentPreset();
+    };
+    presetPanel->confirmButton->addListener (this);
+    addAndMakeVisible (*presetPanel);
+
+    // write, copy and swap read their slots from the list and report back to it
+    auto& list = presetCommands->list;
+    list.confirmButton = presetPanel->confirmButton.get();
+    list.operationIndex = [this] { return presetPanel->operationBox->getSelectedItemIndex(); };
+    list.writeLocation = [this] { return presetPanel->writeIndex; };
+    list.sourceIndex = [this] { return presetPanel->sourceIndex; };
+    list.destinationIndex = [this] { return presetPanel->destinationIndex; };
+    list.markSelectionByCommand = [this] { presetPanel->reloadOnSelect = true; };
+    list.refreshCurrentTitle = [this] { presetPanel->refreshCurrentTitle(); };
+    list.scrollToPreset = [this] (int slot) { presetPanel->scrollToPreset (slot); };
+    list.markUnsaved = [this] (int slot) { presetPanel->markUnsaved (slot); };
+    presetPanel->onToggleExternalPanel = [this] { toggleExternalPanel(); };
+    presetPanel->onExport = [this] { showExportPopup (presetPanel->exportButton.get()); };
+
+    QZ_localPreset::Seams librarySeams;
+    librarySeams.messageBox = seams.messageBox;
+    librarySeams.runDeleteQuestion = seams.runModalDialog;
+    librarySeams.openFolder = seams.openDocument;
+    localPresetPanel = std::make_unique<QZ_localPreset> (sharedParamsTree, params, *presetLibrary, librarySeams);
+    localPresetPanel->onPresetSelected = [this] { sendLibraryPresetToPedal(); };
+    localPresetPanel->onToggleExternalPanel = [this] { toggleExternalPanel(); };
+    addAndMakeVisible (*localPresetPanel);
+    localPresetPanel->setVisible (false);
+
+    presetPanel->onFilesDropped = [this] {
+        const auto files = presetPanel->droppedFiles;
+        presetPanel->droppedFiles.clear();
+        processDroppedFiles (files, true);
+    };
+    localPresetPanel->onItemDropped = [this] { exportPresetPrompt(); };
+    localPresetPanel->onFilesDropped = [this] {
+        const auto files = localPresetPanel->droppedFiles;
+        localPresetPanel->droppedFiles.clear();
+        processDroppedFiles (files, false);
+    };
 }
 
 void MainComponent::processDroppedFiles (const juce::StringArray& paths, bool fromPedalList)

@@ -40,6 +40,8 @@ class QZ_expression;
 class QZ_globalSettings;
 class QZ_midiPanel;
 class DownloadJobs;
+class QZ_preset;
+class QZ_localPreset;
 
 // The only content of the main window: owns every panel, the pedal link, the
 // program thread and the worker pool, connects to the pedal, keeps the log and
@@ -141,6 +143,8 @@ public:
     void sendLibraryPresetToPedal();
     // An edit of the patch editor or the expression panel.
     void sendEditWord (const LiveWord_t& word);
+    // The edit copy now differs from the pedal's stored preset: the list marks "presetId".
+    void markPresetEdited();
 
     // ---- editor area tabs ----------------------------------------------------
     // The Dashboard tab: the patch editor in the editor area.
@@ -181,13 +185,8 @@ public:
     // Applies an event to the record and does the screen work it asks for.
     void applyLiveEvent (const uint8_t* e);
 
-    // The current preset differs from the stored one: the on-pedal list's
-    // unsaved mark once the list exists.
-    void markPresetEdited();
-    // The pedal switched presets: the list reads the next selection with flag 0.
-    // Held here until the on-pedal list, which owns the flag, exists.
-    void setPresetReloadFlag() { presetReloadFlag = true; }
-    bool presetReloadFlag = false;
+    // The pedal switched presets: the list reads its next selection with the reload flag.
+    void setPresetReloadFlag();
     int presetEditedMarks = 0;   // how often the mark was asked for
 
     // ---- global settings and MIDI map ----------------------------------------
@@ -356,6 +355,9 @@ public:
 
     // the external library and the exports (before the pool: its jobs write here)
     std::unique_ptr<PresetLibrary> presetLibrary;
+    // the on-pedal list and the external library beside it
+    std::unique_ptr<QZ_preset> presetPanel;
+    std::unique_ptr<QZ_localPreset> localPresetPanel;
     std::unique_ptr<QZ_exportPreset> exportForm;
     std::unique_ptr<QZ_exportAllPreset> batchForm;
     std::unique_ptr<QZ_button> exportButton;
@@ -383,6 +385,7 @@ private:
     void fillDefaultGlobalSettings();
     void fillLiveEventHandlers();
     void buildPresetExports();
+    void buildPresetPanels();
     void showExternalPanel();
     void openFolderInBackground (const juce::File& folder);
     void placeEditorAreaPanels (const MainLayout& l);

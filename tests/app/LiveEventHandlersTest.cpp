@@ -4,6 +4,8 @@
 #include "app/MainComponentFixture.h"
 
 #include "editor/AlgorithmCatalogue.h"
+#include "presets/QZ_preset.h"
+#include "common/Pump.h"
 #include "editor/PresetRecord.h"
 #include "editor/QZ_parameters.h"
 #include "editor/SharedParamsTree.h"
@@ -65,7 +67,7 @@ protected:
         editor.showDspY = false;
         editor.selectedParam = { 0, 0 };
         main->sharedParamsTree.setProperty (SP::presetId, 7, nullptr);
-        main->presetReloadFlag = false;
+        main->presetPanel->reloadOnSelect = false;
         editor.updateFromParameters();
     }
 };
@@ -184,17 +186,22 @@ TEST_F (LiveEventHandling, EachEventChangesItsFieldAndTheEditorsView)
               EXPECT_EQ (changedBytes (swapped, m.params), std::vector<int> {});
               EXPECT_EQ (editor.lastTipText(), "DSP-X and DSP-Y swapped.");
           } },
-        { "21: another preset", { 21, 40, 0, 0 }, nullptr, [] (MainComponent& m, const Parameters_t&) {
+        { "21: another preset", { 21, 40, 0, 0 }, nullptr, [&] (MainComponent& m, const Parameters_t&) {
               EXPECT_EQ ((int) m.sharedParamsTree[SP::presetId], 40);
-              EXPECT_TRUE (m.presetReloadFlag);
+              // the list reads the preset the pedal switched to with flag 0, and the flag is spent
+              EXPECT_TRUE (pumpUntil ([&] {
+                  const auto reads = pedal().requestsWithCommand (0x06);
+                  return ! reads.empty() && reads.back().bytes[3] == 40 && reads.back().bytes[4] == 0;
+              }));
+              EXPECT_FALSE (m.presetPanel->reloadOnSelect);
           } },
         { "21: the preset already selected", { 21, 7, 0, 0 }, nullptr, [] (MainComponent& m, const Parameters_t&) {
               EXPECT_EQ ((int) m.sharedParamsTree[SP::presetId], 7);
-              EXPECT_FALSE (m.presetReloadFlag);
+              EXPECT_FALSE (m.presetPanel->reloadOnSelect);
           } },
         { "21: preset 96", { 21, 96, 0, 0 }, nullptr, [] (MainComponent& m, const Parameters_t&) {
               EXPECT_EQ ((int) m.sharedParamsTree[SP::presetId], 7);
-              EXPECT_FALSE (m.presetReloadFlag);
+              EXPECT_FALSE (m.presetPanel->reloadOnSelect);
           } },
         { "22: no dialog open", { 22, 0, 0, 0 }, nullptr, nothing },
     };

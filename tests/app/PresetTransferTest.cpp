@@ -4,6 +4,7 @@
 
 #include "editor/PresetRecord.h"
 #include "editor/SharedParamsTree.h"
+#include "presets/QZ_preset.h"
 
 using PresetTransfer = MainComponentFixture;
 
@@ -24,8 +25,8 @@ TEST_F (PresetTransfer, SelectedPresetIsReadWithFlag1AndThePedalsOwnChangeWithFl
     auto main = makeMain();
     pedal().clearLog();
 
+    // a new "presetId" makes the on-pedal list ask for the preset
     main->sharedParamsTree.setProperty (SharedParamsTree::presetId, 17, nullptr);
-    main->loadCurrentPreset();
     EXPECT_EQ (flagsOfPresetReads (pedal(), 17), (std::vector<int> { 1, 1, 1 }));
     EXPECT_EQ (std::memcmp (PresetRecord::bytes (main->params), SimPedal::defaultPreset (17).data(), 96), 0);
     EXPECT_EQ (PresetRecord::titleText (main->params), "Preset 06C");
@@ -33,8 +34,9 @@ TEST_F (PresetTransfer, SelectedPresetIsReadWithFlag1AndThePedalsOwnChangeWithFl
     EXPECT_EQ (std::memcmp (main->sharedBuffer, pedal().bank().data(), 9216), 0);
 
     pedal().clearLog();
+    // one the owner sets itself (the pedal switched presets) is re-read
+    main->presetPanel->reloadOnSelect = true;
     main->sharedParamsTree.setProperty (SharedParamsTree::presetId, 95, nullptr);
-    main->reloadCurrentPreset();
     EXPECT_EQ (flagsOfPresetReads (pedal(), 95), (std::vector<int> { 0, 0, 0 }));
     EXPECT_EQ (std::memcmp (PresetRecord::bytes (main->params), SimPedal::defaultPreset (95).data(), 96), 0);
 }
@@ -71,7 +73,6 @@ TEST_F (PresetTransfer, AFailedReadKeepsTheRecordButStillSwitchesThePageButtons)
     SimFaultRule fault { SimFault::badCrc, 0x06, 1, 3 };   // chunk 1 of the read fails three times
     pedal().addFault (fault);
     main->sharedParamsTree.setProperty (SharedParamsTree::presetId, 4, nullptr);
-    main->loadCurrentPreset();
 
     EXPECT_EQ (std::memcmp (&before, &main->params, 96), 0);
     EXPECT_TRUE (probe.boxes.empty());

@@ -1,0 +1,145 @@
+#include "presets/LibraryRowActions.h"
+
+#include "presets/AtomicFile.h"
+#include "presets/PresetFile.h"
+#include "presets/PresetNames.h"
+#include "presets/Utf8Text.h"
+
+#include <sys/stat.h>
+
+namespace LibraryRowActions
+{
+    namespace
+    {
+        bool pathTaken (const fs::path& p)
+        {
+            struct stat info {};
+            return ::lstat (p.c_str(), &info) == 0;
+        }
+
+        std::string baseName (const fs::path& file)
+        {
+            auto name = file.filename().string();
+            if (Utf8Text::endsWithIgnoringCase (name, ".json"))
+                name.resize (name.size() - 5);
+            return name;
+        }
+
+        std::optional<PresetFile::Json> readObject (const fs::path& file)
+        {
+            std::string bytes;
+            if (! AtomicFile::read (file, bytes, PresetFile::maxFileSize))
+                return std::nullopt;
+            return PresetFile::parseObject (bytes);
+        }
+    }
+
+    bool isUsableFile (const fs::path& file)
+    {
+        struct stat info {};
+        return ! file.empty() && ::stat (file.c_str(), &info) == 0 && ! S_ISDIR (info.st_mode);
+    }
+
+    Load loadIntoRecord (const fs::path& file, Parameters_t& record)
+    {
+        if (! isUsableFile (file))
+            return Load::missing;
+        const auto object = readObject (file);
+        if (! object)
+            return Load::notPreset;
+        PresetFile::loadRecord (*object, record);
+        return Load::loaded;
+    }
+
+    std::string deleteQuestion (const fs::path& file)
+    {
+        return "Remove preset \"" + PresetNames::trim (baseName (file))
+             + "\" from disk?\nChoose 'Archive' to hide it without deleting.";
+    }
+
+    bool deleteFile (const fs::path& file, std::ostream& diagnostics)
+    {
+        diagnostics << file.filename().string() << std::endl;
+        if (! isUsableFile (file))
+            return false;
+        std::error_code ec;
+        return fs::remove (file, ec);
+    }
+
+    fs::path archiveTarget (const fs::path& file, const fs::path& archivedFolder)
+    {
+        auto target = archivedFolder / file.filename();
+        const auto base = baseName (file);
+        for (int n = 2; pathTaken (target); ++n)
+            target = archivedFolder / (base + " (" + std::to_string (n) + ").json");
+        return target;
+    }
+
+    fs::path archive (const fs::path& file, const fs::path& archivedFolder)
+    {
+        if (! isUsableFile (file))
+            return {};
+        std::error_code ec;
+        fs::create_directories (archivedFolder, ec);
+        // a name taken meanwhile is skipped, never replaced
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            const auto target = archiveTarget (file, archivedFolder);
+            if (AtomicFile::renameNoReplace (file, target))
+                return target;
+            if (! pathTaken (target))
+                return {};
+        }
+        return {};
+    }
+
+    std::string titleOfName (const fs::path& file)
+    {
+        return Utf8Text::first (baseName (file), PresetNames::titleLength);
+    }
+
+    std::string authorOf (const fs::path& file)
+    {
+        try
+        {
+            if (const auto object = readObject (file))
+                return PresetNames::sanitise (PresetNames::trim (PresetFile::authorOf (*object)));
+        }
+        catch (...)
+        {
+        }
+        return {};
+    }
+
+    Modified modify (const fs::path& file, const std::string& title, const std::string& author)
+    {
+        Modified result;
+        result.file = file;
+        if (! isUsableFile (file))
+            return result;
+
+        const auto titlePart = Utf8Text::first (PresetNames::sanitise (title), PresetNames::titleLength);
+        const auto target = file.parent_path() / PresetNames::fileName (titlePart, author);
+        if (target.filename() != file.filename() && pathTaken (target))
+        {
+            result.kind = Modified::targetExists;
+            result.file = target;
+            return result;
+        }
+
+        std::string bytes;
+        if (AtomicFile::read (file, bytes, PresetFile::maxFileSize))
+            if (const auto text = PresetFile::modified (bytes, titlePart, PresetNames::sanitise (author)))
+                AtomicFile::write (file, *text);
+
+        result.kind = Modified::renamed;
+        if (target.filename() != file.filename() && AtomicFile::renameNoReplace (file, target))
+            result.file = target;
+        return result;
+    }
+
+    fs::path externalFolderUnder (const char* home)
+    {
+        return fs::path (std::string (home != nullptr ? home : "") + "/Documents/Quenbridge/DA Ridora/presets/external");
+    }
+}

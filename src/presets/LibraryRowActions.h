@@ -1,0 +1,61 @@
+#pragma once
+
+#include "editor/Parameters_t.h"
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+// What the library table does with a row's preset file: load it into the
+// record, delete or archive it, rename it with a new title and author. Plain
+// code over the file system; the panel resolves the file and asks the user.
+namespace LibraryRowActions
+{
+    namespace fs = std::filesystem;
+
+    // An existing file that is not a folder (a link to one counts).
+    bool isUsableFile (const fs::path& file);
+
+    enum class Load { missing, notPreset, loaded };
+
+    // The 52 members of the file into the record (each cut to its field's
+    // width; bytes no member names stay). A text that is no JSON object, or a
+    // file larger than a preset file can be, leaves the record untouched.
+    Load loadIntoRecord (const fs::path& file, Parameters_t& record);
+
+    // The delete question: "Remove preset " + the file's name without ".json",
+    // trimmed, in double quotes + " from disk?\nChoose 'Archive' to hide it without deleting."
+    std::string deleteQuestion (const fs::path& file);
+
+    // Deletes a file (never a folder); writes its name to diagnostics first.
+    bool deleteFile (const fs::path& file, std::ostream& diagnostics);
+
+    // The name the file takes in the archived folder: its own, or when that
+    // is taken "<name> (2).json", "<name> (3).json", ...
+    fs::path archiveTarget (const fs::path& file, const fs::path& archivedFolder);
+
+    // Moves the file into the archived folder (made when missing) under
+    // archiveTarget; never replaces a file there. Empty on failure.
+    fs::path archive (const fs::path& file, const fs::path& archivedFolder);
+
+    // The popup's texts for a row's file: the title part of the name (its
+    // first 14 characters) and the file's author, trimmed and made safe
+    // for a file name (empty when the file holds none or is no preset).
+    std::string titleOfName (const fs::path& file);
+    std::string authorOf (const fs::path& file);
+
+    struct Modified
+    {
+        enum Kind { missing, targetExists, renamed } kind = missing;
+        fs::path file;   // the file as it is named afterwards, or the one that is in the way
+    };
+
+    // New title and author into the file's title characters and "Author"
+    // (one-line form), then the file renamed to title part + author + ".json".
+    // A name that another file already has is refused before anything is
+    // written.
+    Modified modify (const fs::path& file, const std::string& title, const std::string& author);
+
+    // HOME + "/Documents/Quenbridge/DA Ridora/presets/external" (HOME may be null).
+    fs::path externalFolderUnder (const char* home);
+}

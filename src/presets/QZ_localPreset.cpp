@@ -1,0 +1,538 @@
+#include "presets/QZ_localPreset.h"
+
+#include "look/FontHelper.h"
+#include "look/FontRegistry.h"
+#include "look/QZ_theme.h"
+#include "presets/LibraryRowActions.h"
+#include "presets/LibraryRowOrder.h"
+#include "presets/PresetLibrary.h"
+#include "presets/PresetListRules.h"
+#include "presets/QZ_exportPreset.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+    constexpr int rowHeight = 28;
+    const juce::Colour selectedRowColour (0xffefe9db);
+    const juce::Colour rowColour (0xff121212);
+
+    std::filesystem::path toPath (const juce::File& f)
+    {
+        return std::filesystem::path (f.getFullPathName().toStdString());
+    }
+
+    juce::File toFile (const std::filesystem::path& p)
+    {
+        return p.empty() ? juce::File() : juce::File (juce::String::fromUTF8 (p.c_str()));
+    }
+
+    juce::String text (const std::string& s)
+    {
+        return juce::String::fromUTF8 (s.c_str(), (int) s.size());
+    }
+
+    // a reload's own selection reports load nothing, and end with it
+    struct ScopedFlag
+    {
+        explicit ScopedFlag (bool& f) : flag (f), old (f) { flag = true; }
+        ~ScopedFlag() { flag = old; }
+        bool& flag;
+        bool old;
+    };
+
+    QZ_localPreset::Seams withDefaults (QZ_localPreset::Seams s)
+    {
+        if (! s.messageBox)
+            s.messageBox = [] (const juce::String& title, const juce::String& message) {
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message, "OK");
+            };
+        if (! s.runDeleteQuestion)
+            s.runDeleteQuestion = [] (juce::AlertWindow& alert) { return alert.runModalLoop(); };
+        if (! s.chooseFiles)
+            s.chooseFiles = [] (juce::FileChooser& chooser) {
+                juce::StringArray paths;
+                if (chooser.browseForMultipleFilesToOpen())
+                    for (const auto& r : chooser.getURLResults())
+                        if (r.isLocalFile())
+                            paths.add (r.getLocalFile().getFullPathName());
+                return paths;
+            };
+        if (! s.openFolder)
+            s.openFolder = [] (const juce::File& folder) { return folder.startAsProcess(); };
+        return s;
+    }
+}
+
+QZ_localPreset::QZ_localPreset (juce::ValueTree sharedTree, Parameters_t& record, PresetLibrary& presetLibrary, Seams seamsToUse)
+    : panelTheme (std::make_unique<QZ_theme> (5)),
+      tableTheme (std::make_unique<QZ_theme> (8)),
+      dialogTheme (std::make_unique<QZ_theme> (8)),
+      params (record),
+      tree (sharedTree),
+      fileChooser (std::make_unique<juce::FileChooser> ("Browse Preset File (.json)", juce::File(), "*.json")),
+      library (presetLibrary),
+      seams (withDefaults (std::move (seamsToUse)))
+{
+    tree.sendPropertyChangeMessage ("visibleDSP");
+
+    table.setModel (this);
+    table.setLookAndFeel (tableTheme.get());
+    table.setRowHeight (rowHeight);
+    table.updateContent();
+    table.setVisible (true);
+    content = std::make_unique<juce::Component>();
+    content->addAndMakeVisible (table);
+
+    auto& header = table.getHeader();
+    header.addColumn ("No.", 1, 100, 30, -1);
+    header.addColumn ("Title", 2, 100, 30, -1);
+    header.addColumn ("Author", 3, 100, 30, -1);
+    header.addColumn ("", 4, 100, 30, -1);
+    header.addColumn ("", 5, 100, 30, -1);
+
+    struct ButtonSpec { juce::TextButton* button; const char* text; const char* id; const char* tip; };
+    for (const auto& b : { ButtonSpec { &addButton, "Add", "ID_IMPORT", "Import presets from your folder" },
+                           ButtonSpec { &reloadButton, "Reload", "ID_REFRESH", "Reload imported presets folder" },
+                           ButtonSpec { &hideButton, "", "ID_CLOSE", "Hide external preset" },
+                           ButtonSpec { &folderButton, "", "ID_FOLDER", "Open external preset folder" } })
+    {
+        b.button->setButtonText (b.text);
+        b.button->setComponentID (b.id);
+        b.button->setTooltip (b.tip);
+        b.button->addListener (this);
+        b.button->setToggleState (true, juce::dontSendNotification);
+        addAndMakeVisible (*b.button);
+    }
+    hideButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffd0223f));
+
+    editForm = std::make_unique<QZ_exportPreset> (false, true);
+    editForm->setLookAndFeel (dialogTheme.get());
+    editForm->spareCallback = [] {};
+    editForm->onAction = [this] { modifyAction(); };
+    editForm->onCancel = [this] { cancelAction(); };
+
+    viewport = std::make_unique<juce::Viewport> ("");
+    addAndMakeVisible (*viewport);
+    viewport->setViewedComponent (content.get(), false);
+
+    setLookAndFeel (panelTheme.get());
+
+    // every reload of the library's rows, whoever asked for it, shows here
+    library.onRowsChanged = [this] { takeLibraryRows(); };
+}
+
+QZ_localPreset::~QZ_localPreset()
+{
+    library.onRowsChanged = nullptr;
+    for (auto* c : getChildren())
+        c->setLookAndFeel (nullptr);
+    table.setLookAndFeel (nullptr);
+    editForm->setLookAndFeel (nullptr);
+    if (editPopup != nullptr)
+    {
+        editPopup->removeCustomComponent (0);
+        editPopup->setLookAndFeel (nullptr);
+    }
+    table.setModel (nullptr);
+    viewport->setViewedComponent (nullptr, false);
+    setLookAndFeel (nullptr);
+    editPopup.reset();
+}
+
+//==============================================================================
+void QZ_localPreset::syncPresetList (int refreshRows)
+{
+    library.syncPresetList (refreshRows);
+}
+
+void QZ_localPreset::takeLibraryRows()
+{
+    const ScopedFlag quiet (skipNextSelection);
+    rows = library.getRows();
+    table.updateContent();
+    table.repaint();
+    resized();
+}
+
+juce::File QZ_localPreset::getPresetFileForRow (int row) const
+{
+    return toFile (LibrarySync::fileForRow (toPath (library.folder()), rows, row));
+}
+
+//==============================================================================
+int QZ_localPreset::getNumRows()
+{
+    return (int) rows.size();
+}
+
+void QZ_localPreset::paintRowBackground (juce::Graphics& g, int, int, int, bool selected)
+{
+    g.fillAll (selected ? selectedRowColour : rowColour);
+}
+
+void QZ_localPreset::paintCell (juce::Graphics& g, int row, int column, int width, int height, bool selected)
+{
+    if (row < 0 || (size_t) row >= rows.size())
+        return;
+    const auto& r = rows[(size_t) row];
+    juce::String cell;
+    if (column == 1)
+        cell = juce::String (r.number);
+    else if (column == 2)
+        cell = text (r.title);
+    else if (column == 3)
+        cell = text (r.author);
+
+    g.setFont (makeFont (getFontForWeight (1), 18.0f));
+    g.setColour (selected ? rowColour : selectedRowColour);
+    g.drawText (cell, 2, 0, width - 4, height, juce::Justification::centredLeft, true);
+}
+
+juce::Component* QZ_localPreset::refreshComponentForCell (int row, int column, bool, juce::Component* existing)
+{
+    if (column != 4 && column != 5)
+        return nullptr;
+    if (existing != nullptr)
+        return existing;
+
+    auto* button = new juce::TextButton();
+    button->setComponentID ((column == 4 ? "EDIT_" : "DELETE_") + juce::String (row));
+    button->addListener (this);
+    button->setTooltip (column == 4 ? "Edit preset title or author" : "Delete preset");
+    if (column == 5)
+        button->setLookAndFeel (tableTheme.get());
+    return button;
+}
+
+void QZ_localPreset::sortOrderChanged (int column, bool forwards)
+{
+    if (! LibraryRowOrder::sortRows (rows, column, forwards))
+        return;
+    table.updateContent();
+    table.repaint();
+}
+
+void QZ_localPreset::selectedRowsChanged (int row)
+{
+    if (skipNextSelection)
+        return;
+
+    syncPresetList (0);
+    if (row == -1)
+        return;
+
+    switch (LibraryRowActions::loadIntoRecord (toPath (getPresetFileForRow (row)), params))
+    {
+        case LibraryRowActions::Load::missing:
+            syncPresetList (1);
+            showRemovedMessage();
+            return;
+        case LibraryRowActions::Load::notPreset:
+            return;   // nothing is read from a file that holds no preset
+        case LibraryRowActions::Load::loaded:
+            break;
+    }
+
+    if (onPresetSelected)
+        onPresetSelected();
+}
+
+void QZ_localPreset::cellClicked (int row, int, const juce::MouseEvent&)
+{
+    selectedRowsChanged (row);
+}
+
+void QZ_localPreset::backgroundClicked (const juce::MouseEvent&)
+{
+    table.deselectAllRows();
+}
+
+void QZ_localPreset::showRemovedMessage()
+{
+    seams.messageBox ("DA Ridora", "A preset file might be removed externally.");
+}
+
+//==============================================================================
+void QZ_localPreset::buttonClicked (juce::Button* button)
+{
+    const auto id = button->getComponentID();
+    std::cerr << id << std::endl;
+
+    if (id.startsWith ("DELETE_"))
+        deleteOrArchiveRow (std::atoi (id.substring (7).toRawUTF8()));
+    else if (id.startsWith ("EDIT_"))
+        openEditPopup (std::atoi (id.substring (5).toRawUTF8()));
+    else if (button == &addButton)
+        addPresetFiles();
+    else if (button == &reloadButton)
+        reloadRows();
+    else if (button == &hideButton)
+        hidePanel();
+    else if (button == &folderButton)
+        openPresetFolder();
+}
+
+void QZ_localPreset::deleteOrArchiveRow (int row)
+{
+    // the row the user clicked, as the table shows it now; no reload before
+    // the question: it would bring back index order (where n can be another
+    // preset) and could rename the very file meant
+    const auto file = getPresetFileForRow (row);
+    if (file == juce::File())
+        return;
+
+    const auto archived = library.folder().getChildFile ("archived");
+    archived.createDirectory();
+
+    juce::AlertWindow alert ("External Preset", text (LibraryRowActions::deleteQuestion (toPath (file))),
+                             juce::MessageBoxIconType::NoIcon);
+    alert.setLookAndFeel (dialogTheme.get());
+    alert.addButton ("Delete", 1);
+    alert.addButton ("Archive", 0);
+    alert.centreAroundComponent (this, 350, 200);
+    const int result = seams.runDeleteQuestion (alert);
+    alert.setLookAndFeel (nullptr);
+
+    if (result == 1)
+        LibraryRowActions::deleteFile (toPath (file), std::cerr);
+    else
+        LibraryRowActions::archive (toPath (file), toPath (archived));
+
+    syncPresetList (1);
+    resized();
+}
+
+void QZ_localPreset::openEditPopup (int row)
+{
+    editRow = row;
+    const auto file = getPresetFileForRow (row);
+    if (! LibraryRowActions::isUsableFile (toPath (file)))
+    {
+        showRemovedMessage();
+        return;
+    }
+    editFile = file;
+    const auto author = text (LibraryRowActions::authorOf (toPath (file)));
+
+    if (editPopup != nullptr)
+    {
+        editPopup->removeCustomComponent (0);
+        editPopup->setLookAndFeel (nullptr);
+        editPopup.reset();
+    }
+    editPopup = std::make_unique<juce::AlertWindow> ("Modify External Preset", "", juce::MessageBoxIconType::NoIcon);
+    editPopup->setLookAndFeel (dialogTheme.get());
+
+    editForm->validateExportTitle (text (LibraryRowActions::titleOfName (toPath (file))));
+    editForm->authorField->setText (author, juce::dontSendNotification);
+
+    editPopup->addCustomComponent (editForm.get());
+    editForm->exportMode = false;
+    editForm->modifyMode = true;
+    editPopup->enterModalState (true, nullptr, false);
+}
+
+void QZ_localPreset::modifyAction()
+{
+    const auto title = editForm->titleField->getText().toStdString();
+    const auto author = editForm->authorField->getText().toStdString();
+    const auto result = LibraryRowActions::modify (toPath (editFile), title, author);
+
+    if (result.kind == LibraryRowActions::Modified::missing)
+    {
+        showRemovedMessage();
+        return;
+    }
+    if (result.kind == LibraryRowActions::Modified::targetExists)
+    {
+        seams.messageBox ("DA Ridora", "A preset file named \"" + text (result.file.filename().string())
+                                           + "\" already exists. Choose another title or author.");
+        return;
+    }
+
+    syncPresetList (1);
+    cancelAction();
+    editRow = -1;
+}
+
+void QZ_localPreset::cancelAction()
+{
+    if (editPopup == nullptr)
+        return;
+    editPopup->exitModalState (0);
+    editPopup->setVisible (false);
+    editPopup->removeCustomComponent (0);
+    editPopup->setLookAndFeel (nullptr);
+    editPopup.reset();
+}
+
+void QZ_localPreset::addPresetFiles()
+{
+    const auto paths = seams.chooseFiles (*fileChooser);
+    if (paths.isEmpty())
+        return;
+    library.copyDroppedFiles (paths, false);
+    resized();
+}
+
+void QZ_localPreset::reloadRows()
+{
+    syncPresetList (1);
+    repaint();
+    resized();
+}
+
+void QZ_localPreset::hidePanel()
+{
+    table.deselectAllRows();
+    if (onToggleExternalPanel)
+        onToggleExternalPanel();
+}
+
+void QZ_localPreset::openPresetFolder()
+{
+    const auto folder = LibraryRowActions::externalFolderUnder (std::getenv ("HOME"));
+    const auto file = toFile (folder);
+    if (file.isDirectory())
+        seams.openFolder (file);
+}
+
+//==============================================================================
+bool QZ_localPreset::isInterestedInDragSource (const SourceDetails&)
+{
+    return true;
+}
+
+void QZ_localPreset::itemDragEnter (const SourceDetails&)
+{
+    dragHover = true;
+    repaint();
+}
+
+void QZ_localPreset::itemDragExit (const SourceDetails&)
+{
+    dragHover = false;
+    repaint();
+}
+
+void QZ_localPreset::itemDropped (const SourceDetails& details)
+{
+    const auto id = details.sourceComponent != nullptr ? details.sourceComponent->getComponentID() : juce::String();
+    std::cerr << "Dropped button ID: " << id << std::endl;
+    if (onItemDropped)
+        onItemDropped();
+    dragHover = false;
+    repaint();
+    resized();
+}
+
+bool QZ_localPreset::isInterestedInFileDrag (const juce::StringArray&)
+{
+    return true;
+}
+
+void QZ_localPreset::fileDragEnter (const juce::StringArray&, int, int)
+{
+    dragHover = true;
+    repaint();
+}
+
+void QZ_localPreset::fileDragExit (const juce::StringArray&)
+{
+    dragHover = false;
+    repaint();
+}
+
+void QZ_localPreset::filesDropped (const juce::StringArray& files, int, int)
+{
+    lastDroppedFiles = files;
+    droppedFiles.clear();
+    juce::StringArray valid;
+    for (const auto& path : files)
+        if (PresetListRules::isPresetFilePath (path))
+        {
+            droppedFiles.add (juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName());
+            valid.add (path);
+        }
+    lastDropMessage = PresetListRules::dropSummary (valid, files.size());
+    std::cerr << lastDropMessage << std::endl;
+
+    dragHover = false;
+    if (onFilesDropped)
+        onFilesDropped();
+    repaint();
+    resized();
+}
+
+//==============================================================================
+void QZ_localPreset::paint (juce::Graphics& g)
+{
+    const auto text5 = juce::Colour (0xff58454e);
+    g.setColour (text5.withMultipliedLightness (0.4f));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
+
+    if (rows.empty())
+    {
+        g.setColour (juce::Colours::white);
+        g.setFont (makeFont (getFontForWeight (1), 18.0f));
+        g.drawFittedText ("External preset folder empty.\nPress Add, drag from internal preset\non the right, or drag from a file.",
+                          20, 20, std::max (0, getWidth() - 40), std::max (0, getHeight() - 40), juce::Justification::centred, 3);
+    }
+}
+
+void QZ_localPreset::paintOverChildren (juce::Graphics& g)
+{
+    if (! dragHover)
+        return;
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    g.setColour (juce::Colour (0xcc1e1e1e));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
+
+    const juce::String message ("Drop preset(s) here");
+    const auto font = makeFont (getFontForWeight (1), 18.0f);
+    const float tw = std::ceil (font.getStringWidthFloat (message));
+    const float fh = font.getHeight();
+    juce::Path outline;
+    outline.addRoundedRectangle ((w - tw) / 2.0f - 20.0f, (h - fh) / 2.0f - 15.0f, tw + 40.0f, fh + 30.0f, 12.0f);
+    juce::Path dashed;
+    const float dashes[] = { 6.0f, 4.0f };
+    juce::PathStrokeType (2.0f).createDashedStroke (dashed, outline, dashes, 2);
+    g.setColour (juce::Colours::white);
+    g.fillPath (dashed);
+    g.setFont (font);
+    g.drawText (message, getLocalBounds(), juce::Justification::centred, true);
+}
+
+void QZ_localPreset::resized()
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const float t = std::min (h, 38.0f);
+    const juce::Rectangle<float> body (0.0f, t, w, h - t);
+    viewport->setBounds (body.toNearestInt());
+
+    const int c = rowHeight * (int) rows.size() + (table.getHeader().isVisible() ? table.getHeaderHeight() : 0);
+    content->setBounds (0, 0, (int) body.getWidth(), c);
+    table.setBounds (0, 0, content->getWidth(), c);
+
+    const float u = std::max (0.0f, std::round (body.getWidth()) - 20.0f);
+    auto& header = table.getHeader();
+    header.setColumnWidth (1, (int) (u * 0.05f));
+    header.setColumnWidth (2, (int) (u * 0.4f));
+    header.setColumnWidth (3, (int) (u * 0.3f));
+    header.setColumnWidth (4, 28);
+    header.setColumnWidth (5, 28);
+
+    juce::FlexBox bar;
+    bar.flexWrap = juce::FlexBox::Wrap::noWrap;
+    bar.alignItems = juce::FlexBox::AlignItems::center;
+    bar.justifyContent = juce::FlexBox::JustifyContent::spaceBetween;
+    for (auto* b : { &addButton, &reloadButton })
+        bar.items.add (juce::FlexItem (*b).withMinWidth ((w - 88.0f) / 2.0f).withMinHeight (24.0f).withFlex (0.0f, 1.0f));
+    for (auto* b : { &folderButton, &hideButton })
+        bar.items.add (juce::FlexItem (*b).withMinWidth (24.0f).withMinHeight (24.0f).withFlex (0.0f, 1.0f));
+    bar.performLayout (juce::Rectangle<float> (5.0f, 5.0f, std::max (0.0f, w - 10.0f), std::max (0.0f, t - 10.0f)));
+
+    editForm->setBounds (0, 0, 300, 200);
+}

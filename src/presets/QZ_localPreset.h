@@ -1,0 +1,119 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "editor/Parameters_t.h"
+#include "presets/LibrarySync.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QZ_theme;
+class QZ_exportPreset;
+class PresetLibrary;
+
+// The external preset library beside the window: a sortable table of the
+// library's preset files (number, title, author, edit and delete), the panel
+// buttons Add, Reload, hide and open-folder, and the drop target for presets
+// dragged from the on-pedal list or from the desktop. Selecting a row loads
+// its file into the shared record; the folder work is PresetLibrary's.
+class QZ_localPreset : public juce::Component,
+                       public juce::ValueTree::Listener,
+                       public juce::TableListBoxModel,
+                       public juce::Button::Listener,
+                       public juce::DragAndDropTarget,
+                       public juce::FileDragAndDropTarget
+{
+public:
+    // What the panel asks of the world: message boxes, the delete question's
+    // modal loop, the file chooser and the system's folder browser. Empty
+    // functions get the program's own behaviour; tests answer them.
+    struct Seams
+    {
+        // An asynchronous box with one "OK" button; returns at once.
+        std::function<void (const juce::String& title, const juce::String& text)> messageBox;
+        // Runs the delete question modally: 1 "Delete", 0 "Archive" (or Escape).
+        std::function<int (juce::AlertWindow& alert)> runDeleteQuestion;
+        // The chosen files' paths; empty when the dialog was cancelled.
+        std::function<juce::StringArray (juce::FileChooser& chooser)> chooseFiles;
+        std::function<bool (const juce::File& folder)> openFolder;
+    };
+
+    QZ_localPreset (juce::ValueTree tree, Parameters_t& params, PresetLibrary& library, Seams seams = {});
+    ~QZ_localPreset() override;
+
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+
+    int getNumRows() override;
+    void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
+    void paintCell (juce::Graphics&, int row, int column, int width, int height, bool selected) override;
+    juce::Component* refreshComponentForCell (int row, int column, bool selected, juce::Component* existing) override;
+    void sortOrderChanged (int column, bool forwards) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void cellClicked (int row, int column, const juce::MouseEvent&) override;
+    void backgroundClicked (const juce::MouseEvent&) override;
+    void buttonClicked (juce::Button*) override;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override {}
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override {}
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+    bool isInterestedInFileDrag (const juce::StringArray&) override;
+    void fileDragEnter (const juce::StringArray&, int, int) override;
+    void fileDragMove (const juce::StringArray&, int, int) override {}
+    void fileDragExit (const juce::StringArray&) override;
+    void filesDropped (const juce::StringArray&, int, int) override;
+
+    // 1: the index and the rows (in index order); 0: the index only.
+    void syncPresetList (int refreshRows);
+    // The file a displayed row stands for; an invalid File outside the rows.
+    juce::File getPresetFileForRow (int row) const;
+
+    // The row actions (also reached through buttonClicked).
+    void deleteOrArchiveRow (int row);
+    void openEditPopup (int row);
+    void modifyAction();
+    void cancelAction();
+    void addPresetFiles();
+    void reloadRows();
+    void hidePanel();
+    void openPresetFolder();
+
+    std::unique_ptr<QZ_theme> panelTheme, tableTheme, dialogTheme;
+    std::function<void()> onPresetSelected;
+    std::function<void()> onToggleExternalPanel;
+    std::function<void()> onItemDropped;
+    std::function<void()> onFilesDropped;
+    std::unique_ptr<juce::Component> content;
+    std::unique_ptr<juce::Viewport> viewport;
+    bool dragHover = false;
+    juce::StringArray lastDroppedFiles;
+    juce::StringArray droppedFiles;
+    juce::String lastDropMessage;
+    juce::TableListBox table;
+    juce::TextButton addButton, reloadButton, hideButton, folderButton;
+    Parameters_t& params;
+    juce::ValueTree tree;
+    std::vector<LibraryRow> rows;
+    std::unique_ptr<juce::AlertWindow> editPopup;
+    std::unique_ptr<QZ_exportPreset> editForm;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    // set only while the rows are reloaded: the table's own selection
+    // reports meanwhile load nothing
+    bool skipNextSelection = false;
+    int editRow = -1;
+    // the file the open edit popup acts on, taken when it opened
+    juce::File editFile;
+
+private:
+    void showRemovedMessage();
+    void takeLibraryRows();
+    PresetLibrary& library;
+    Seams seams;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QZ_localPreset)
+};

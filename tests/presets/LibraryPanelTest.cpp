@@ -1,0 +1,324 @@
+// The external library panel over a real library folder: selection loads a
+// file into the record, sorting by each column, the row actions through the
+// panel's seams, and drops.
+#include "ScopedHome.h"
+
+#include "editor/PresetRecord.h"
+#include "presets/PresetFile.h"
+#include "presets/PresetNames.h"
+#include "presets/Utf8Text.h"
+#include "presets/PresetLibrary.h"
+#include "presets/QZ_exportPreset.h"
+#include "presets/QZ_localPreset.h"
+
+namespace
+{
+juce::MouseEvent clickOn (juce::Component& target)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &target, &target, now, {}, now, 1, false);
+}
+
+class LibraryPanel : public ::testing::Test
+{
+protected:
+    ScopedHome home;
+    fs::path library = home.library();
+    PresetLibrary presetLibrary { [this] { return juce::File (library.string()); } };
+    juce::ValueTree tree { "SharedParamsValueTree" };
+    Parameters_t record {};
+    std::unique_ptr<QZ_localPreset> panel;
+
+    std::vector<std::pair<juce::String, juce::String>> boxes;
+    juce::StringArray questions;
+    std::vector<int> answers;
+    juce::StringArray chosen;
+    juce::Array<juce::File> opened;
+    int loads = 0, toggles = 0, itemDrops = 0, fileDrops = 0;
+
+    void SetUp() override
+    {
+        fs::create_directories (library);
+        QZ_localPreset::Seams seams;
+        seams.messageBox = [this] (const juce::String& t, const juce::String& m) { boxes.emplace_back (t, m); };
+        seams.runDeleteQuestion = [this] (juce::AlertWindow& alert) {
+            questions.add (alert.getDescription().fromFirstOccurrenceOf (alert.getName() + ". ", false, false));
+            const int a = answers.empty() ? 0 : answers.front();
+            if (! answers.empty())
+                answers.erase (answers.begin());
+            return a;
+        };
+        seams.chooseFiles = [this] (juce::FileChooser&) { return chosen; };
+        seams.openFolder = [this] (const juce::File& f) { opened.add (f); return true; };
+        panel = std::make_unique<QZ_localPreset> (tree, record, presetLibrary, seams);
+        panel->onPresetSelected = [this] { ++loads; };
+        panel->onToggleExternalPanel = [this] { ++toggles; };
+        panel->onItemDropped = [this] { ++itemDrops; };
+        panel->onFilesDropped = [this] { ++fileDrops; };
+        panel->setBounds (0, 0, 300, 600);
+    }
+
+    void TearDown() override { panel.reset(); }
+
+    // a preset file whose first parameter tells the files apart
+    fs::path addPreset (const std::string& title, const std::string& author, int marker)
+    {
+        Parameters_t p {};
+        PresetRecord::setTitle (p, juce::String::fromUTF8 (title.c_str()), 0x20);
+        p.Param1_X = (uint8_t) marker;
+        const auto file = library / (Utf8Text::padRight (title, 14) + author + ".json");
+        writeBytes (file, PresetFile::writtenForm (p, author));
+        return file;
+    }
+
+    std::vector<std::string> titles() const
+    {
+        std::vector<std::string> t;
+        for (const auto& r : panel->rows)
+            t.push_back (PresetNames::trim (r.title) + "/" + r.author);
+        return t;
+    }
+
+    int rowOf (const std::string& title) const
+    {
+        for (size_t i = 0; i < panel->rows.size(); ++i)
+            if (PresetNames::trim (panel->rows[i].title) == title)
+                return (int) i;
+        return -1;
+    }
+
+    void press (const juce::String& id)
+    {
+        juce::TextButton b;
+        b.setComponentID (id);
+        panel->buttonClicked (&b);
+    }
+};
+} // namespace
+
+TEST_F (LibraryPanel, SelectingARowLoadsItsFileEveryTime)
+{
+    addPreset ("Hall", "Mia", 11);
+    addPreset ("Echo", "Bo", 22);
+    panel->syncPresetList (1);
+    ASSERT_EQ (panel->getNumRows(), 2);
+
+    record.expressionHeelToe[3] = 7;   // a byte no member of the file names
+    const auto echo = rowOf ("Echo");
+    panel->table.selectRow (echo);
+    EXPECT_EQ (record.Param1_X, 22);
+    EXPECT_EQ (record.expressionHeelToe[3], 7);
+    EXPECT_EQ (loads, 1);
+    panel->cellClicked (echo, 2, clickOn (panel->table));   // the selected row again loads again
+    EXPECT_EQ (loads, 2);
+
+    // the background deselects and loads nothing
+    panel->backgroundClicked (clickOn (panel->table));
+    EXPECT_EQ (panel->table.getSelectedRow(), -1);
+    EXPECT_EQ (loads, 2);
+
+    // a file removed behind the panel's back: the message, the rows reloaded, the record kept
+    fs::remove (library / "Hall          Mia.json");
+    const auto before = record;
+    panel->cellClicked (rowOf ("Hall"), 1, clickOn (panel->table));
+    EXPECT_EQ (boxes, (std::vector<std::pair<juce::String, juce::String>> { { "DA Ridora", "A preset file might be removed externally." } }));
+    EXPECT_EQ (panel->getNumRows(), 1);
+    EXPECT_EQ (loads, 2);
+    EXPECT_EQ (std::memcmp (&before, &record, 96), 0);
+
+    // a file that holds no preset is not read
+    writeBytes (library / "Broken.json", "[1, 2, 3]");
+    panel->syncPresetList (1);
+    panel->cellClicked (rowOf ("Broken"), 1, clickOn (panel->table));
+    EXPECT_EQ (loads, 2);
+    EXPECT_EQ (std::memcmp (&before, &record, 96), 0);
+}
+
+TEST_F (LibraryPanel, SortsByEachColumnAndRowsKeepTheirFiles)
+{
+    addPreset ("Preset 10", "Mia", 1);
+    addPreset ("Preset 9", "Ann", 2);
+    addPreset ("delay", "Mia", 3);
+    panel->syncPresetList (1);
+
+    panel->sortOrderChanged (2, true);
+    EXPECT_EQ (titles(), (std::vector<std::string> { "delay/Mia", "Preset 9/Ann", "Preset 10/Mia" }));
+    panel->sortOrderChanged (3, false);
+    EXPECT_EQ (titles(), (std::vector<std::string> { "Preset 10/Mia", "delay/Mia", "Preset 9/Ann" }));
+    panel->sortOrderChanged (5, true);   // the delete column does not sort
+    EXPECT_EQ (titles(), (std::vector<std::string> { "Preset 10/Mia", "delay/Mia", "Preset 9/Ann" }));
+
+    // a row names the file of the preset it shows, whatever the order
+    panel->cellClicked (2, 2, clickOn (panel->table));
+    EXPECT_EQ (record.Param1_X, 2);
+
+    // number order back by sorting, and by a reload
+    panel->sortOrderChanged (1, false);
+    EXPECT_EQ (panel->rows.front().number, 3);
+    panel->reloadRows();
+    EXPECT_EQ (panel->rows.front().number, 1);
+}
+
+TEST_F (LibraryPanel, DeleteAndArchiveActOnTheClickedRowAndNextClickStillLoads)
+{
+    addPreset ("Alpha", "Mia", 1);
+    addPreset ("Beta", "Mia", 2);
+    addPreset ("Gamma", "Mia", 3);
+    panel->syncPresetList (1);
+    panel->sortOrderChanged (2, false);   // Gamma, Beta, Alpha: index order differs
+
+    answers = { 1 };
+    testing::internal::CaptureStderr();
+    press ("DELETE_0");
+    const auto err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ (questions, juce::StringArray ("Remove preset \"Gamma         Mia\" from disk?\nChoose 'Archive' to hide it without deleting."));
+    EXPECT_TRUE (err.find ("DELETE_0\n") == 0) << err;
+    EXPECT_NE (err.find ("Gamma         Mia.json\n"), std::string::npos);
+    EXPECT_FALSE (fs::exists (library / "Gamma         Mia.json"));
+    EXPECT_TRUE (fs::exists (library / "Alpha         Mia.json"));
+    EXPECT_EQ (panel->getNumRows(), 2);
+
+    // the user's next click is a real selection, not swallowed
+    panel->table.selectRow (rowOf ("Beta"));
+    EXPECT_EQ (loads, 1);
+    EXPECT_EQ (record.Param1_X, 2);
+
+    // Archive (and Escape, which answers 0) moves the file into the archived folder
+    answers = { 0 };
+    press ("DELETE_" + juce::String (rowOf ("Alpha")));
+    EXPECT_FALSE (fs::exists (library / "Alpha         Mia.json"));
+    EXPECT_TRUE (fs::exists (library / "archived" / "Alpha         Mia.json"));
+    EXPECT_EQ (panel->getNumRows(), 1);
+
+    // a row that is not there does nothing
+    press ("DELETE_7");
+    EXPECT_EQ (questions.size(), 2);
+}
+
+TEST_F (LibraryPanel, ModifyRenamesTheFileItsPopupOpenedFor)
+{
+    const auto delay = addPreset ("Delay 1", "Mia", 5);
+    addPreset ("Hall", "Bo", 6);
+    panel->syncPresetList (1);
+
+    press ("EDIT_" + juce::String (rowOf ("Delay 1")));
+    ASSERT_NE (panel->editPopup, nullptr);
+    EXPECT_EQ (panel->editForm->titleField->getText(), "Delay 1       ");
+    EXPECT_EQ (panel->editForm->authorField->getText(), "Mia");
+    EXPECT_EQ (panel->editForm->actionButton->getButtonText(), "Modify");
+
+    // the rows change order while the popup is open: Modify still acts on its file
+    panel->sortOrderChanged (2, false);
+
+    // a name another preset has: refused with the name, the popup stays
+    panel->editForm->titleField->setText ("Hall", juce::dontSendNotification);
+    panel->editForm->authorField->setText ("Bo", juce::dontSendNotification);
+    panel->modifyAction();
+    ASSERT_EQ (boxes.size(), 1u);
+    EXPECT_TRUE (boxes[0].second.contains ("\"Hall          Bo.json\" already exists")) << boxes[0].second;
+    EXPECT_NE (panel->editPopup, nullptr);
+    EXPECT_TRUE (fs::exists (delay));
+
+    panel->editForm->titleField->setText ("Echo", juce::dontSendNotification);
+    panel->editForm->authorField->setText ("Mia", juce::dontSendNotification);
+    panel->modifyAction();
+    EXPECT_EQ (panel->editPopup, nullptr);
+    EXPECT_EQ (panel->editRow, -1);
+    EXPECT_FALSE (fs::exists (delay));
+    const auto echo = library / "Echo          Mia.json";
+    ASSERT_TRUE (fs::exists (echo));
+    auto object = PresetFile::parseObject (readBytes (echo));
+    ASSERT_TRUE (object);
+    EXPECT_EQ ((*object)["title_char4"].get<int>(), 'o');
+    EXPECT_EQ ((*object)["title_char5"].get<int>(), 32);
+    EXPECT_EQ ((*object)["Param1_X"].get<int>(), 5);
+    EXPECT_NE (rowOf ("Echo"), -1);
+
+    // Cancel writes nothing
+    const auto bytes = readBytes (echo);
+    press ("EDIT_" + juce::String (rowOf ("Echo")));
+    panel->editForm->titleField->setText ("Other", juce::dontSendNotification);
+    panel->cancelAction();
+    EXPECT_EQ (panel->editPopup, nullptr);
+    EXPECT_EQ (readBytes (echo), bytes);
+
+    // a row whose file went away: the message, no popup
+    fs::remove (echo);
+    press ("EDIT_" + juce::String (rowOf ("Echo")));
+    EXPECT_EQ (boxes.back().second, "A preset file might be removed externally.");
+    EXPECT_EQ (panel->editPopup, nullptr);
+}
+
+TEST_F (LibraryPanel, AddReloadHideAndFolderButtons)
+{
+    const auto outside = home.folder / "Chosen.json";
+    writeBytes (outside, PresetFile::writtenForm (Parameters_t {}, "Zed"));
+
+    chosen = {};   // cancelled
+    panel->buttonClicked (&panel->addButton);
+    EXPECT_EQ (panel->getNumRows(), 0);
+
+    chosen = { juce::String (outside.string()) };
+    panel->buttonClicked (&panel->addButton);
+    EXPECT_EQ (panel->getNumRows(), 1);
+    EXPECT_TRUE (fs::exists (outside));
+
+    addPreset ("Late", "Mia", 1);
+    panel->buttonClicked (&panel->reloadButton);
+    EXPECT_EQ (panel->getNumRows(), 2);
+
+    panel->table.selectRow (0);
+    const int loaded = loads;
+    panel->buttonClicked (&panel->hideButton);
+    EXPECT_EQ (toggles, 1);
+    EXPECT_EQ (panel->table.getSelectedRow(), -1);
+    EXPECT_EQ (loads, loaded);
+
+    panel->buttonClicked (&panel->folderButton);
+    ASSERT_EQ (opened.size(), 1);
+    EXPECT_EQ (opened[0].getFullPathName(), juce::String (library.string()));
+
+    // HOME unset: /Documents/... at the root, which does not exist
+    ::unsetenv ("HOME");
+    panel->buttonClicked (&panel->folderButton);
+    EXPECT_EQ (opened.size(), 1);
+    ::setenv ("HOME", home.folder.c_str(), 1);
+}
+
+TEST_F (LibraryPanel, DropsOfFilesAndOfPedalPresets)
+{
+    const auto a = home.folder / "a.json";
+    writeBytes (a, "{}");
+    writeBytes (home.folder / "b.txt", "x");
+    fs::create_directories (home.folder / "c.json");
+    const juce::StringArray paths { juce::String (a.string()), juce::String ((home.folder / "b.txt").string()),
+                                    juce::String ((home.folder / "c.json").string()) };
+
+    panel->fileDragEnter (paths, 0, 0);
+    EXPECT_TRUE (panel->dragHover);
+    testing::internal::CaptureStderr();
+    panel->filesDropped (paths, 0, 0);
+    EXPECT_EQ (testing::internal::GetCapturedStderr(), "Valid JSON files dropped (1/3): " + a.string() + "\n");
+    EXPECT_FALSE (panel->dragHover);
+    EXPECT_EQ (panel->droppedFiles, juce::StringArray (juce::String (a.string())));
+    EXPECT_EQ (panel->lastDroppedFiles, paths);
+
+    panel->filesDropped ({ juce::String ((home.folder / "b.txt").string()) }, 0, 0);
+    EXPECT_TRUE (panel->droppedFiles.isEmpty());
+    EXPECT_EQ (panel->lastDropMessage, "No valid JSON files found in dropped items.");
+    EXPECT_EQ (fileDrops, 2);
+
+    juce::TextButton source;
+    source.setComponentID ("7");
+    const juce::DragAndDropTarget::SourceDetails details ("7", &source, juce::Point<int>());
+    panel->itemDragEnter (details);
+    EXPECT_TRUE (panel->dragHover);
+    testing::internal::CaptureStderr();
+    panel->itemDropped (details);
+    EXPECT_EQ (testing::internal::GetCapturedStderr(), "Dropped button ID: 7\n");
+    EXPECT_EQ (itemDrops, 1);
+    EXPECT_FALSE (panel->dragHover);
+}
