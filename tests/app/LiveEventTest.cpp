@@ -88,6 +88,35 @@ TEST (LiveReadJob, QueuesWholeEventsOnlyAndEndsWhenSwitchedOff)
     EXPECT_FALSE (queue.pop (e));
 }
 
+// Every poll takes the queued reports with 1 ms reads, then pauses 60 ms.
+TEST (LiveReadJob, PollsEvery60msWith1msReads)
+{
+    std::atomic<int> enabled { 1 };
+    LiveEventQueue queue;
+    std::vector<std::string> steps;
+    int queued = 2;
+
+    LiveReadJob job (enabled, queue,
+                     { [&] (uint8_t* buffer, size_t, int timeoutMs) {
+                          steps.push_back ("read " + std::to_string (timeoutMs));
+                          if (queued == 0)
+                              return 0;
+                          --queued;
+                          buffer[1] = 7;
+                          return 12;
+                      },
+                       nullptr, nullptr,
+                       [&] (int ms) {
+                           steps.push_back ("pause " + std::to_string (ms));
+                           if (steps.size() > 5)
+                               enabled = 0;
+                       } });
+    job.prepareToRun();
+    job.runJob();
+
+    EXPECT_EQ (steps, (std::vector<std::string> { "read 1", "read 1", "read 1", "pause 60", "read 1", "pause 60" }));
+}
+
 TEST (LiveReadJob, AFullQueueLeavesThePedalsReportsUnread)
 {
     std::atomic<int> enabled { 1 };
