@@ -34,6 +34,9 @@ struct NoConnectionCase
     bool noPedal = false;
 };
 
+// the test list names a case by its name, not by a dump of its bytes
+void PrintTo (const NoConnectionCase& c, std::ostream* out) { *out << c.name; }
+
 class NoConnection : public MainComponentFixture, public ::testing::WithParamInterface<NoConnectionCase>
 {
 };
@@ -363,6 +366,11 @@ struct FirmwareCase
     int major, minor, patch;
     bool alert;
 };
+
+void PrintTo (const FirmwareCase& c, std::ostream* out)
+{
+    *out << c.major << '.' << c.minor << '.' << c.patch << (c.alert ? " (alert)" : "");
+}
 
 class MinimumFirmware : public MainComponentFixture, public ::testing::WithParamInterface<FirmwareCase>
 {
