@@ -187,6 +187,15 @@ protected:
     }
 
     fs::path userFile (const char* name) const { return home / name; }
+
+    // the backups beside the library's own folders in the presets folder
+    long backupFileCount() const
+    {
+        long n = 0;
+        for (const auto& e : fs::directory_iterator (backupPath().parent_path()))
+            n += e.is_regular_file() && e.path().extension() == ".bkp" ? 1 : 0;
+        return n;
+    }
 };
 
 using Box = std::pair<juce::String, juce::String>;
@@ -238,7 +247,7 @@ TEST_F (BankCommandsTest, BackupWritesTheFileAndReportsItsPath)
     main->backup_Callback();
     ASSERT_TRUE (pumpUntil ([&] { return finished (*main); }));
     EXPECT_EQ (fileBytes (backupPath()), backupOf (pedal().bank()));
-    EXPECT_EQ (std::distance (fs::directory_iterator (backupPath().parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ (backupFileCount(), 1);
 
     other.stop = true;
     main->pool.waitForJobToFinish (&other, -1);
@@ -291,7 +300,7 @@ TEST_F (BankCommandsTest, FailedBackupsKeepTheEarlierFileAndSayWhy)
         EXPECT_EQ (lastLogLine (*main), c.log) << c.what;
         EXPECT_EQ (main->usb->getProgressText(), "Backup error.") << c.what;
         EXPECT_EQ (fileBytes (backupPath()), earlier) << c.what;
-        EXPECT_EQ (std::distance (fs::directory_iterator (backupPath().parent_path()), fs::directory_iterator()), 1) << c.what;
+        EXPECT_EQ (backupFileCount(), 1) << c.what;
         EXPECT_TRUE (pumpUntil ([&] { return main->isLiveReadRunning(); })) << c.what;
 
         pedal().clearFaults();
