@@ -88,6 +88,8 @@ protected:
     void finishBatch()
     {
         pumpUntil ([this] { return main->exportDone.load(); });
+        // the job's last progress was posted before it said it was done: hand it over too
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         pumpUntil ([this] { return main->checkBatchExportEnd(); }, 2000);
     }
 };
