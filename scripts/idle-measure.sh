@@ -4,7 +4,7 @@
 #   scripts/idle-measure.sh [program [seconds [settle]]]
 #
 # Starts the program (default: the Release DaRidoraSim without a pedal, else the
-# Release DaRidora) under a virtual X server, leaves it alone for `settle`
+# Release program itself) under a virtual X server, leaves it alone for `settle`
 # seconds (default 5), then counts over `seconds` (default 5) the CPU time
 # (schedstat: nanoseconds on the CPU, finer than utime + stime's clock ticks)
 # and the context switches (voluntary + involuntary) of all its threads.
@@ -19,10 +19,10 @@ if [ -z "$program" ]; then
     if [ -x "$root/build/release/tests/DaRidoraSim" ]; then
         program="$root/build/release/tests/DaRidoraSim --no-pedal"
     else
-        program="$(find "$root/build/release" -type f -name DaRidora -perm -u+x | head -n 1)"
+        program="$root/build/release/DaRidora_artefacts/Release/DA Ridora"
     fi
 fi
-[ -n "$program" ] || { echo "no program: build the Release configuration first" >&2; exit 1; }
+[ -x "${program% --no-pedal}" ] || { echo "no program at $program: build the Release configuration first" >&2; exit 1; }
 
 if [ -z "${DISPLAY:-}" ] || [ "${IDLE_MEASURE_INNER:-}" != 1 ]; then
     export IDLE_MEASURE_INNER=1
@@ -30,7 +30,11 @@ if [ -z "${DISPLAY:-}" ] || [ "${IDLE_MEASURE_INNER:-}" != 1 ]; then
 fi
 
 home="$(mktemp -d)"
-HOME="$home" $program >/dev/null 2>&1 &
+if [ "${program% --no-pedal}" != "$program" ]; then
+    HOME="$home" "${program% --no-pedal}" --no-pedal >/dev/null 2>&1 &
+else
+    HOME="$home" "$program" >/dev/null 2>&1 &
+fi
 pid=$!
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$home"' EXIT
 
