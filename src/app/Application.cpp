@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/MainComponent.h"
 #include "app/MainLayout.h"
+#include "look/RepaintPacer.h"
 
 const char* const Application::nameAndVersion = "DA Ridora 1.5.3";
 const char* const Application::quitRefusedText = "Updating still on process. Please do not close the program just yet.";
@@ -32,6 +33,8 @@ const juce::String Application::getApplicationVersion()
 
 void Application::initialise(const juce::String&)
 {
+    // windows paint at full rate only while something changes: an idle program sleeps
+    RepaintPacer::install();
     // The component connects to the pedal and sizes itself before any window exists.
     auto content = std::make_unique<MainComponent>();
     // The window gets its native peer once, after it is configured and centred:
@@ -53,6 +56,7 @@ void Application::initialise(const juce::String&)
 void Application::shutdown()
 {
     mainWindow.reset();
+    RepaintPacer::uninstall();
 }
 
 void Application::systemRequestedQuit()

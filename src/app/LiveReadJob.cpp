@@ -38,7 +38,10 @@ juce::ThreadPoolJob::JobStatus LiveReadJob::runJob()
 
         if (enabled.load() == 0 || shouldExit())
             break;
-        pause.wait (pollPeriodMs);
+        if (hooks.pauseBetweenPolls)
+            hooks.pauseBetweenPolls (pollPeriodMs);
+        else
+            pause.wait (pollPeriodMs);
     }
 
     ended = true;

@@ -34,6 +34,8 @@ public:
         std::function<bool()> linkTakenOver;
         /** Called after an event was queued. */
         std::function<void()> eventQueued;
+        /** Waits the pause between two polls; unset, the job waits itself (and wake() ends the wait). */
+        std::function<void (int milliseconds)> pauseBetweenPolls;
     };
 
     LiveReadJob (std::atomic<int>& enabled, LiveEventQueue& queue, Hooks hooks);

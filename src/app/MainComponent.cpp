@@ -240,7 +240,8 @@ MainComponent::MainComponent (Seams seamsToUse)
             return usb != nullptr ? usb->readLiveReport (buffer, length, timeoutMs) : 0;
         },
         nullptr, // the firmware update panel takes the link over in its own issue
-        [this] { triggerAsyncUpdate(); } });
+        [this] { triggerAsyncUpdate(); },
+        nullptr });
 
     bankCommands = std::make_unique<BankCommands> (*this);
     bankCommands->seams.exportRunning = [this] { return exportInProgress; };

@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "look/HoverTooltips.h"
+
 #include "editor/AlgorithmCatalogue.h"
 #include "editor/EditorDisplay.h"
 #include "editor/EditorEdits.h"
@@ -209,7 +211,7 @@ public:
     };
     std::array<TimeRef, 2> timeRefs;
 
-    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    HoverTooltips tooltipWindow { 700 };
     int unitSwitchCount = 0;
     std::array<int, 2> savedTimeIndex { 0, 0 };
     int firmwareMajor = 0, firmwareMinor = 0, firmwarePatch = 0;

@@ -31,12 +31,17 @@ namespace
     }
 }
 
-juce::String shortForm (double value) { return formatted ("%g", value); }
-juce::String oneDecimal (double value) { return formatted ("%.1f", value); }
+// A value that is no number (NaN, an infinity) has no text.
+juce::String shortForm (double value) { return std::isfinite (value) ? formatted ("%g", value) : juce::String(); }
+juce::String oneDecimal (double value) { return std::isfinite (value) ? formatted ("%.1f", value) : juce::String(); }
 
+// Limited far beyond every slider's range, so a typed "1e400" gives a finite
+// value at the range's end instead of an infinity.
 double leadingNumber (const juce::String& text)
 {
-    return text.getDoubleValue();
+    constexpr double limit = 1.0e12;
+    const double value = text.getDoubleValue();
+    return std::isnan (value) ? 0.0 : juce::jlimit (-limit, limit, value);
 }
 
 long long leadingInteger (const juce::String& text)
@@ -82,6 +87,8 @@ double thresholdFromText (const juce::String& t) { return (leadingNumber (t) + 4
 
 juce::String textFromLRSlapback (double v)
 {
+    if (! std::isfinite (v))
+        return {};
     if (v < 201.0)
         return shortForm (v) + " ms";
     return ValueLabelLists::entry (ValueLabelLists::shared().slapbackSyncLabels, truncIndex (v - 201.0));
@@ -89,6 +96,8 @@ juce::String textFromLRSlapback (double v)
 
 juce::String textFromTremSpeed (double v)
 {
+    if (! std::isfinite (v))
+        return {};
     const auto& lists = ValueLabelLists::shared();
     if (v < 141.0)
         return ValueLabelLists::entry (lists.tremHzLabels, truncIndex (v)) + " Hz";
@@ -97,6 +106,8 @@ juce::String textFromTremSpeed (double v)
 
 juce::String textFromMsToBpm (double v)
 {
+    if (! std::isfinite (v))
+        return {};
     return oneDecimal (juce::jmin (60000.0 / juce::jmax (v, 1.0), 1000.0));
 }
 

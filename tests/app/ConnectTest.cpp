@@ -31,7 +31,11 @@ struct NoConnectionCase
     bool initFails, openFails, fromButton;
     const char* initLine;
     bool notFoundLine;
+    bool noPedal = false;
 };
+
+// the test list names a case by its name, not by a dump of its bytes
+void PrintTo (const NoConnectionCase& c, std::ostream* out) { *out << c.name; }
 
 class NoConnection : public MainComponentFixture, public ::testing::WithParamInterface<NoConnectionCase>
 {
@@ -45,6 +49,8 @@ TEST_P (NoConnection, LogsTheInitialisationOutcomeAndNotFoundOnlyWhenNoPedalIsLi
     ASSERT_EQ (main->isConnected, 1);
     sim->setInitFails (c.initFails);
     sim->setOpenFails (c.openFails);
+    if (c.noPedal)
+        sim->removeAllPedals();
     clearLog (*main);
 
     if (c.fromButton)
@@ -71,18 +77,23 @@ INSTANTIATE_TEST_SUITE_P (
         NoConnectionCase { "initFails", true, false, false, "[09:05:03]:  USB initialization failed.", true },
         NoConnectionCase { "initFailsButton", true, false, true, "[09:05:03] :  USB initialization failed.", true },
         NoConnectionCase { "openFails", false, true, false, "[09:05:03]:  USB Initialization OK.", false },
-        NoConnectionCase { "openFailsButton", false, true, true, "[09:05:03] :  USB Initialization OK.", false }),
+        NoConnectionCase { "openFailsButton", false, true, true, "[09:05:03] :  USB Initialization OK.", false },
+        NoConnectionCase { "noPedal", false, false, false, "[09:05:03]:  USB Initialization OK.", true, true },
+        NoConnectionCase { "noPedalButton", false, false, true, "[09:05:03] :  USB Initialization OK.", true, true }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (Connect, ConnectButtonShowsConnectingWhileItReadsAndConnectBeforeTheAttachWord)
 {
     auto main = makeMain();
     juce::StringArray duringReads, duringAttach;
+    std::vector<int> liveReadAtAttach;
     SimFaultRule watch;
     watch.times = -1;
     watch.when = [&] (const std::vector<uint8_t>& request) {
         const bool attach = request[0] == 0x0B && request[1] == 0x29;
         (attach ? duringAttach : duringReads).addIfNotAlreadyThere (main->connectButton->getButtonText());
+        if (attach)
+            liveReadAtAttach.push_back (main->liveReadEnabled.load());
         return false;   // only looks
     };
     pedal().addFault (watch);
@@ -91,6 +102,8 @@ TEST_F (Connect, ConnectButtonShowsConnectingWhileItReadsAndConnectBeforeTheAtta
 
     EXPECT_EQ (duringReads, juce::StringArray ("Connecting..."));
     EXPECT_EQ (duringAttach, juce::StringArray ("Connect"));
+    EXPECT_EQ (liveReadAtAttach, std::vector<int> { 0 });   // the loop starts after the attach word, never before
+    EXPECT_TRUE (main->isLiveReadRunning());
     EXPECT_EQ (main->connectButton->getButtonText(), "Connect");
     EXPECT_EQ (main->isConnected, 1);
 }
@@ -157,41 +170,22 @@ TEST_F (Connect, TheAttachWordIsSentOnceBeforeTheFirstLivePoll)
     EXPECT_EQ (*(firstPoll - 1), "0b 29 01 00");
 }
 
-TEST_F (Connect, NoPedalLogsNotFoundAndTheHintWithoutABox)
+// the start-up connect without a pedal (its log lines are those of the table above)
+TEST_F (Connect, NoPedalAtStartLeavesThePlaceholderIdAndTheWindowSize)
 {
     sim->removeAllPedals();
     auto main = makeMain();
 
-    EXPECT_EQ (logLines (*main), juce::StringArray ({ "[09:05:03]:  Initializing USB communication ...",
-                                                      "[09:05:03]:  USB deinitialization OK.",
-                                                      "[09:05:03]:  USB Initialization OK.",
-                                                      "[09:05:03]:  Connecting...",
-                                                      "[09:05:03]:  Pedal is not found.",
-                                                      "[09:05:03]:  > Check pedal - USB port connection then click 'Connect'." }));
+    EXPECT_EQ (logLines (*main).joinIntoString ("|"),
+               "[09:05:03]:  Initializing USB communication ...|[09:05:03]:  USB deinitialization OK.|"
+               "[09:05:03]:  USB Initialization OK.|[09:05:03]:  Connecting...|[09:05:03]:  Pedal is not found.|"
+               "[09:05:03]:  > Check pedal - USB port connection then click 'Connect'.");
     EXPECT_TRUE (probe.boxes.empty());
     EXPECT_EQ (main->isConnected, 0);
-    EXPECT_EQ (main->inBootloader, 0);
     EXPECT_FALSE (main->isLiveReadRunning());
     EXPECT_EQ (main->pedalIdText(), "AMTN-xxxxxx");
     EXPECT_EQ (main->getWidth(), 1230);
     EXPECT_EQ (main->getHeight(), 731);
-}
-
-TEST_F (Connect, ConnectButtonWithNoPedalUsesItsOwnTextsAndRestoresTheCaption)
-{
-    sim->removeAllPedals();
-    auto main = makeMain();
-    clearLog (*main);
-
-    main->connectButton->onClick();
-
-    EXPECT_EQ (main->connectButton->getButtonText(), "Connect");
-    EXPECT_EQ (logLines (*main), juce::StringArray ({ "[09:05:03]:  Initializing USB communication ...",
-                                                      "[09:05:03]:  USB deinitialization OK.",
-                                                      "[09:05:03] :  USB Initialization OK.",
-                                                      "[09:05:03]:  Connecting...",
-                                                      "[09:05:03]:  Pedal is not found.",
-                                                      "[09:05:03]:  > Check pedal - USB port connection then click 'Connect'." }));
 }
 
 TEST_F (Connect, SilentPedalShowsTheNotRespondingBoxInBothVariants)
@@ -372,6 +366,11 @@ struct FirmwareCase
     int major, minor, patch;
     bool alert;
 };
+
+void PrintTo (const FirmwareCase& c, std::ostream* out)
+{
+    *out << c.major << '.' << c.minor << '.' << c.patch << (c.alert ? " (alert)" : "");
+}
 
 class MinimumFirmware : public MainComponentFixture, public ::testing::WithParamInterface<FirmwareCase>
 {

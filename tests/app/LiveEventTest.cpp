@@ -88,6 +88,35 @@ TEST (LiveReadJob, QueuesWholeEventsOnlyAndEndsWhenSwitchedOff)
     EXPECT_FALSE (queue.pop (e));
 }
 
+// Every poll takes the queued reports with 1 ms reads, then pauses 60 ms.
+TEST (LiveReadJob, PollsEvery60msWith1msReads)
+{
+    std::atomic<int> enabled { 1 };
+    LiveEventQueue queue;
+    std::vector<std::string> steps;
+    int queued = 2;
+
+    LiveReadJob job (enabled, queue,
+                     { [&] (uint8_t* buffer, size_t, int timeoutMs) {
+                          steps.push_back ("read " + std::to_string (timeoutMs));
+                          if (queued == 0)
+                              return 0;
+                          --queued;
+                          buffer[1] = 7;
+                          return 12;
+                      },
+                       nullptr, nullptr,
+                       [&] (int ms) {
+                           steps.push_back ("pause " + std::to_string (ms));
+                           if (steps.size() > 5)
+                               enabled = 0;
+                       } });
+    job.prepareToRun();
+    job.runJob();
+
+    EXPECT_EQ (steps, (std::vector<std::string> { "read 1", "read 1", "read 1", "pause 60", "read 1", "pause 60" }));
+}
+
 TEST (LiveReadJob, AFullQueueLeavesThePedalsReportsUnread)
 {
     std::atomic<int> enabled { 1 };
@@ -107,21 +136,27 @@ TEST (LiveReadJob, AFullQueueLeavesThePedalsReportsUnread)
     EXPECT_TRUE (job.loopHasEnded());
 }
 
+// A wake ends the pause between polls at once: twenty polls, each woken, take
+// far less than the twenty pauses of 60 ms they would otherwise wait out.
 TEST (LiveReadJob, WakeEndsThePauseAtOnce)
 {
     std::atomic<int> enabled { 1 };
     LiveEventQueue queue;
-    juce::ThreadPool pool (1);
-    LiveReadJob job (enabled, queue, { [] (uint8_t*, size_t, int) { return 0; }, nullptr, nullptr });
-    job.prepareToRun();
-    pool.addJob (&job, false);
-    juce::Thread::sleep (20);
+    int polls = 0;
+    std::unique_ptr<LiveReadJob> job;
+    job = std::make_unique<LiveReadJob> (enabled, queue, LiveReadJob::Hooks { [&] (uint8_t*, size_t, int) {
+                                                                                 if (++polls == 20)
+                                                                                     enabled = 0;
+                                                                                 job->wake();
+                                                                                 return 0;
+                                                                             },
+                                                                             nullptr, nullptr, nullptr });
+    job->prepareToRun();
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    enabled = 0;
-    job.wake();
-    EXPECT_TRUE (pool.waitForJobToFinish (&job, 1000));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 50.0);
+    job->runJob();
+    EXPECT_EQ (polls, 20);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 19 * LiveReadJob::pollPeriodMs / 2.0);
 }
 
 //==============================================================================
@@ -183,15 +218,20 @@ TEST_F (LiveDispatch, IndexesBeyondTheTableAndEmptyEntriesAreDropped)
     EXPECT_EQ (main->seen, (std::vector<std::array<uint8_t, 4>> { { 21, 5, 0, 0 }, { 22, 5, 0, 0 } }));
 }
 
-TEST_F (LiveDispatch, StoppingTheLiveReadDoesNotWaitOutAPoll)
+// Stopping ends the loop and leaves no job behind (that the stop does not wait
+// out a poll is the wake's own behaviour, shown above without a clock race).
+TEST_F (LiveDispatch, StoppingTheLiveReadEndsTheLoopAndLeavesNoJob)
 {
     auto main = makeMain();
     ASSERT_TRUE (main->isLiveReadRunning());
-    juce::Thread::sleep (10);
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     main->stopLiveRead();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 50.0);
     EXPECT_FALSE (main->isLiveReadRunning());
+    EXPECT_EQ (main->pool.getNumJobs(), 0);
+    EXPECT_EQ (main->liveReadEnabled.load(), 0);
+
+    main->startLiveRead();   // and it starts again
+    EXPECT_TRUE (main->isLiveReadRunning());
+    main->stopLiveRead();
     EXPECT_EQ (main->pool.getNumJobs(), 0);
 }

@@ -2,6 +2,8 @@
 // message boxes shown from any thread.
 #include "app/MainComponentFixture.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <thread>
 
 TEST (LogLine, FormatsTheThreeStampFormsAndFurtherArguments)
@@ -26,11 +28,45 @@ TEST (LogLine, ALongLineIsCutToTheBuffer)
 {
     std::string longText (20000, 'x');
     char buffer[LogLine::bufferSize];
-    LogLine::format (buffer, sizeof (buffer), "[%02d:%02d:%02d]:  %s", clockAt (1, 2, 3), longText.c_str());
-    EXPECT_EQ (std::strlen (buffer), LogLine::bufferSize - 1);
+    const int full = LogLine::format (buffer, sizeof (buffer), "[%02d:%02d:%02d]:  %s", clockAt (1, 2, 3), longText.c_str());
+    EXPECT_EQ (full, 13 + 20000);
+    EXPECT_EQ (std::string (buffer), "[01:02:03]:  " + std::string (9226 - 13, 'x'));
 }
 
 using LogPane = MainComponentFixture;
+
+// The stamp is the wall clock of the user's time zone, not UTC: with the zone
+// 5 h 30 min east of UTC, the stamp's minute of the day is 330 minutes on.
+TEST_F (LogPane, StampsAreTheLocalTimeOfTheUsersZone)
+{
+    sim->removeAllPedals();
+    const char* oldZone = std::getenv ("TZ");
+    const std::string saved = oldZone != nullptr ? oldZone : "";
+    ::setenv ("TZ", "IST-5:30", 1);
+    ::tzset();
+
+    auto s = seams();
+    s.localTime = nullptr;   // the program's own clock
+    MainComponent main (s);
+    const std::time_t now = std::time (nullptr);
+    const std::tm stamp = main.seams.localTime();
+    const std::tm line = LogLine::localNow();
+
+    if (oldZone != nullptr)
+        ::setenv ("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv ("TZ");
+    ::tzset();
+
+    std::tm utc {};
+    gmtime_r (&now, &utc);
+    const int expected = (utc.tm_hour * 60 + utc.tm_min + 330) % 1440;
+    for (const auto& t : { stamp, line })
+    {
+        const int minute = t.tm_hour * 60 + t.tm_min;
+        EXPECT_TRUE (minute == expected || minute == (expected + 1) % 1440) << t.tm_hour << ":" << t.tm_min;
+    }
+}
 
 TEST_F (LogPane, LinesAreAppendedWithTheInjectedClockAndTheCaretFollows)
 {
@@ -107,6 +143,7 @@ TEST_F (LogPane, LinesAndTheBubbleFromAWorkerAreHandedToTheMessageThreadInOrder)
     auto main = makeMain();
     clearLog (*main);
 
+    main->logTime = clockAt (1, 1, 1);
     std::thread worker ([&] {
         for (int i = 0; i < 20; ++i)
             main->logTimestamped ("[%02d:%02d:%02d]:  line %d\n", i);
@@ -115,6 +152,8 @@ TEST_F (LogPane, LinesAndTheBubbleFromAWorkerAreHandedToTheMessageThreadInOrder)
     });
     worker.join();
     EXPECT_TRUE (main->logEditor->isEmpty());   // nothing touched the pane off the message thread
+    // nor the message thread's own stamp
+    EXPECT_EQ (main->logTime.tm_hour, 1);
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 

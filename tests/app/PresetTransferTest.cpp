@@ -97,12 +97,22 @@ TEST_F (PresetTransfer, LibraryPresetGoesToTheEditBufferInThreeChunks)
     EXPECT_TRUE (pedal().violations().empty());
 }
 
+// A pedal that is plugged in but was never opened hears nothing of it.
 TEST_F (PresetTransfer, LibraryPresetWithoutPedalSendsNothing)
 {
-    sim->removeAllPedals();
+    sim->setOpenFails (true);
     auto main = makeMain();
+    ASSERT_EQ (main->isConnected, 0);
+    pedal().clearLog();
+    const auto before = pedal().editBuffer;
+
+    const auto record = SimPedal::defaultPreset (33);
+    std::memcpy (PresetRecord::bytes (main->params), record.data(), 96);
     main->sendLibraryPresetToPedal();
-    EXPECT_EQ (main->usb->device.load(), nullptr);
+
+    EXPECT_TRUE (pedal().requests().empty());
+    EXPECT_EQ (pedal().editBuffer, before);
+    EXPECT_EQ (std::memcmp (PresetRecord::bytes (main->params), record.data(), 96), 0);
 }
 
 TEST_F (PresetTransfer, AnEditIsSentAsOneLiveWord)

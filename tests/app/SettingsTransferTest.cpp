@@ -100,6 +100,9 @@ struct SaveCase
     bool written;
 };
 
+// the test list names a case by its name, not by a dump of its bytes
+void PrintTo (const SaveCase& c, std::ostream* out) { *out << c.name; }
+
 class SaveSettings : public MainComponentFixture, public ::testing::WithParamInterface<SaveCase>
 {
 };

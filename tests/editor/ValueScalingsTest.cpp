@@ -119,22 +119,63 @@ TEST (ValueScalings, RoundTripsOverTheSliderRanges)
         EXPECT_DOUBLE_EQ (scalings.scaleValueFromText_Master_Volume (scalings.scaleTextFromValue_Master_Volume (v)), v);
 }
 
-// Values no slider produces still never read outside a list or table.
-TEST (ValueScalings, OutOfRangeValuesAreSafe)
+// Values no slider produces: never a read outside a list or table, never an
+// undefined conversion, and nothing shown for a value that is no number.
+TEST (ValueScalings, OutOfRangeHugeInfiniteAndNaNValues)
 {
-    const double odd[] = { -1.0, -1.0e300, 1.0e300, std::numeric_limits<double>::quiet_NaN(),
-                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 99.0, 1000.0 };
-    for (double v : odd)
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<const char*, ValueScalings::TextFromValue>> texts {
+        { "Attack", scalings.scaleTextFromValue_Attack },       { "Release", scalings.scaleTextFromValue_Release },
+        { "Threshold", scalings.scaleTextFromValue_Threshold }, { "LRSlapback", scalings.scaleTextFromValue_LRSlapback },
+        { "TremSpeed", scalings.scaleTextFromValue_TremSpeed }, { "MsToBpm", scalings.scaleTextFromValue_MsToBpm },
+        { "ShowMsLUT", scalings.scaleTextFromValue_ShowMsLUT }, { "ShowBPMLUT", scalings.scaleTextFromValue_ShowBPMLUT },
+        { "Master_Volume", scalings.scaleTextFromValue_Master_Volume },
+    };
+    for (double v : { nan, inf, -inf })
     {
-        EXPECT_NO_FATAL_FAILURE (scalings.scaleTextFromValue_Frequency_XOV (v));
-        EXPECT_NO_FATAL_FAILURE (scalings.scaleTextFromValue_LRSlapback (v));
-        EXPECT_NO_FATAL_FAILURE (scalings.scaleTextFromValue_TremSpeed (v));
-        EXPECT_EQ (scalings.scaleTextFromValue_ShowMsLUT (v), juce::String());
-        EXPECT_EQ (scalings.scaleTextFromValue_ShowBPMLUT (v), juce::String());
+        for (const auto& [name, fn] : texts)
+            EXPECT_EQ (fn (v), juce::String()) << name << " of " << v;
+        EXPECT_EQ (scalings.scaleTextFromValue_Frequency_XOV (v), "0") << v;
+    }
+
+    // huge, negative and beyond the lists: the lists give nothing, the formulas their number
+    const std::pair<double, const char*> slapback[] = { { 1.0e300, "" }, { 1000.0, "" }, { -1.0, "-1 ms" }, { -1.0e300, "-1e+300 ms" } };
+    for (const auto& [v, text] : slapback)
+        EXPECT_EQ (scalings.scaleTextFromValue_LRSlapback (v), text) << v;
+    for (double v : { 1.0e300, 1000.0 })
+        EXPECT_EQ (scalings.scaleTextFromValue_TremSpeed (v), juce::String()) << v;
+    EXPECT_EQ (scalings.scaleTextFromValue_MsToBpm (-1.0e300), "1000.0");
+    EXPECT_EQ (scalings.scaleTextFromValue_MsToBpm (1.0e300), "0.0");
+    for (double v : { -1.0, -1.0e300, 1.0e300, 99.0, 1000.0 })
+    {
+        EXPECT_EQ (scalings.scaleTextFromValue_ShowMsLUT (v), juce::String()) << v;
+        EXPECT_EQ (scalings.scaleTextFromValue_ShowBPMLUT (v), juce::String()) << v;
     }
     EXPECT_EQ (scalings.scaleTextFromValue_Frequency_XOV (91), "0");
     EXPECT_EQ (scalings.scaleTextFromValue_Frequency_XOV (500), "0");
     EXPECT_EQ (scalings.scaleTextFromValue_Frequency_XOV (-3), "0");
+    EXPECT_EQ (scalings.scaleTextFromValue_Frequency_XOV (1.0e300), "0");
+}
+
+// A typed number beyond every range gives a finite value at the far end (the
+// slider then takes its limit), never an infinity or NaN.
+TEST (ValueScalings, TypedNumbersBeyondEveryRangeStayFinite)
+{
+    const std::vector<std::pair<const char*, ValueScalings::ValueFromText>> values {
+        { "Frequency_XOV", scalings.scaleValueFromText_Frequency_XOV }, { "Attack", scalings.scaleValueFromText_Attack },
+        { "Release", scalings.scaleValueFromText_Release },             { "Threshold", scalings.scaleValueFromText_Threshold },
+        { "MsToBpm", scalings.scaleValueFromText_MsToBpm },             { "Master_Volume", scalings.scaleValueFromText_Master_Volume },
+    };
+    const std::string longDigits (400, '9');
+    for (const char* text : { "1e400", "-1e400", "1e308", "-1e308", "nan", "inf", "-inf", longDigits.c_str() })
+        for (const auto& [name, fn] : values)
+            EXPECT_TRUE (std::isfinite (fn (juce::String (text)))) << name << " of " << text;
+
+    EXPECT_GT (scalings.scaleValueFromText_Attack ("1e400"), 58.0);
+    EXPECT_LT (scalings.scaleValueFromText_Attack ("-1e400"), 0.0);
+    EXPECT_LT (scalings.scaleValueFromText_Master_Volume ("1e400"), 0.0);
+    EXPECT_EQ (scalings.scaleValueFromText_Frequency_XOV ("1e400"), 0.0);   // its leading integer is 1
+    EXPECT_EQ (scalings.scaleValueFromText_Frequency_XOV (juce::String (longDigits)), 90.0);
 }
 
 TEST (ValueScalings, LeadingNumbers)

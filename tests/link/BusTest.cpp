@@ -92,10 +92,15 @@ TEST_F (Bus, TransactionWaitsForALiveReadInProgress)
         done = true;
     });
 
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    // the transaction claims the bus first (no new live read may start), then waits
+    for (int i = 0; i < 10000 && usb.busFree.load() != 0; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    EXPECT_EQ (usb.busFree.load(), 0);
+
+    // however long the read lasts, nothing is written meanwhile
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
     EXPECT_FALSE (done.load());
     EXPECT_TRUE (pedal.requests().empty());
-    EXPECT_EQ (usb.busFree.load(), 0); // claimed: no new live read may start
 
     usb.liveReadActive = 0;
     t.join();

@@ -63,6 +63,18 @@ TEST (SimPedal, ListsEveryKindOfProtocolViolation)
     auto badCrc = settingsWrite();
     badCrc[10] ^= 0x01;
     Bytes section { 0x00, 0x02, 0, 1, 15, 0, 0 };
+    const Bytes onePageSection { 0x00, 0x02, 0, 1, 1, 0, 0 };
+    // n data packets of block 0 after a section start, none with the last-packet bit
+    auto packets = [] (Bytes start, int n) {
+        std::vector<Frame> frames { { std::move (start), 65 } };
+        for (int i = 0; i < n; ++i)
+            frames.push_back ({ { 0x00, 0x03, 0, 0 }, 65 });
+        return frames;
+    };
+    auto withEnd = [] (std::vector<Frame> frames) {
+        frames.push_back ({ { 0x00, 0x04, 0, 1, 0 }, 65 });
+        return frames;
+    };
 
     const Case cases[] = {
         { "wrong length byte 0x0B for command 0x03", SimMode::application, { { [] { auto f = settingsWrite(); f[0] = 0x0B; return f; }(), 39 } } },
@@ -70,12 +82,18 @@ TEST (SimPedal, ListsEveryKindOfProtocolViolation)
         { "bad CRC in settings write", SimMode::application, { { badCrc, 39 } } },
         { "preset chunk 3 out of range", SimMode::application, { { { 0x0B, 0x06, 3, 0, 0 }, 12 } } },
         { "preset 96 out of range", SimMode::application, { { { 0x0B, 0x06, 0, 96, 0 }, 12 } } },
+        { "preset read flag 2 out of range", SimMode::application, { { { 0x0B, 0x06, 0, 0, 2 }, 12 } } },
         { "MIDI map chunk 4 out of range", SimMode::application, { { { 0x0B, 0x04, 4 }, 12 } } },
         { "unknown application command 0x40", SimMode::application, { { { 0x0B, 0x40 }, 12 } } },
         { "out of order: section data outside an open section", SimMode::bootloader, { { { 0x00, 0x03, 0, 0 }, 65 } } },
         { "out of order: block 1 where 0 was due", SimMode::bootloader, { { section, 65 }, { { 0x00, 0x03, 1, 0 }, 65 } } },
         { "out of order: section end without a section start", SimMode::bootloader, { { { 0x00, 0x04, 0, 1, 0 }, 65 } } },
         { "wrong report length 65 for bootloader command 0x09", SimMode::bootloader, { { { 0x00, 0x09 }, 65 } } },
+        { "out of order: 64th packet of block 0 without the last-packet bit", SimMode::bootloader, packets (section, 64) },
+        { "out of order: more data than the section's 1 pages", SimMode::bootloader, packets (onePageSection, 5) },
+        { "out of order: section 0 ended with 240 of 256 bytes", SimMode::bootloader, withEnd (packets (onePageSection, 4)) },
+        { "out of order: phase-2 block 1 where 0 was due", SimMode::bootloader,
+          { { { 0x00, 0x06, 4, 0 }, 65 }, { { 0x00, 0x07, 15, 1, 0 }, 65 } } },
     };
 
     for (const auto& c : cases)

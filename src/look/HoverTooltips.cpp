@@ -1,0 +1,40 @@
+#include "look/HoverTooltips.h"
+
+HoverTooltips::HoverTooltips (int millisecondsBeforeTipAppears) : delayMs (millisecondsBeforeTipAppears)
+{
+    juce::Desktop::getInstance().addGlobalMouseListener (this);
+}
+
+HoverTooltips::~HoverTooltips()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+    stopTimer();
+    window.reset();
+}
+
+void HoverTooltips::setLookAndFeel (juce::LookAndFeel* lookAndFeel)
+{
+    theme = lookAndFeel;
+    if (window != nullptr)
+        window->setLookAndFeel (theme);
+}
+
+void HoverTooltips::mouseWasUsed()
+{
+    lastUse = juce::Time::getMillisecondCounter();
+    if (window == nullptr)
+    {
+        window = std::make_unique<juce::TooltipWindow> (nullptr, delayMs);
+        window->setLookAndFeel (theme);
+    }
+    if (! isTimerRunning())
+        startTimer (juce::jmin (1000, quietPeriodMs));
+}
+
+void HoverTooltips::timerCallback()
+{
+    if (juce::Time::getMillisecondCounter() - lastUse < (juce::uint32) quietPeriodMs)
+        return;
+    stopTimer();
+    window.reset();
+}

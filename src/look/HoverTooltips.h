@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// The program's tooltip window, there only while the mouse is in use.
+//
+// The framework's tooltip window looks at the mouse eight times a second for
+// as long as it exists. This one is made at the first mouse event in any of
+// the program's windows and goes again when the mouse has been still (or away)
+// for ten seconds, so an idle program is not woken for it.
+class HoverTooltips : private juce::MouseListener,
+                      private juce::Timer
+{
+public:
+    static constexpr int defaultQuietPeriodMs = 10000;
+
+    explicit HoverTooltips (int millisecondsBeforeTipAppears);
+    ~HoverTooltips() override;
+
+    // Used by the tooltip window from now on (nullptr: the default).
+    void setLookAndFeel (juce::LookAndFeel* lookAndFeel);
+
+    // The window while it exists.
+    juce::TooltipWindow* getWindow() const { return window.get(); }
+
+    // What a mouse event does: makes the window if needed.
+    void mouseWasUsed();
+
+    // How long the mouse must rest before the window goes.
+    void setQuietPeriod (int milliseconds) { quietPeriodMs = milliseconds; }
+
+private:
+    void mouseMove (const juce::MouseEvent&) override { mouseWasUsed(); }
+    void mouseEnter (const juce::MouseEvent&) override { mouseWasUsed(); }
+    void mouseDown (const juce::MouseEvent&) override { mouseWasUsed(); }
+    void mouseDrag (const juce::MouseEvent&) override { mouseWasUsed(); }
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { mouseWasUsed(); }
+    void timerCallback() override;
+
+    const int delayMs;
+    juce::LookAndFeel* theme = nullptr;
+    std::unique_ptr<juce::TooltipWindow> window;
+    juce::uint32 lastUse = 0;
+    int quietPeriodMs = defaultQuietPeriodMs;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HoverTooltips)
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+#include <vector>
+
+// Paints the program's windows without a frame timer that never sleeps.
+//
+// On Linux every native window has its own frame timer that ticks at the
+// display's refresh rate (100 Hz where none is reported) for as long as the
+// window exists, and only then paints what was marked for repainting. Once
+// installed, the pacer slows those timers to one tick a second and takes over
+// their work: while anything happens (a repaint asked for in a window, the
+// mouse, a change of focus, an open modal box) it paints the marked areas of
+// every window every 10 ms, and it sleeps again two seconds after the last
+// change. An idle program then wakes a few times a second instead of a few
+// hundred.
+class RepaintPacer : private juce::Timer,
+                     private juce::MouseListener,
+                     private juce::FocusChangeListener
+{
+public:
+    static constexpr int framePeriodMs = 10;
+    static constexpr int defaultQuietPeriodMs = 2000;
+    static constexpr double idleFrameRateHz = 1.0;
+
+    // Message thread, before the first window is put on the desktop.
+    static void install();
+    // Message thread, after the last window has gone: the displays get their own rates back.
+    static void uninstall();
+    static RepaintPacer* getInstance();
+
+    // Something changed: paint at the full rate until the program is quiet again.
+    void noteActivity();
+    bool isPacing() const { return isTimerRunning(); }
+    // How long after the last change the pacing goes on.
+    void setQuietPeriod (int milliseconds) { quietPeriodMs = milliseconds; }
+
+    // Hooks the windows on the desktop that are not hooked yet (the pacer does it itself while pacing).
+    void hookDesktopWindows();
+    // Paints whatever was marked in any window now.
+    static void paintPendingAreas();
+
+    ~RepaintPacer() override;
+
+private:
+    RepaintPacer();
+
+    void timerCallback() override;
+    void mouseMove (const juce::MouseEvent&) override { noteActivity(); }
+    void mouseDown (const juce::MouseEvent&) override { noteActivity(); }
+    void mouseDrag (const juce::MouseEvent&) override { noteActivity(); }
+    void mouseUp (const juce::MouseEvent&) override { noteActivity(); }
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { noteActivity(); }
+    void globalFocusChanged (juce::Component*) override { noteActivity(); }
+
+    juce::uint32 lastActivity = 0;
+    int quietPeriodMs = defaultQuietPeriodMs;
+    std::vector<std::optional<double>> displayRates;   // as the displays gave them before install
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RepaintPacer)
+};
