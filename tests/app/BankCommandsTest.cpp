@@ -2,6 +2,7 @@
 // the pool, the outcome's box, log line and progress text, the reconnect, and
 // no quit, Connect or second job while one runs.
 #include "app/MainComponentFixture.h"
+#include "common/Pump.h"
 #include "common/BankFiles.h"
 
 #include "app/Application.h"
@@ -46,18 +47,6 @@ bool hasProgressBar (juce::AlertWindow& w)
         if (dynamic_cast<juce::ProgressBar*> (child) != nullptr)
             return true;
     return false;
-}
-
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
 }
 
 /** A pool job of another kind (a batch export, say) that runs until told to stop. */

@@ -2,6 +2,8 @@
 // pedal, every item's effect through the seams, the About window's place and
 // the menu's quit going through the window's quit guard.
 #include "app/MainComponentFixture.h"
+#include "common/Pump.h"
+#include "common/SnapshotFile.h"
 
 #include "app/Application.h"
 #include "app/BankCommands.h"
@@ -41,17 +43,6 @@ juce::StringArray describe (bool connected, bool inBootloader)
     return lines;
 }
 
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
 } // namespace
 
 TEST (CommandMenu, ItemsAndTheirEnabledStateFollowTheConnection)
@@ -261,7 +252,6 @@ TEST_F (CommandMenuItems, MenuOpensBelowItsButtonInTheWindow)
     const auto button = main->menuButton->getScreenBounds();
     EXPECT_TRUE (popup->getScreenBounds().getX() <= button.getRight() && popup->getScreenBounds().getRight() >= button.getX());
 
-    if (const char* folder = std::getenv ("RIDORA_SNAPSHOTS"); folder != nullptr && *folder == '/')
     {
         // the window with the open menu drawn where it stands
         auto image = main->createComponentSnapshot (main->getLocalBounds());
@@ -270,11 +260,7 @@ TEST_F (CommandMenuItems, MenuOpensBelowItsButtonInTheWindow)
             const auto at = popup->getScreenPosition() - main->getScreenPosition();
             g.drawImageAt (popup->createComponentSnapshot (popup->getLocalBounds()), at.x, at.y);
         }
-        const auto file = juce::File (folder).getChildFile ("command-menu-open.png");
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        writeSnapshot (image, "command-menu-open.png");
     }
 
     juce::PopupMenu::dismissAllActiveMenus();

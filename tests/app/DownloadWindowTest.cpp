@@ -2,6 +2,8 @@
 // whole firmware download in the main window, from the window opening to the
 // status timer's end, served, held half way and failing.
 #include "app/MainComponentFixture.h"
+#include "common/SnapshotFile.h"
+#include "common/Pump.h"
 
 #include "app/DownloadJobs.h"
 #include "app/DownloadWindow.h"
@@ -12,24 +14,6 @@
 
 namespace
 {
-// Writes a snapshot when RIDORA_SNAPSHOTS names a folder (for looking at, never compared).
-void writeSnapshot (juce::Component& c, const char* name)
-{
-    const char* folder = std::getenv ("RIDORA_SNAPSHOTS");
-    if (folder == nullptr || *folder != '/')
-        return;
-    const auto file = juce::File (folder).getChildFile (name);
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds()), out);
-}
-
-void pumpUntil (const std::function<bool()>& done)
-{
-    for (int i = 0; i < 2000 && ! done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
 } // namespace
 
 class FirmwareDownloadWindow : public MainComponentFixture

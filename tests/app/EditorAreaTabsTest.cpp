@@ -5,7 +5,7 @@
 
 #include "editor/QZ_crossoverPlot.h"
 #include "editor/QZ_expression.h"
-#include "editor/SnapshotFile.h"
+#include "common/SnapshotFile.h"
 
 using EditorArea = MainComponentFixture;
 

@@ -2,6 +2,7 @@
 // simulated pedal: the frames and words sent, the questions, boxes and log
 // lines, and what changes (or stays) in the record, "presetId" and the list.
 #include "app/MainComponentFixture.h"
+#include "common/SnapshotFile.h"
 
 #include "app/BankCommands.h"
 #include "app/PresetCommands.h"
@@ -31,19 +32,6 @@ struct PresetIdListener : juce::ValueTree::Listener
             seen.push_back ((int) tree.getProperty (id));
     }
 };
-
-// Writes a snapshot when RIDORA_SNAPSHOTS names a folder (for looking at, never compared).
-void writeSnapshot (juce::Component& c, const char* name)
-{
-    const char* folder = std::getenv ("RIDORA_SNAPSHOTS");
-    if (folder == nullptr || *folder != '/')
-        return;
-    const auto file = juce::File (folder).getChildFile (name);
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds()), out);
-}
 
 std::array<uint8_t, 96> recordOf (const Parameters_t& p)
 {

@@ -5,7 +5,7 @@
 
 #include "app/ProgramFolders.h"
 #include "editor/PresetRecord.h"
-#include "editor/SnapshotFile.h"
+#include "common/SnapshotFile.h"
 #include "presets/PresetFile.h"
 #include "presets/QZ_localPreset.h"
 #include "presets/QZ_preset.h"

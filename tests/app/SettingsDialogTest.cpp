@@ -1,7 +1,7 @@
 // The menu's settings and MIDI map dialogs against the simulated pedal: read,
 // show, edit, write, cancel, and every failure with its texts.
 #include "app/MainComponentFixture.h"
-#include "editor/SnapshotFile.h"
+#include "common/SnapshotFile.h"
 
 #include "look/QZ_choice.h"
 #include "look/QZ_slider.h"

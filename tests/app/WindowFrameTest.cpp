@@ -2,6 +2,7 @@
 // window size, the About window, the retrieve-data dialog, the reference
 // documents and the folder openers.
 #include "app/MainComponentFixture.h"
+#include "common/SnapshotFile.h"
 #include "common/LoopbackHttpServer.h"
 
 #include "app/Application.h"
@@ -18,19 +19,6 @@
 
 namespace
 {
-// Writes a snapshot when RIDORA_SNAPSHOTS names a folder (for looking at, never compared).
-void writeSnapshot (juce::Component& c, const char* name)
-{
-    const char* folder = std::getenv ("RIDORA_SNAPSHOTS");
-    if (folder == nullptr || *folder != '/')
-        return;
-    const auto file = juce::File (folder).getChildFile (name);
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds()), out);
-}
-
 struct OpenProbe
 {
     std::mutex lock;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/PresetRecord.h"
-#include "editor/SnapshotFile.h"
+#include "common/SnapshotFile.h"
 #include "editor/QZ_crossoverPlot.h"
 #include "editor/TempoTables.h"
 

@@ -6,7 +6,7 @@
 #include "editor/PresetRecord.h"
 #include "editor/QZ_expression.h"
 #include "editor/SharedParamsTree.h"
-#include "editor/SnapshotFile.h"
+#include "common/SnapshotFile.h"
 
 #include <cstring>
 #include <memory>

@@ -2,6 +2,7 @@
 // HOME: the files they leave, the questions and messages, and that no file is
 // lost when writing fails.
 #include "ScopedHome.h"
+#include "common/Pump.h"
 
 #include "app/MainComponentFixture.h"
 #include "editor/PresetRecord.h"
@@ -17,13 +18,6 @@
 
 namespace
 {
-void pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-
 void snapshot (juce::Component& c, const char* name)
 {
     const auto image = c.createComponentSnapshot (c.getLocalBounds());

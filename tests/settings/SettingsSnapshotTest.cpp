@@ -2,7 +2,7 @@
 // to snapshots/ beside the test executable for a person to look at.
 #include <gtest/gtest.h>
 
-#include "editor/SnapshotFile.h"
+#include "common/SnapshotFile.h"
 #include "look/QZ_choice.h"
 #include "look/QZ_theme.h"
 #include "settings/GlobalSettings_t.h"

@@ -15,3 +15,9 @@ inline void writeSnapshot (const juce::Image& image, const juce::String& fileNam
     ASSERT_TRUE (stream.openedOk());
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
 }
+
+// A component as it draws itself.
+inline void writeSnapshot (juce::Component& component, const juce::String& fileName)
+{
+    writeSnapshot (component.createComponentSnapshot (component.getLocalBounds()), fileName);
+}
