@@ -3,16 +3,20 @@
 #include "app/BankCommands.h"
 #include "app/ConnectivityProbe.h"
 #include "app/DialogKinds.h"
+#include "app/FirmwareWorkflow.h"
 #include "app/LiveReadJob.h"
 #include "app/ProgramFolders.h"
+#include "app/ProgramJobs.h"
 #include "app/QZ_promptBase.h"
 #include "app/ReferenceDocuments.h"
+#include "app/StatusTimer.h"
 #include "editor/FirmwareVersion.h"
 #include "editor/PresetRecord.h"
 #include "editor/QZ_crossoverPlot.h"
 #include "editor/QZ_expression.h"
 #include "editor/QZ_parameters.h"
 #include "editor/SharedParamsTree.h"
+#include "link/QZ_updatePanel.h"
 #include "link/QZ_usbController.h"
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
@@ -72,6 +76,20 @@ MainComponent::Seams withDefaults (MainComponent::Seams s)
 
     if (! s.openDocument)
         s.openDocument = [] (const juce::File& file) { return ReferenceDocuments::openWithSystem (file); };
+
+    if (! s.messageBoxThen)
+        s.messageBoxThen = [] (const juce::String& title, const juce::String& text, std::function<void()> afterOk) {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text, "OK", nullptr,
+                                                    juce::ModalCallbackFunction::create ([afterOk] (int) {
+                                                        if (afterOk)
+                                                            afterOk();
+                                                    }));
+        };
+
+    if (! s.chooseFile)
+        s.chooseFile = [] (juce::FileChooser& chooser) {
+            return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+        };
 
     return s;
 }
@@ -187,11 +205,24 @@ MainComponent::MainComponent (Seams seamsToUse)
     addAndMakeVisible (*menuButton);
     addAndMakeVisible (*bubble);
 
+    // the update panel: built now, shown by the connect sequence in bootloader mode
+    updatePanel = std::make_unique<QZ_updatePanel>();
+    for (auto* b : { updatePanel->haveFileButton.get(), updatePanel->downloadButton.get(),
+                     updatePanel->updateButton.get(), updatePanel->cancelButton.get() })
+        b->addListener (this);
+    programJobs = std::make_unique<ProgramJobs>();
+    statusTimer = std::make_unique<StatusTimer> (timerState, StatusTimer::Hooks { [this] { stopTimer(); },
+                                                                                  [this] (int ms) { startTimer (ms); } });
+    firmware = std::make_unique<FirmwareWorkflow> (*this);
+    updatePanel->onLoadFirmwarePackage = [this] { firmware->loadPackage(); };
+    statusTimer->addIdleCheck ([this] { checkBatchExportEnd(); });
+
     liveReadJob = std::make_unique<LiveReadJob> (liveReadEnabled, liveEvents, LiveReadJob::Hooks {
         [this] (uint8_t* buffer, size_t length, int timeoutMs) {
             return usb != nullptr ? usb->readLiveReport (buffer, length, timeoutMs) : 0;
         },
-        nullptr, // the firmware update panel takes the link over in its own issue
+        // the firmware update panel owns the link while it is shown
+        [panel = updatePanel.get()] { return panel->isShownForLink(); },
         [this] { triggerAsyncUpdate(); } });
 
     bankCommands = std::make_unique<BankCommands> (*this);
@@ -286,6 +317,7 @@ void MainComponent::resized()
     noticeLabel->setBounds (l.noticeLabel);
 
     placeEditorAreaPanels (l);
+    updatePanel->setBounds (l.updatePanel);
 }
 
 // The expression panel takes the patch editor's bounds; the crossover plot
@@ -399,16 +431,22 @@ void MainComponent::buttonClicked (juce::Button* button)
 {
     if (aboutPanel != nullptr && button == aboutPanel->okButton.get())
         closeAboutWindow();
+    else if (button == updatePanel->haveFileButton.get())
+        firmware->haveFileClicked();
+    else if (button == updatePanel->updateButton.get())
+        firmware->updateNowClicked();
+    else if (button == updatePanel->cancelButton.get())
+        firmware->cancelClicked();
 }
 
-void MainComponent::timerCallback()
-{
-    checkBatchExportEnd();
-}
+void MainComponent::timerCallback() { statusTimer->tick(); }
 
-void MainComponent::run()
-{
-}
+void MainComponent::run() { programJobs->run (threadOp.load()); }
+
+void MainComponent::runEnterBootloaderJob() { firmware->enterBootloaderJob(); }
+void MainComponent::runFirmwareUpdateJob() { firmware->firmwareUpdateJob(); }
+void MainComponent::runCancelUpdateJob() { firmware->cancelUpdateJob(); }
+void MainComponent::onFirmwareUpdateFailed() { firmware->updateFailed(); }
 
 juce::String MainComponent::pedalIdText() const
 {
@@ -533,10 +571,13 @@ void MainComponent::connectSequence (bool fromButton)
         if (fromButton)
             stopLiveRead();
 
+        firmware->showInBootloader();   // the installed version, the update panel in its place
         logTimestamped ("[%02d:%02d:%02d]:  Connection OK.\n");
         logTimestamped ("[%02d:%02d:%02d]:  [Bootloader] Ready.\n");
 
-        bubble->setVisible (true);
+        if (fromButton)
+            updatePanel->showChoiceButtons (true);
+        addAndMakeVisible (*bubble);   // over the update panel
         dashboardButton->setVisible (false);
         expressionButton->setVisible (false);
         if (! fromButton)

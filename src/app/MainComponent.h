@@ -35,6 +35,10 @@ class BankCommands;
 class QZ_promptBase;
 class QZ_crossoverPlot;
 class QZ_expression;
+class QZ_updatePanel;
+class FirmwareWorkflow;
+class StatusTimer;
+class ProgramJobs;
 
 // The only content of the main window: owns every panel, the pedal link, the
 // program thread and the worker pool, connects to the pedal, keeps the log and
@@ -70,6 +74,10 @@ public:
         std::function<bool()> internetAvailable;
         // Opens a file or folder with the system's application for it (any thread).
         std::function<bool (const juce::File& file)> openDocument;
+        // A box titled title with one "OK" button whose press runs afterOk (message thread).
+        std::function<void (const juce::String& title, const juce::String& text, std::function<void()> afterOk)> messageBoxThen;
+        // Runs a file chooser's open dialog; the chosen file, or an invalid File when cancelled.
+        std::function<juce::File (juce::FileChooser& chooser)> chooseFile;
     };
 
     MainComponent();
@@ -181,6 +189,12 @@ public:
     // Ends the live-read loop only; the pool's other jobs keep running.
     void pauseLiveRead();
 
+    // ---- firmware update (program thread jobs and their ends) --------------------
+    void runEnterBootloaderJob();
+    void runFirmwareUpdateJob();
+    void runCancelUpdateJob();
+    void onFirmwareUpdateFailed();
+
     // "AMTN-" and the six characters of the pedal id.
     juce::String pedalIdText() const;
 
@@ -248,6 +262,10 @@ public:
     std::unique_ptr<QZ_promptBase> aboutPanel;
     std::unique_ptr<juce::AlertWindow> aboutWindow;
     std::unique_ptr<juce::AlertWindow> retrieveDataWindow;
+    // the firmware update: the page shown in bootloader mode, its dialog, the package's source
+    std::unique_ptr<QZ_updatePanel> updatePanel;
+    std::unique_ptr<juce::AlertWindow> firmwareWindow;
+    std::atomic<int> firmwareSource { 0 };   // 112 the downloaded package, 111 a chosen file
 
     std::tm logTime {};
     uint8_t sharedBuffer[sharedBufferSize] = {};
@@ -257,6 +275,10 @@ public:
 
     std::atomic<int> threadOp { -1 };
     std::atomic<int> timerState { -1 };
+    // the program thread's jobs by op code and the status timer's states: others register theirs
+    std::unique_ptr<ProgramJobs> programJobs;
+    std::unique_ptr<StatusTimer> statusTimer;
+    std::unique_ptr<FirmwareWorkflow> firmware;
     std::atomic<int> liveReadEnabled { 0 };
     int inBootloader = 0;
     uint8_t isConnected = 0;
