@@ -137,7 +137,7 @@ void FirmwareWorkflow::loadPackage()
     auto opened = std::make_unique<FilePackageBytes> (file.getFullPathName().toStdString());
     if (! opened->isOpen())
     {
-        packageOpenFailed (source, errno);
+        packageOpenFailed (errno);
         main.firmwareSource = -1;
         return;
     }
@@ -160,8 +160,7 @@ void FirmwareWorkflow::loadPackage()
         // shorter than its header says, or a header value out of range: nothing of it is used
         if (panel.firmwareFile == nullptr)
             panel.releaseNotesEditor->setVisible (false);
-        packageOpenFailed (source, 0);
-        panel.showChoiceButtons (true);
+        packageOpenFailed (0);
         main.firmwareSource = -1;
         return;
     }
@@ -182,13 +181,13 @@ void FirmwareWorkflow::loadPackage()
     main.firmwareSource = -1;
 }
 
-void FirmwareWorkflow::packageOpenFailed (int source, int error)
+void FirmwareWorkflow::packageOpenFailed (int error)
 {
     main.showAppMessage (openFailedText);
     main.usb->setProgress (100.0, "File error.", barColour);
     main.logTimestamped ("[%02d:%02d:%02d]:  > Failed to open firmware package file - error code: %d.\n", error);
-    if (source == 112)
-        main.updatePanel->showChoiceButtons (true);
+    // back to the two ways to a package, for a chosen file as for the download: the panel has no other way on
+    main.updatePanel->showChoiceButtons (true);
 }
 
 //==============================================================================

@@ -55,5 +55,5 @@ private:
     void closeFirmwareWindow();
     void deleteDownloadedPackage();
     void endJob();
-    void packageOpenFailed (int source, int error);
+    void packageOpenFailed (int error);
 };

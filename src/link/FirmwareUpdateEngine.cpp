@@ -147,16 +147,16 @@ bool FirmwareUpdateEngine::writeSection (const Section& s)
 {
     phaseMessage (s.message);
 
-    if (usb.bootStartSection (s.section, s.blockCount, s.pageCount, s.index) != 0)
-        return false;
-
-    // the pages cover the image exactly (sizes are whole pages); every byte must come from the file
+    // the image is read before the section is opened: a short package leaves no section half written.
+    // The pages cover the image exactly (sizes are whole pages); every byte must come from the file.
     if (package.readAt (s.offset, sectionBuffer.data(), s.bytes) != s.bytes)
     {
         std::printf ("Firmware package: short read of section %d.\n", s.section);
         return false;
     }
 
+    if (usb.bootStartSection (s.section, s.blockCount, s.pageCount, s.index) != 0)
+        return false;
     if (usb.bootWritePages (sectionBuffer.data(), s.pageCount) != 0)
         return false;
     return usb.bootEndSection (s.section, s.blockCount, s.index) == 0;

@@ -235,4 +235,6 @@ private:
     void queueIdentifyReply (const SimFaultRule* fault);
     bool checkRequestCrc (const std::vector<uint8_t>& b, size_t from, size_t count, const char* what);
     void staleHandles() { ++handleGeneration; }
+    /** Power cycle or abort: no section open, phase 2 written from its first block again. */
+    void restartBootloader();
 };
