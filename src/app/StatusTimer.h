@@ -35,7 +35,9 @@ public:
 
     StatusTimer (std::atomic<int>& timerState, Hooks hooks);
 
+    /** An action that decides about the idle checks; pass a lambda as StatusTimer::Action ([..] { ...; return After::...; }). */
     void addState (int state, Action action);
+    /** An action after which the tick ends. */
     void addState (int state, std::function<void()> action);
     void addIdleCheck (std::function<void()> check);
 
