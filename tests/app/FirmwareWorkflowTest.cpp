@@ -117,6 +117,18 @@ TEST_F (FirmwareWorkflowTest, BootloaderConnectShowsTheUpdatePanel)
     EXPECT_FALSE (panel.releaseNotesEditor->isVisible());
     EXPECT_FALSE (main->isLiveReadRunning());
     EXPECT_FALSE (main->dashboardButton->isVisible());
+
+    // the live read ends by itself while the panel owns the link
+    main->startLiveRead();
+    EXPECT_TRUE (pump ([&] { return ! main->isLiveReadRunning(); }, 5000));
+
+    // the Connect button finds the bootloader again: the two ways to a package come back
+    panel.showChoiceButtons (false);
+    main->connectButton->onClick();
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_TRUE (panel.haveFileButton->isVisible());
+    EXPECT_TRUE (panel.downloadButton->isVisible());
+    EXPECT_EQ (main->connectButton->getButtonText(), "Connect");
 }
 
 TEST_F (FirmwareWorkflowTest, ProceedToUpdateRebootsIntoTheBootloaderAndThePanelFollows)
