@@ -13,7 +13,10 @@ release="$root/build/release"
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRIDORA_TESTS=OFF -DRIDORA_BENCH=ON
 cmake --build "$release" -j "$jobs"
 echo "== Benchmarks (Release)"
-if [ -x "$release/tests/ridora_bench" ]; then "$release/tests/ridora_bench" --benchmark_min_time=0.05; fi
+# under a virtual X server: the whole-window benchmarks build the main component
+if [ -x "$release/tests/ridora_bench" ]; then
+    xvfb-run -a -s "-screen 0 1280x800x24" "$release/tests/ridora_bench" --benchmark_min_time=0.05
+fi
 
 checks="$root/build/asan"
 cmake -S "$root" -B "$checks" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_SANITIZE=ON

@@ -1,10 +1,13 @@
 #include "app/MainComponent.h"
+#include "app/LiveEventHandlers.h"
 
 #include "app/BankCommands.h"
 #include "app/ConnectivityProbe.h"
+#include "app/DownloadJobs.h"
 #include "app/DialogKinds.h"
 #include "app/FirmwareWorkflow.h"
 #include "app/LiveReadJob.h"
+#include "app/PresetCommands.h"
 #include "app/ProgramFolders.h"
 #include "app/ProgramJobs.h"
 #include "app/QZ_promptBase.h"
@@ -29,9 +32,13 @@
 #include "presets/PresetLibrary.h"
 #include "presets/QZ_exportAllPreset.h"
 #include "presets/QZ_exportPreset.h"
+#include "settings/QZ_globalSettings.h"
+#include "settings/QZ_midiPanel.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 
 namespace
 {
@@ -91,6 +98,18 @@ MainComponent::Seams withDefaults (MainComponent::Seams s)
             return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
         };
 
+    if (! s.openWebPage)
+        s.openWebPage = [] (const juce::URL& page) { return page.launchInDefaultBrowser(); };
+
+    if (s.downloadHost.isEmpty())
+        s.downloadHost = DownloadAddresses::host;
+    if (! s.requestQuit)
+        s.requestQuit = [] {
+            // the application's own quit request refuses while a dialog or a bank job runs
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        };
+
     return s;
 }
 } // namespace
@@ -113,6 +132,22 @@ MainComponent::MainComponent (Seams seamsToUse)
     usb = std::make_unique<QZ_usbController>();
     addAndMakeVisible (*usb);
     usb->setVisible (false);
+
+    midiPanel = std::make_unique<QZ_midiPanel>();
+    midiPanel->setSize (QZ_midiPanel::defaultWidth, QZ_midiPanel::defaultHeight);
+    midiPanel->saveButton->addListener (this);
+    midiPanel->cancelButton->addListener (this);
+    DownloadJobs::Hooks downloadHooks;
+    downloadHooks.threadOp = &threadOp;
+    downloadHooks.timerState = &timerState;
+    downloadHooks.signalThreadExit = [this] { signalThreadShouldExit(); };
+    downloadHooks.setProgress = [this] (double value, const juce::String* text) {
+        // from the download thread: the lock gives way when that thread is told to end
+        const juce::MessageManagerLock mml (juce::Thread::getCurrentThread());
+        if (mml.lockWasGained())
+            usb->setProgress (value, text != nullptr ? *text : usb->getProgressText(), juce::Colour (barColour));
+    };
+    downloads = std::make_unique<DownloadJobs> (std::move (downloadHooks), seams.downloadHost);
 
     juce::LookAndFeel::setDefaultLookAndFeel (themes[2].get());
     setLookAndFeel (themes[2].get());
@@ -171,6 +206,16 @@ MainComponent::MainComponent (Seams seamsToUse)
 
     logTime = seams.localTime();
 
+    globalSettingsPanel = std::make_unique<QZ_globalSettings> (params);
+    globalSettingsPanel->setSize (QZ_globalSettings::defaultWidth, QZ_globalSettings::defaultHeight);
+    globalSettingsPanel->onSend = [this] (QZ_globalSettings::Send send) {
+        if (send == QZ_globalSettings::Send::save)
+            saveGlobalSettings();
+        else
+            closeGlobalSettingsDialog();
+    };
+    juce::LookAndFeel::setDefaultLookAndFeel (themes[2].get());
+
     connectButton = std::make_unique<QZ_button> ("Connect");
     connectButton->setComponentID ("connectButton");
     connectButton->onClick = [this] { connectSequence (true); };
@@ -215,6 +260,12 @@ MainComponent::MainComponent (Seams seamsToUse)
                                                                                   [this] (int ms) { startTimer (ms); } });
     firmware = std::make_unique<FirmwareWorkflow> (*this);
     updatePanel->onLoadFirmwarePackage = [this] { firmware->loadPackage(); };
+    programJobs->add (DownloadJobs::firmwareJob, [this] { runDownloadFirmwareJob(); });
+    programJobs->add (DownloadJobs::versionJob, [this] { runDownloadVersionJob(); });
+    statusTimer->addState (DownloadJobs::versionDownloadedState, StatusTimer::Action ([this] {
+                               timerState = -1;
+                               return runVersionCheck() ? StatusTimer::After::runIdleChecks : StatusTimer::After::done;
+                           }));
     statusTimer->addIdleCheck ([this] { checkBatchExportEnd(); });
 
     liveReadJob = std::make_unique<LiveReadJob> (liveReadEnabled, liveEvents, LiveReadJob::Hooks {
@@ -227,6 +278,7 @@ MainComponent::MainComponent (Seams seamsToUse)
 
     bankCommands = std::make_unique<BankCommands> (*this);
     bankCommands->seams.exportRunning = [this] { return exportInProgress; };
+    presetCommands = std::make_unique<PresetCommands> (*this);
 
     fillDefaultGlobalSettings();
     fillLiveEventHandlers();
@@ -260,18 +312,24 @@ MainComponent::~MainComponent()
 
 void MainComponent::fillDefaultGlobalSettings()
 {
-    // bytes 13, 22 and 23 have no default of their own: the pedal's first read replaces them
-    const uint8_t defaults[globalSettingsSize] = { 0x1e, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x04,
-                                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01,
-                                                   0x12, 0x01, 0x00, 0x07, 0x00, 0x00, 0x01 };
-    std::memcpy (globalSettingsBlock, defaults, sizeof (defaults));
+    // the settings panel's default image; the pedal's first read replaces it before any write
+    std::memcpy (globalSettingsBlock, GlobalSettings_t::defaults.bytes.data(), sizeof (globalSettingsBlock));
 }
 
 void MainComponent::fillLiveEventHandlers()
 {
-    // The handlers arrive with the patch editor they refresh; an empty entry
-    // makes the dispatcher drop its events.
-    liveEventHandlers.fill (nullptr);
+    liveEventHandlers = { &MainComponent::onLiveAlgorithmX,  &MainComponent::onLiveTimeX,
+                          &MainComponent::onLiveLevelX,      &MainComponent::onLiveDynamicsX,
+                          &MainComponent::onLiveModeBitsX,   &MainComponent::onLiveExpressionA,
+                          &MainComponent::onLiveExpressionC, &MainComponent::onLiveAlgorithmY,
+                          &MainComponent::onLiveTimeY,       &MainComponent::onLiveLevelY,
+                          &MainComponent::onLiveDynamicsY,   &MainComponent::onLiveModeBitsY,
+                          &MainComponent::onLiveExpressionB, &MainComponent::onLiveExpressionD,
+                          &MainComponent::onLiveCrossover,   &MainComponent::onLiveRouting,
+                          &MainComponent::onLiveEngageX,     &MainComponent::onLiveEngageY,
+                          &MainComponent::onLiveRampAssignment, &MainComponent::onLiveGlobalTempo,
+                          &MainComponent::onLiveSwapDsp,     &MainComponent::onLivePresetChanged,
+                          &MainComponent::onLiveCloseDialog };
 }
 
 //==============================================================================
@@ -401,6 +459,28 @@ bool MainComponent::internetAvailable()
     return seams.internetAvailable();
 }
 
+void MainComponent::runDownloadFirmwareJob()
+{
+    downloads->runDownloadFirmwareJob();
+}
+
+void MainComponent::runDownloadVersionJob()
+{
+    downloads->runDownloadVersionJob();
+}
+
+bool MainComponent::runVersionCheck()
+{
+    std::optional<FirmwareVersion> pedalFirmware;
+    if (isConnected != 0)
+        pedalFirmware = FirmwareVersion { pedalInfo.major, pedalInfo.minor, pedalInfo.patch };
+
+    DownloadJobs::VersionCheckActions actions;
+    actions.showInformation = [this] (const juce::String& text) { showInfo (text.toRawUTF8()); };
+    actions.openDownloadPage = [this] { seams.openWebPage (juce::URL (DownloadAddresses::productDownloadPage)); };
+    return downloads->versionDownloaded (pedalFirmware, actions);
+}
+
 void MainComponent::openFolderInBackground (const juce::File& folder)
 {
     // a folder that is not there is not made here: nothing is shown
@@ -429,7 +509,9 @@ void MainComponent::openMidiImplementationChart()
 
 void MainComponent::buttonClicked (juce::Button* button)
 {
-    if (aboutPanel != nullptr && button == aboutPanel->okButton.get())
+    if (button == menuButton.get())
+        showCommandMenu();
+    else if (aboutPanel != nullptr && button == aboutPanel->okButton.get())
         closeAboutWindow();
     else if (button == updatePanel->haveFileButton.get())
         firmware->haveFileClicked();
@@ -437,6 +519,92 @@ void MainComponent::buttonClicked (juce::Button* button)
         firmware->updateNowClicked();
     else if (button == updatePanel->cancelButton.get())
         firmware->cancelClicked();
+    else if (midiPanel != nullptr && button == midiPanel->saveButton.get())
+        saveMidiMap();
+    else if (midiPanel != nullptr && button == midiPanel->cancelButton.get())
+        closeMidiMapDialog();
+    else if (button != nullptr && button == presetCommands->list.confirmButton)
+    {
+        // write, copy and swap end without a repaint; no operation selected only repaints
+        if (presetCommands->confirmFromList())
+            return;
+    }
+
+    repaint();
+}
+
+//==============================================================================
+// Command menu
+
+void MainComponent::showCommandMenu()
+{
+    mainMenu = CommandMenu::build (isConnected == 1, inBootloader != 0);
+    mainMenu->setLookAndFeel (themes[2].get());
+    mainMenu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (menuButton.get()),
+                             [safe = juce::Component::SafePointer<MainComponent> (this)] (int item) {
+                                 if (safe != nullptr)
+                                     safe->menuItemChosen (item);
+                             });
+}
+
+void MainComponent::menuItemChosen (int item)
+{
+    CommandMenu::dispatch (item, menuActions());
+}
+
+CommandMenu::Actions MainComponent::menuActions()
+{
+    return {
+        { CommandMenu::about, [this] { showAboutWindow(); } },
+        { CommandMenu::checkForUpdates, [this] { openWebPage (CommandMenu::checkForUpdates); } },
+        { CommandMenu::reportProblem, [this] { openWebPage (CommandMenu::reportProblem); } },
+        { CommandMenu::registerPedal, [this] { openWebPage (CommandMenu::registerPedal); } },
+        { CommandMenu::firmwareUpdate, [this] { showFirmwareUpdateInfo(); } },
+        { CommandMenu::factoryReset, [this] { factoryReset_menuCallback(); } },
+        { CommandMenu::backupNow, [this] { backup_Callback(); } },
+        { CommandMenu::openBackupFolder, [this] { openBackupFolder(); } },
+        { CommandMenu::globalSettings, [this] { openGlobalSettings(); } },
+        { CommandMenu::midiMapping, [this] { openMidiMapping(); } },
+        { CommandMenu::restore, [this] { restore_menuCallback(); } },
+        { CommandMenu::import, [this] { toggleExternalPanel(); } },
+        { CommandMenu::singleExport, [this] { exportPresetPrompt(); } },
+        { CommandMenu::batchExport, [this] { batchExportPrompt(); } },
+        { CommandMenu::openExternalFolder, [this] { openExternalPresetFolder(); } },
+        { CommandMenu::algorithmsReference, [this] { openAlgorithmsReference(); } },
+        { CommandMenu::midiChart, [this] { openMidiImplementationChart(); } },
+        { CommandMenu::quit, [this] { quitFromMenu(); } },
+    };
+}
+
+void MainComponent::showAboutWindow()
+{
+    if (aboutWindow == nullptr)
+        return;
+
+    if (const auto centre = CommandMenu::aboutWindowCentre (CommandMenu::desktopDisplays(), getScreenBounds()))
+        aboutWindow->setCentrePosition (*centre);
+    aboutWindow->enterModalState (true, nullptr, false);
+}
+
+void MainComponent::openWebPage (int item)
+{
+    // nothing is shown when no browser opens
+    seams.openWebPage (CommandMenu::webPage (item));
+}
+
+void MainComponent::showFirmwareUpdateInfo()
+{
+    seams.messageBox (CommandMenu::firmwareUpdateTitle, CommandMenu::firmwareUpdateText);
+}
+
+void MainComponent::quitFromMenu()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    std::cerr << "Number of desktop components: " << desktop.getNumComponents() << "\n";
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        std::cerr << "Component #" << i << ": " << desktop.getComponent (i)->getName() << "\n";
+
+    seams.requestQuit();
 }
 
 void MainComponent::timerCallback() { statusTimer->tick(); }
@@ -780,11 +948,13 @@ void MainComponent::sendLibraryPresetToPedal()
     parametersPanel->updateFromParameters();
     if (usb->device.load() != nullptr)
         usb->writeEditBuffer (PresetRecord::bytes (params));
+    markPresetEdited();   // also without a pedal: the list item no longer matches
 }
 
 void MainComponent::sendEditWord (const LiveWord_t& word)
 {
     usb->sendLiveWord (word.toUInt32());
+    markPresetEdited();
 }
 
 //==============================================================================
@@ -851,7 +1021,68 @@ void MainComponent::dispatchLiveEvent (const LiveEvent_t& event)
     std::memcpy (bytes, event.bytes, sizeof (bytes));
     (this->*handler) (bytes);
 
-    // every change but a preset change marks the current list item as unsaved once the list exists
+    // every change but a preset change marks the current list item as unsaved
+    if (index != 21)
+        markPresetEdited();
+}
+
+void MainComponent::onLiveAlgorithmX (const uint8_t* e)     { applyLiveEvent (e); }
+void MainComponent::onLiveTimeX (const uint8_t* e)          { applyLiveEvent (e); }
+void MainComponent::onLiveLevelX (const uint8_t* e)         { applyLiveEvent (e); }
+void MainComponent::onLiveDynamicsX (const uint8_t* e)      { applyLiveEvent (e); }
+void MainComponent::onLiveModeBitsX (const uint8_t* e)      { applyLiveEvent (e); }
+void MainComponent::onLiveExpressionA (const uint8_t* e)    { applyLiveEvent (e); }
+void MainComponent::onLiveExpressionC (const uint8_t* e)    { applyLiveEvent (e); }
+void MainComponent::onLiveAlgorithmY (const uint8_t* e)     { applyLiveEvent (e); }
+void MainComponent::onLiveTimeY (const uint8_t* e)          { applyLiveEvent (e); }
+void MainComponent::onLiveLevelY (const uint8_t* e)         { applyLiveEvent (e); }
+void MainComponent::onLiveDynamicsY (const uint8_t* e)      { applyLiveEvent (e); }
+void MainComponent::onLiveModeBitsY (const uint8_t* e)      { applyLiveEvent (e); }
+void MainComponent::onLiveExpressionB (const uint8_t* e)    { applyLiveEvent (e); }
+void MainComponent::onLiveExpressionD (const uint8_t* e)    { applyLiveEvent (e); }
+void MainComponent::onLiveCrossover (const uint8_t* e)      { applyLiveEvent (e); }
+void MainComponent::onLiveRouting (const uint8_t* e)        { applyLiveEvent (e); }
+void MainComponent::onLiveEngageX (const uint8_t* e)        { applyLiveEvent (e); }
+void MainComponent::onLiveEngageY (const uint8_t* e)        { applyLiveEvent (e); }
+void MainComponent::onLiveRampAssignment (const uint8_t* e) { applyLiveEvent (e); }
+void MainComponent::onLiveGlobalTempo (const uint8_t* e)    { applyLiveEvent (e); }
+void MainComponent::onLiveSwapDsp (const uint8_t* e)        { applyLiveEvent (e); }
+void MainComponent::onLivePresetChanged (const uint8_t* e)  { applyLiveEvent (e); }
+void MainComponent::onLiveCloseDialog (const uint8_t* e)    { applyLiveEvent (e); }
+
+void MainComponent::applyLiveEvent (const uint8_t* e)
+{
+    namespace LE = LiveEventHandlers;
+    auto& editor = *parametersPanel;
+    LE::Target target { params, { &timeIndexX, &timeIndexY }, { &timeValueX, &timeValueY }, sharedParamsTree,
+                        editor.showDspX, editor.showDspY, editor.selectedParam, editor.engineCoarsePosition };
+    const auto outcome = LE::apply (e, target);
+    const auto a = outcome.actions;
+
+    if (a & LE::refresh)           editor.updateFromParameters();
+    if (a & LE::layout)            editor.resized();
+    if (a & LE::coarseSlider)      editor.updateCoarseTimeSlider();
+    if (a & LE::tempoDisplay)      editor.updateTempoDisplay();
+    if (a & LE::repaintEditor)     editor.repaint();
+    if (a & LE::swapTip)           editor.showTip (*editor.algorithmYButton, "DSP-X and DSP-Y swapped.");
+    if ((a & LE::expressionRefresh) && expressionPanel->isVisible())
+        expressionPanel->updateAssignmentChoices();
+    if (a & LE::closeDialog)       closeGlobalSettingsDialog();
+
+    if (a & LE::selectPreset)
+    {
+        // the same preset again: no reload follows, so no flag may wait for the user's next pick
+        if (outcome.preset != (int) sharedParamsTree.getProperty (SharedParamsTree::presetId, 0))
+        {
+            setPresetReloadFlag();
+            sharedParamsTree.setProperty (SharedParamsTree::presetId, outcome.preset, nullptr);
+        }
+    }
+}
+
+void MainComponent::markPresetEdited()
+{
+    ++presetEditedMarks;
 }
 
 //==============================================================================
@@ -871,6 +1102,8 @@ void MainComponent::saveGlobalSettings()
     usb->progress = 0.1;
     usb->progressBar->setColour (juce::ProgressBar::backgroundColourId, juce::Colour (barColour));
 
+    if (globalSettingsPanel != nullptr)
+        globalSettingsPanel->getSettingsData (globalSettingsBlock);
     const int result = usb->writeSettingsBlock (globalSettingsBlock);
     if (result == 0)
     {
@@ -907,6 +1140,90 @@ int MainComponent::readMidiMap()
 int MainComponent::writeMidiMap (const uint8_t* map128)
 {
     return usb->writeMidiMap (map128);
+}
+
+void MainComponent::openGlobalSettings()
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (themes[2].get());
+    for (auto* child : getChildren())
+        child->setEnabled (false);
+    globalSettingsWindow = DialogKinds::titled ("Global Settings");
+    // Escape would end the modal state and leave the window disabled: its buttons close it
+    globalSettingsWindow->setEscapeKeyCancels (false);
+
+    if (! readGlobalSettings())
+    {
+        showRetrieveDataDialog();
+        for (auto* child : getChildren())
+            child->setEnabled (true);
+        return;
+    }
+
+    // the boxes' notifications come later, so that the Theme rule runs on them
+    globalSettingsPanel->setSettingsData (globalSettingsBlock, juce::sendNotificationAsync);
+    globalSettingsWindow->setLookAndFeel (themes[2].get());
+    DialogKinds::showHosting (*globalSettingsWindow, *globalSettingsPanel);
+}
+
+void MainComponent::openMidiMapping()
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (themes[2].get());
+    for (auto* child : getChildren())
+        child->setEnabled (false);
+    midiMapWindow = DialogKinds::titled ("MIDI CC Number Mapping");
+    midiMapWindow->setEscapeKeyCancels (false);
+
+    const int result = readMidiMap();
+    if (result != 0)
+    {
+        // no dialog over a map that was never read: its "Save config" would overwrite the pedal's
+        showInfo (result < 0 ? "Failed retrieving MIDI map data from pedal. You may need to power cycle the pedal and try again."
+                             : "Error occured while retrieving MIDI map data, please try again.");
+        for (auto* child : getChildren())
+            child->setEnabled (true);
+        return;
+    }
+
+    std::printf ("updateCCMap()\n");
+    // all 128 bytes as read: the ones past the functions go back to the pedal unchanged
+    MidiCCMap_t mapRead;
+    std::memcpy (mapRead.bytes.data(), sharedBuffer, MidiCCMap_t::size);
+    midiPanel->setMap (mapRead);
+    for (int i = 0; i < MidiCCMap_t::numFunctions; ++i)
+        std::printf ("%d: %s\n", i, midiPanel->box (i).getText().toRawUTF8());
+
+    midiMapWindow->setLookAndFeel (themes[2].get());
+    DialogKinds::showHosting (*midiMapWindow, *midiPanel);
+}
+
+void MainComponent::saveMidiMap()
+{
+    const int result = writeMidiMap (midiPanel->map.bytes.data());
+    if (result == 0)
+    {
+        showInfo ("MIDI CC mapping setup complete.");
+        usb->setProgress (1.0, "Write complete", juce::Colour (barColour));
+        logTimestamped ("[%02d:%02d:%02d]:  MIDI CC mapping setup successful.\n");
+    }
+    else
+    {
+        showInfo (result > 0 ? "Error occured while sending data, please try again."
+                             : "Saving MIDI CC mapping data failed.\n\n  You may need to power cycle the pedal and try again.");
+        usb->setProgress (1.0, "Error.", juce::Colour (barColour));
+        logTimestamped ("[%02d:%02d:%02d]:  > MIDI CC mapping setup failed. Please try again.\n");
+    }
+
+    closeMidiMapDialog();
+}
+
+void MainComponent::closeMidiMapDialog()
+{
+    midiPanel->showPage (0);
+    midiPanel->pageButtons[0]->setToggleState (true, juce::dontSendNotification);
+    if (midiMapWindow != nullptr)
+        DialogKinds::close (*midiMapWindow);
+    for (auto* child : getChildren())
+        child->setEnabled (true);
 }
 
 //==============================================================================
@@ -1093,6 +1410,7 @@ bool MainComponent::checkBatchExportEnd()
 
     exportInProgress = false;
     exportDone = false;
+    exportProgress = 1.0;   // the job's last progress message may still be queued
     stopTimer();
     if (exportProgressAlert != nullptr)
     {

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "app/CommandMenu.h"
 #include "app/LiveEventQueue.h"
 #include "app/LogLine.h"
 #include "app/MainLayout.h"
@@ -32,6 +33,7 @@ class PresetLibrary;
 class QZ_exportPreset;
 class QZ_exportAllPreset;
 class BankCommands;
+class PresetCommands;
 class QZ_promptBase;
 class QZ_crossoverPlot;
 class QZ_expression;
@@ -39,6 +41,9 @@ class QZ_updatePanel;
 class FirmwareWorkflow;
 class StatusTimer;
 class ProgramJobs;
+class QZ_globalSettings;
+class QZ_midiPanel;
+class DownloadJobs;
 
 // The only content of the main window: owns every panel, the pedal link, the
 // program thread and the worker pool, connects to the pedal, keeps the log and
@@ -78,6 +83,12 @@ public:
         std::function<void (const juce::String& title, const juce::String& text, std::function<void()> afterOk)> messageBoxThen;
         // Runs a file chooser's open dialog; the chosen file, or an invalid File when cancelled.
         std::function<juce::File (juce::FileChooser& chooser)> chooseFile;
+        // Opens a web page in the default browser.
+        std::function<bool (const juce::URL& page)> openWebPage;
+        // Scheme and host of the download addresses; empty: the program's own.
+        juce::String downloadHost;
+        // A quit asked for inside the program: it passes the same guard as the window's close button.
+        std::function<void()> requestQuit;
     };
 
     MainComponent();
@@ -151,6 +162,42 @@ public:
     bool isLiveReadRunning() const;
     void dispatchLiveEvent (const LiveEvent_t& event);
 
+    // ---- live events: the pedal's own changes (see LiveEventHandlers) ---------
+    void onLiveAlgorithmX (const uint8_t* e);
+    void onLiveTimeX (const uint8_t* e);
+    void onLiveLevelX (const uint8_t* e);
+    void onLiveDynamicsX (const uint8_t* e);
+    void onLiveModeBitsX (const uint8_t* e);
+    void onLiveExpressionA (const uint8_t* e);
+    void onLiveExpressionC (const uint8_t* e);
+    void onLiveAlgorithmY (const uint8_t* e);
+    void onLiveTimeY (const uint8_t* e);
+    void onLiveLevelY (const uint8_t* e);
+    void onLiveDynamicsY (const uint8_t* e);
+    void onLiveModeBitsY (const uint8_t* e);
+    void onLiveExpressionB (const uint8_t* e);
+    void onLiveExpressionD (const uint8_t* e);
+    void onLiveCrossover (const uint8_t* e);
+    void onLiveRouting (const uint8_t* e);
+    void onLiveEngageX (const uint8_t* e);
+    void onLiveEngageY (const uint8_t* e);
+    void onLiveRampAssignment (const uint8_t* e);
+    void onLiveGlobalTempo (const uint8_t* e);
+    void onLiveSwapDsp (const uint8_t* e);
+    void onLivePresetChanged (const uint8_t* e);
+    void onLiveCloseDialog (const uint8_t* e);
+    // Applies an event to the record and does the screen work it asks for.
+    void applyLiveEvent (const uint8_t* e);
+
+    // The current preset differs from the stored one: the on-pedal list's
+    // unsaved mark once the list exists.
+    void markPresetEdited();
+    // The pedal switched presets: the list reads the next selection with flag 0.
+    // Held here until the on-pedal list, which owns the flag, exists.
+    void setPresetReloadFlag() { presetReloadFlag = true; }
+    bool presetReloadFlag = false;
+    int presetEditedMarks = 0;   // how often the mark was asked for
+
     // ---- global settings and MIDI map ----------------------------------------
     // Reads the 25 settings bytes into globalSettingsBlock; false leaves it as it was.
     bool readGlobalSettings();
@@ -162,6 +209,13 @@ public:
     int readMidiMap();
     // 0 written, 1 a chunk refused three times, -1 I/O failure.
     int writeMidiMap (const uint8_t* map128);
+    // The menu's ">Global settings": reads the block and shows it in its dialog.
+    void openGlobalSettings();
+    // The menu's ">MIDI CC number mapping": reads the map and shows it in its dialog.
+    void openMidiMapping();
+    // The MIDI dialog's "Save config" (writes the panel's map) and "Cancel"; both close it.
+    void saveMidiMap();
+    void closeMidiMapDialog();
 
     // ---- preset library and exports -----------------------------------------
     void showExportPopup (juce::Component* attachedTo = nullptr);
@@ -211,12 +265,33 @@ public:
     // The connectivity probe, as every command that needs the internet asks it.
     bool internetAvailable();
 
+    // ---- downloads and the version check -----------------------------------------
+    // Jobs 134 and 135 of the program thread: start the download and return.
+    void runDownloadFirmwareJob();
+    void runDownloadVersionJob();
+    // The status timer's version check once the reference file came (or did
+    // not); true when a reference file was read.
+    bool runVersionCheck();
+
     // The menu's folder and document commands ("Open backup folder",
     // ">Open external preset folder", ">Algorithms references", ">MIDI implementation chart").
     void openBackupFolder();
     void openExternalPresetFolder();
     void openAlgorithmsReference();
     void openMidiImplementationChart();
+
+    // ---- command menu and preset commands -------------------------------------
+    // The "Menu" button: the menu built afresh and shown; the chosen item goes to menuItemChosen.
+    void showCommandMenu();
+    void menuItemChosen (int item);
+    // Every item's action (the settings items 9 and 10 are their dialogs' own).
+    CommandMenu::Actions menuActions();
+    // ">About DA Ridora": centred on the display the window is on, modal without blocking.
+    void showAboutWindow();
+    void openWebPage (int item);
+    void showFirmwareUpdateInfo();
+    // ">Quit" / ">Quit updater": the desktop's windows listed on standard error, then the guarded quit.
+    void quitFromMenu();
 
     using LiveEventHandler = void (MainComponent::*) (const uint8_t* event);
 
@@ -232,6 +307,9 @@ public:
     juce::ValueTree sharedParamsTree { "SharedParamsValueTree" };
     CrossoverFilterBank crossoverBank;
     Parameters_t params {};
+    // scratch copies of the two records a copy or swap reads from the pedal
+    Parameters_t sourceRecord {};
+    Parameters_t targetRecord {};
     // per engine the coarse time position and the ms- or BPM-index, shared with the patch editor
     int timeIndexX = 0, timeValueX = 30, timeIndexY = 0, timeValueY = 30;
 
@@ -247,17 +325,24 @@ public:
 
     std::unique_ptr<QZ_button> connectButton;
     std::unique_ptr<juce::TextButton> menuButton;
+    std::unique_ptr<juce::PopupMenu> mainMenu;
     std::unique_ptr<juce::TextEditor> logEditor;
     std::unique_ptr<juce::Label> presetsTitleLabel;
     std::unique_ptr<juce::Label> noticeLabel;
     std::unique_ptr<juce::BubbleMessageComponent> bubble;
     juce::AttributedString rebootBubbleText;
+    // the settings panels outlive the dialogs that show them
+    std::unique_ptr<QZ_globalSettings> globalSettingsPanel;
+    std::unique_ptr<QZ_midiPanel> midiPanel;
     std::unique_ptr<juce::AlertWindow> globalSettingsWindow;
+    std::unique_ptr<juce::AlertWindow> midiMapWindow;
     std::unique_ptr<juce::FileChooser> backupFileChooser;
     std::unique_ptr<juce::AlertWindow> backupPromptWindow;
     std::unique_ptr<juce::AlertWindow> restorePromptWindow;
     std::unique_ptr<juce::AlertWindow> factoryResetPromptWindow;
     std::unique_ptr<BankCommands> bankCommands;
+    // write, copy and swap of the on-pedal list's confirm button
+    std::unique_ptr<PresetCommands> presetCommands;
     // the About window's body outlives the window that shows it
     std::unique_ptr<QZ_promptBase> aboutPanel;
     std::unique_ptr<juce::AlertWindow> aboutWindow;
@@ -279,6 +364,8 @@ public:
     std::unique_ptr<ProgramJobs> programJobs;
     std::unique_ptr<StatusTimer> statusTimer;
     std::unique_ptr<FirmwareWorkflow> firmware;
+    // the two downloads (after the codes and the link they report to)
+    std::unique_ptr<DownloadJobs> downloads;
     std::atomic<int> liveReadEnabled { 0 };
     int inBootloader = 0;
     uint8_t isConnected = 0;

@@ -546,7 +546,10 @@ void QZ_parameters::registerControls()
     registerButton (timeUpButton.get(), 7);
     registerButton (timeDownButton.get(), 8);
     for (int k = 0; k < 8; ++k)
+    {
         registerButton (parameterButtons[(size_t) k].get(), 11 + k);
+        parameterButtons[(size_t) k]->addMouseListener (this, false);   // which mouse button clicked a slot
+    }
     registerButton (engageXButton.get(), 19);
     registerButton (engageYButton.get(), 20);
     registerButton (dynamicsXButton.get(), 21);
@@ -662,12 +665,440 @@ const std::vector<ComboBox*>* QZ_parameters::comboBoxGroup (int group) const
 
 void QZ_parameters::mouseDown (const MouseEvent& event)
 {
-    rightButtonDown = event.mods.isRightButtonDown();
+    // only presses on the slot buttons count (the panel listens to their mouse)
+    if (std::none_of (parameterButtons.begin(), parameterButtons.end(),
+                      [&event] (auto& b) { return b.get() == event.eventComponent; }))
+        return;
+    if (event.mods.isRightButtonDown())
+        rightButtonDown = true;
+    else if (event.mods.isLeftButtonDown())
+        rightButtonDown = false;
 }
 
-void QZ_parameters::comboBoxChanged (ComboBox*) {}
-void QZ_parameters::buttonClicked (Button*) {}
-void QZ_parameters::sliderValueChanged (Slider*) {}
+EditorEdits::State QZ_parameters::editState()
+{
+    return { params, liveWord, { &timeRefs[0].timeIndex, &timeRefs[1].timeIndex },
+             { &timeRefs[0].timeValue, &timeRefs[1].timeValue }, engineCoarsePosition, savedTimeIndex,
+             unitSwitchCount, sharedTree };
+}
+
+void QZ_parameters::sendEdit()
+{
+    if (onChange != nullptr)
+        onChange();
+}
+
+void QZ_parameters::showEngine (int engine)
+{
+    showDspX = engine == 0;
+    showDspY = engine != 0;
+    updateFromParameters();
+}
+
+void QZ_parameters::selectSlotButtons()
+{
+    const int selected = selectedParam[(size_t) shownEngine()];
+    for (int j = 0; j < 8; ++j)
+        parameterButtons[(size_t) j]->setToggleState (j == selected, dontSendNotification);
+}
+
+void QZ_parameters::showTip (Component& target, const String& text)
+{
+    showTip (target.getBoundsInParent(), text);
+}
+
+void QZ_parameters::showTip (Rectangle<int> area, const String& text)
+{
+    if (bubble == nullptr || bubbleText == nullptr)
+        return;
+    bubbleText->setText (text);
+    bubbleText->setColour (Colour (darkGreyColour));
+    bubbleText->setFont (textFace (regular, 18.0f));
+    bubble->showAt (area, *bubbleText, 3000, true, false);
+}
+
+//------------------------------------------------------------------------------
+void QZ_parameters::sliderValueChanged (Slider* slider)
+{
+    namespace EE = EditorEdits;
+    const int e = shownEngine();
+    const int v = roundToInt (slider->getValue());
+    auto state = editState();
+
+    auto inGroup = [this, slider] (int group) {
+        const auto* list = sliderGroup (group);
+        return list != nullptr && std::find (list->begin(), list->end(), slider) != list->end();
+    };
+
+    if (inGroup (27))
+    {
+        const int s = juce::jlimit (0, 7, selectedParam[(size_t) e]);
+        parameterSliders[(size_t) s]->setValue (v, dontSendNotification);
+        if (parameterChoices[(size_t) s]->getNumItems() > 0)
+            parameterChoices[(size_t) s]->setSelectedItemIndex (v, dontSendNotification);
+        EE::parameter (state, e, s, v);
+        placeParameterSlider (s);
+    }
+    else if (inGroup (28))
+    {
+        timeValueLabel->setText (EE::coarseTime (state, e, v), dontSendNotification);
+        if (AlgorithmCatalogue::usesDelayTime (e == 0 ? params.algoId_X : params.algoId_Y))
+            globalTempoLabel->setText (EE::globalTempoLabel (sharedTree), dontSendNotification);
+    }
+    else if (inGroup (29)) EE::dry (state, e, v);
+    else if (inGroup (30)) EE::wet (state, e, v);
+    else if (inGroup (31)) EE::dynamicsLevel (state, e, 2, v);
+    else if (inGroup (32)) EE::dynamicsLevel (state, e, 3, v);
+    else if (inGroup (33)) EE::dynamicsLevel (state, e, 4, v);
+    else if (inGroup (34)) EE::dynamicsLevel (state, e, 5, v);
+    else if (inGroup (35)) EE::crossoverFrequency (state, v);
+    else if (auto it = std::find_if (parameterSliders.begin(), parameterSliders.end(),
+                                     [slider] (auto& p) { return p.get() == slider; });
+             it != parameterSliders.end())
+    {
+        parameterSliderMoved ((int) std::distance (parameterSliders.begin(), it), v);
+        return;
+    }
+    else if (slider == volumeTrimSlider.get())
+    {
+        EE::volumeTrim (state, v);
+        volumeTrimLabel->setText (PR::volumeTrimText (v), dontSendNotification);
+    }
+    else if (slider == inputPadSlider.get())
+    {
+        const bool send = EE::inputPad (state, v, { firmwareMajor, firmwareMinor, firmwarePatch });
+        inputPadLabel->setText (PR::inputPadText (v), dontSendNotification);
+        if (! send)
+        {
+            showTip (layoutRects[(size_t) EL::inputPadCaption].toNearestInt(),
+                     "Function requires v1.6.0 firmware to be installed on the pedal.");
+            return;
+        }
+    }
+    else
+    {
+        return;
+    }
+    sendEdit();
+}
+
+void QZ_parameters::parameterSliderMoved (int slot, int value)
+{
+    const int e = shownEngine();
+    selectedParam[(size_t) e] = slot;
+    auto& source = *parameterSliders[(size_t) slot];
+    selectedParameterSlider->setRange (source.getMinimum(), jmax (source.getMaximum(), source.getMinimum()), 1.0);
+    selectedParameterSlider->setValue (value, dontSendNotification);
+    auto state = editState();
+    EditorEdits::parameter (state, e, slot, value);
+    selectSlotButtons();
+    placeParameterSlider (slot);
+    sendEdit();
+}
+
+//------------------------------------------------------------------------------
+void QZ_parameters::buttonClicked (Button* b)
+{
+    namespace EE = EditorEdits;
+    const int x = shownEngine();
+    auto state = editState();
+
+    auto inGroup = [this, b] (int group) {
+        const auto* list = buttonGroup (group);
+        return list != nullptr && std::find (list->begin(), list->end(), b) != list->end();
+    };
+
+    if (inGroup (0) || inGroup (1))
+    {
+        const int engine = inGroup (0) ? 0 : 1;
+        if (b->getToggleState())
+            showTip (engine == 0 ? *engageXButton : *engageYButton,
+                     engine == 0 ? "Tip: Use the X button here to toggle DSP functionality"
+                                 : "Tip: Use the Y button here to toggle DSP functionality");
+        showEngine (engine);
+    }
+    else if (inGroup (2))
+    {
+        // the button shows while either engine runs Swell or Infinity Reverb
+        int id = x == 0 ? params.algoId_X : params.algoId_Y;
+        if (id != 41 && id != 42)
+            id = x == 0 ? params.algoId_Y : params.algoId_X;
+        if (id == 41)
+            showInfoAlert ("Information: Swell Reverb", "Swell Reverb works best with the dry signal completely muted.");
+        else if (id == 42)
+            showInfoAlert ("Information: Infinity Reverb",
+                           "Infinity Reverb allows you to capture a brief snapshot of the sound that you are playing, and loop it indefinitely.\n\n"
+                           "Press and hold down footswitch A/Y and footswitch B/X together. After 1 second of holding, the algorithm immediately begins to continuously capture a snapshot of whatever you are playing.\n\n"
+                           "As soon as the footswitches are released, the algorithm will take the last 0.25 seconds of the captured sound and loop it indefinitely, creating in a infinitely sustained sound.");
+    }
+    else if (inGroup (3))
+    {
+        showSwapPopup();
+    }
+    else if (inGroup (7) || inGroup (8))
+    {
+        const auto r = EE::timeStep (state, x, inGroup (7), roundToInt (coarseTimeSlider->getValue()));
+        if (! r.sent)
+            return;
+        if (AlgorithmCatalogue::usesDelayTime (x == 0 ? params.algoId_X : params.algoId_Y))
+            globalTempoLabel->setText (EE::globalTempoLabel (sharedTree), dontSendNotification);
+        else
+            coarseTimeSlider->setValue (r.reverbValue, dontSendNotification);
+        timeValueLabel->setText (r.label, dontSendNotification);
+        sendEdit();
+    }
+    else if (auto it = std::find_if (parameterButtons.begin(), parameterButtons.end(), [b] (auto& p) { return p.get() == b; });
+             it != parameterButtons.end())
+    {
+        const int slot = (int) std::distance (parameterButtons.begin(), it);
+        selectedParam[(size_t) x] = slot;
+        if (rightButtonDown)
+            showAssignRampPopup (slot);
+        updateFromParameters();
+    }
+    else if (inGroup (19) || inGroup (20))
+    {
+        EE::toggleEngine (state, inGroup (19) ? 0 : 1);
+        updateFromParameters();
+        sendEdit();
+    }
+    else if (inGroup (21) || inGroup (22) || b == dynamicsOnXButton.get() || b == dynamicsOnYButton.get())
+    {
+        EE::toggleDynamics (state, (inGroup (21) || b == dynamicsOnXButton.get()) ? 0 : 1);
+        updateFromParameters();
+        sendEdit();
+    }
+    else if (inGroup (23) || inGroup (24) || b == crossoverOnButton.get())
+    {
+        EE::toggleCrossover (state);
+        updateFromParameters();
+        sendEdit();
+    }
+    else if (handleStepButton (b))
+    {
+    }
+    else if (b == algorithmXButton.get() || b == algorithmYButton.get())
+    {
+        const int engine = b == algorithmXButton.get() ? 0 : 1;
+        if (engine == x)
+        {
+            if (engine == 0) showAlgorithmsXPopup(); else showAlgorithmsYPopup();
+        }
+        showEngine (engine);
+    }
+    else if (b == routingButton.get())
+    {
+        showRoutingPopup();
+    }
+    else if (b == dspXIndicatorButton.get() || b == dspYIndicatorButton.get())
+    {
+        const int engine = b == dspXIndicatorButton.get() ? 0 : 1;
+        if (engine == x)
+        {
+            EE::toggleEngine (state, engine);
+            sendEdit();
+        }
+        showEngine (engine);
+    }
+}
+
+bool QZ_parameters::handleStepButton (Button* b)
+{
+    int slot = -1, step = 0;
+    if (b == param8DownButton.get()) { slot = 7; step = -1; }
+    else if (b == param8UpButton.get()) { slot = 7; step = 1; }
+    else if (b == param4DownButton.get()) { slot = 3; step = -1; }
+    else if (b == param4UpButton.get()) { slot = 3; step = 1; }
+    if (slot < 0)
+        return false;
+
+    const int x = shownEngine();
+    auto& slider = *parameterSliders[(size_t) slot];
+    slider.setValue (slider.getValue() + step, dontSendNotification);   // the slider keeps it in its range
+    const int v = roundToInt (slider.getValue());
+    selectedParameterSlider->setValue (v, dontSendNotification);
+    auto state = editState();
+    EditorEdits::parameter (state, x, slot, v);
+    placeParameterSlider (slot);
+    // both step pairs tell the pedal: a change only the screen knows would leave the two apart
+    sendEdit();
+    return true;
+}
+
+//------------------------------------------------------------------------------
+void QZ_parameters::comboBoxChanged (ComboBox* box)
+{
+    using C = EditorEdits::Choice;
+    const int e = shownEngine();
+    const int v = box->getSelectedId() - 1;
+    if (v < 0)
+        return;
+    auto state = editState();
+
+    std::optional<C> which;
+    if (box == tempoModeChoice.get()) which = C::tempoMode;
+    else if (box == subdivisionChoice.get()) which = C::subdivision;
+    else if (box == tempoUnitChoice.get()) which = C::tempoUnit;
+    else if (box == tempoChangeChoice.get()) which = C::tempoChange;
+    else if (box == dynamicsModeChoice.get()) which = C::dynamicsMode;
+    else if (box == crossoverModeChoice.get()) which = C::crossoverMode;
+    else if (box == routingChoice.get()) which = C::routing;
+    else if (box == bypassTrailsChoice.get()) which = C::bypassTrails;
+    else if (box == spilloverChoice.get()) which = C::spillover;
+    else if (box == trailsXChoice.get()) which = C::trailsX;
+    else if (box == trailsYChoice.get()) which = C::trailsY;
+
+    if (which.has_value())
+    {
+        EditorEdits::choice (state, *which, e, v);
+        if (*which == C::tempoMode)
+            updateCoarseTimeSlider();
+        else if (*which == C::tempoUnit)
+            updateFromParameters();
+        sendEdit();
+    }
+    else if (auto it = std::find_if (parameterChoices.begin(), parameterChoices.end(), [box] (auto& p) { return p.get() == box; });
+             it != parameterChoices.end())
+    {
+        const int slot = (int) std::distance (parameterChoices.begin(), it);
+        selectedParam[(size_t) e] = slot;
+        selectedParameterSlider->setRange (0.0, jmax (0, box->getNumItems() - 1), 1.0);
+        selectedParameterSlider->setValue (v, dontSendNotification);
+        EditorEdits::parameter (state, e, slot, v);
+        selectSlotButtons();
+        sendEdit();
+    }
+    else
+    {
+        return;   // the algorithm boxes are never shown: the popups choose algorithms
+    }
+    updateFromParameters();
+    repaint();
+}
+
+//------------------------------------------------------------------------------
+// Popups. The menus' callbacks hold a safe pointer: an editor deleted while a
+// menu is open receives nothing.
+
+void QZ_parameters::showRoutingPopup()
+{
+    routingMenu->showMenuAsync (PopupMenu::Options().withTargetComponent (routingButton.get()),
+                                [safe = SafePointer<QZ_parameters> (this)] (int r) {
+                                    if (safe != nullptr) safe->routingResult (r);
+                                });
+}
+
+void QZ_parameters::showAlgorithmsXPopup()
+{
+    algorithmXMenu->showMenuAsync (PopupMenu::Options().withTargetComponent (algorithmXButton.get()).withMinimumNumColumns (2)
+                                       .withItemThatMustBeVisible (params.algoId_X + 1),
+                                   [safe = SafePointer<QZ_parameters> (this)] (int r) {
+                                       if (safe != nullptr) safe->algorithmResult (0, r);
+                                   });
+}
+
+void QZ_parameters::showAlgorithmsYPopup()
+{
+    algorithmYMenu->showMenuAsync (PopupMenu::Options().withTargetComponent (algorithmYButton.get()).withMinimumNumColumns (2)
+                                       .withItemThatMustBeVisible (params.algoId_Y + 1),
+                                   [safe = SafePointer<QZ_parameters> (this)] (int r) {
+                                       if (safe != nullptr) safe->algorithmResult (1, r);
+                                   });
+}
+
+void QZ_parameters::showSwapPopup()
+{
+    swapMenu->showMenuAsync (PopupMenu::Options().withTargetComponent (moreButton.get()),
+                             [safe = SafePointer<QZ_parameters> (this)] (int r) {
+                                 if (safe != nullptr) safe->swapResult (r);
+                             });
+}
+
+void QZ_parameters::showAssignRampPopup (int slot)
+{
+    const int engine = shownEngine();
+    slot = jlimit (0, 7, slot);
+    rampMenu->clear();
+    const bool isRamp = (int) PR::get (params, PR::rampSlot (engine)) == slot;
+    rampMenu->addItem (1, isRamp ? "Remove ramp" : "Assign ramp", true, false);
+    rampMenu->showMenuAsync (PopupMenu::Options().withTargetComponent (parameterButtons[(size_t) slot].get()),
+                             makeRampHandler (slot));
+}
+
+std::function<void (int)> QZ_parameters::makeRampHandler (int slot)
+{
+    return [safe = SafePointer<QZ_parameters> (this), engine = shownEngine(), slot = jlimit (0, 7, slot)] (int r) {
+        if (safe != nullptr)
+            safe->rampResult (engine, slot, r);
+    };
+}
+
+void QZ_parameters::routingResult (int itemId)
+{
+    auto state = editState();
+    if (! EditorEdits::routingResult (state, itemId))
+        return;
+    updateFromParameters();
+    repaint();
+    sendEdit();
+}
+
+void QZ_parameters::algorithmResult (int engine, int itemId)
+{
+    auto state = editState();
+    if (! EditorEdits::algorithmResult (state, engine, itemId))
+        return;
+    showDspX = engine == 0;
+    showDspY = engine != 0;
+    updateFromParameters();
+    resized();
+    // the slider shows the engine's own time, never a fixed position that contradicts it
+    updateCoarseTimeSlider();
+    updateTempoDisplay();
+    if (itemId == 42)
+        showTip (*tipsButton, "Click for more info on Swell Reverb.");
+    else if (itemId == 43)
+        showTip (*tipsButton, "Click for more info on Infinity Reverb.");
+    sendEdit();
+}
+
+void QZ_parameters::rampResult (int engine, int slot, int itemId)
+{
+    auto state = editState();
+    if (! EditorEdits::rampResult (state, engine, slot, itemId))
+        return;
+    sendEdit();
+    repaint();
+}
+
+void QZ_parameters::swapResult (int itemId)
+{
+    auto state = editState();
+    if (! EditorEdits::swapResult (state, itemId))
+        return;
+    updateFromParameters();
+    showTip (*routingButton, "DSP-X and DSP-Y swapped.");
+    sendEdit();
+}
+
+void QZ_parameters::showInfoAlert (const String& title, const String& text)
+{
+    if (infoAlertHook != nullptr)
+    {
+        infoAlertHook (title, text);
+        return;
+    }
+#if JUCE_MODAL_LOOPS_PERMITTED
+    infoTextEditor->setText (text, false);
+    infoTextEditor->setSize (400, 10);
+    infoTextEditor->setSize (400, roundToInt (infoTextEditor->getTextHeight()) + 20);
+    AlertWindow window (title, {}, MessageBoxIconType::NoIcon, nullptr);
+    window.addCustomComponent (infoTextEditor.get());
+    window.addButton ("OK", 0, KeyPress (KeyPress::escapeKey));
+    window.runModalLoop();
+    window.removeCustomComponent (0);
+#endif
+}
 
 //==============================================================================
 // Showing the record

@@ -5,6 +5,7 @@
 
 #include "editor/AlgorithmCatalogue.h"
 #include "editor/EditorDisplay.h"
+#include "editor/EditorEdits.h"
 #include "editor/EditorLayout.h"
 #include "editor/LiveWord_t.h"
 #include "editor/Parameters_t.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // The patch editor: shows and edits the two engines DSP-X and DSP-Y of the
@@ -47,14 +49,39 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
-    // The edit handlers of the controls; the edits themselves are not part of
-    // the panel yet, so a change of a control does nothing here.
+    // The edit handlers of the controls: each edit writes the record, fills
+    // liveWord and calls onChange (see EditorEdits).
     void comboBoxChanged (juce::ComboBox*) override;
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override;
     void sliderDragStarted (juce::Slider*) override {}
     void sliderDragEnded (juce::Slider*) override {}
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override {}
+
+    // ---- popups ----------------------------------------------------------------
+    // Open a menu asynchronously; its result comes to the matching *Result
+    // method, which tests may call directly with an item id (0 = dismissed).
+    void showRoutingPopup();
+    void showAlgorithmsXPopup();
+    void showAlgorithmsYPopup();
+    void showSwapPopup();
+    // The ramp menu for a slot of the shown engine; the engine and slot are
+    // taken now, so a change of view while the menu is open does not move the edit.
+    void showAssignRampPopup (int slot);
+    // The ramp menu's result handler for a slot of the engine shown now.
+    std::function<void (int)> makeRampHandler (int slot);
+    void routingResult (int itemId);
+    void algorithmResult (int engine, int itemId);
+    void swapResult (int itemId);
+    void rampResult (int engine, int slot, int itemId);
+    // The information alert: modal, returns when closed. infoAlertHook, when
+    // set, is called instead (tests).
+    void showInfoAlert (const juce::String& title, const juce::String& text);
+    std::function<void (const juce::String& title, const juce::String& text)> infoAlertHook;
+    // A tip bubble for 3000 ms at a control.
+    void showTip (juce::Component& target, const juce::String& text);
+    void showTip (juce::Rectangle<int> area, const juce::String& text);   // an area of the panel
+    juce::String lastTipText() const { return bubbleText != nullptr ? bubbleText->getText() : juce::String(); }
 
     // ---- showing the record -------------------------------------------------
     // Brings every control in line with params and the shown engine, without
@@ -221,6 +248,13 @@ private:
     void addControls();
 
     void applyView();
+
+    EditorEdits::State editState();
+    void sendEdit();
+    void showEngine (int engine);
+    void selectSlotButtons();
+    bool handleStepButton (juce::Button* b);
+    void parameterSliderMoved (int slot, int value);
     void placeParameterSlider (int slot);
     void layOutHeadings();
     void placeControls();

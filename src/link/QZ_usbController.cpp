@@ -676,6 +676,7 @@ int QZ_usbController::sendLiveWord (uint32_t word)
         ioBuffer[2] = (uint8_t) ((word >> 8) & 0xFF);
         ioBuffer[3] = (uint8_t) ((word >> 16) & 0xFF);
         ioBuffer[4] = (uint8_t) ((word >> 24) & 0xFF);
+        std::memset (ioBuffer + 5, 0, 7);   // nothing of an earlier exchange goes out with the word
         return writeFrame (12);
     };
 

@@ -2,6 +2,7 @@
 // the pool, the outcome's box, log line and progress text, the reconnect, and
 // no quit, Connect or second job while one runs.
 #include "app/MainComponentFixture.h"
+#include "common/BankFiles.h"
 
 #include "app/Application.h"
 #include "app/BankCommands.h"
@@ -16,32 +17,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::vector<uint8_t> fileBytes (const fs::path& path)
-{
-    std::ifstream in (path, std::ios::binary);
-    return std::vector<uint8_t> (std::istreambuf_iterator<char> (in), {});
-}
-
-void writeBytes (const fs::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out (path, std::ios::binary);
-    out.write ((const char*) bytes.data(), (std::streamsize) bytes.size());
-}
-
-std::vector<uint8_t> otherBank()
-{
-    std::vector<uint8_t> bank (9216);
-    for (size_t i = 0; i < bank.size(); ++i)
-        bank[i] = (uint8_t) (255 - (i * 13 + i / 96) % 251);
-    return bank;
-}
-
-std::vector<uint8_t> backupOf (const std::vector<uint8_t>& bank)
-{
-    std::vector<uint8_t> bytes ({ 'A', 'M', 'T', 'N', '_', 'B', 'A', 'C', 'K', 'U', 'P' });
-    bytes.insert (bytes.end(), bank.begin(), bank.end());
-    return bytes;
-}
+using namespace testfiles;
 
 std::string titleAt (const uint8_t* bank, int preset)
 {
@@ -187,6 +163,15 @@ protected:
     }
 
     fs::path userFile (const char* name) const { return home / name; }
+
+    // the files (not the library's folders) in the backup's folder: no temporary is left behind
+    static long filesBeside (const fs::path& file)
+    {
+        long n = 0;
+        for (const auto& entry : fs::directory_iterator (file.parent_path()))
+            n += entry.is_regular_file() ? 1 : 0;
+        return n;
+    }
 };
 
 using Box = std::pair<juce::String, juce::String>;
@@ -238,7 +223,7 @@ TEST_F (BankCommandsTest, BackupWritesTheFileAndReportsItsPath)
     main->backup_Callback();
     ASSERT_TRUE (pumpUntil ([&] { return finished (*main); }));
     EXPECT_EQ (fileBytes (backupPath()), backupOf (pedal().bank()));
-    EXPECT_EQ (std::distance (fs::directory_iterator (backupPath().parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ (filesBeside (backupPath()), 1);
 
     other.stop = true;
     main->pool.waitForJobToFinish (&other, -1);
@@ -291,7 +276,7 @@ TEST_F (BankCommandsTest, FailedBackupsKeepTheEarlierFileAndSayWhy)
         EXPECT_EQ (lastLogLine (*main), c.log) << c.what;
         EXPECT_EQ (main->usb->getProgressText(), "Backup error.") << c.what;
         EXPECT_EQ (fileBytes (backupPath()), earlier) << c.what;
-        EXPECT_EQ (std::distance (fs::directory_iterator (backupPath().parent_path()), fs::directory_iterator()), 1) << c.what;
+        EXPECT_EQ (filesBeside (backupPath()), 1) << c.what;
         EXPECT_TRUE (pumpUntil ([&] { return main->isLiveReadRunning(); })) << c.what;
 
         pedal().clearFaults();

@@ -1,14 +1,18 @@
 // Global settings and MIDI map transfers with their retries, failures and texts.
 #include "app/MainComponentFixture.h"
 
+#include "settings/GlobalSettings_t.h"
+#include "settings/QZ_globalSettings.h"
+
 #include <algorithm>
 
 using SettingsTransfer = MainComponentFixture;
 
 namespace
 {
-const uint8_t defaultBlock[25] = { 0x1e, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00,
-                                   0x00, 0x00, 0x00, 0x01, 0x01, 0x12, 0x01, 0x00, 0x07, 0x00, 0x00, 0x01 };
+// the settings panel's default image serves as the block before the first read
+const uint8_t defaultBlock[25] = { 0x1e, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00,
+                                   0x00, 0x00, 0x00, 0x01, 0x00, 0x12, 0x01, 0x00, 0x07, 0x00, 0x01, 0x01 };
 
 SimFaultRule badCrc (int command, int times, std::function<bool (const std::vector<uint8_t>&)> when = nullptr)
 {
@@ -22,7 +26,8 @@ TEST_F (SettingsTransfer, DefaultBlockHasEveryByteDefined)
 {
     sim->removeAllPedals();
     auto main = makeMain();
-    EXPECT_EQ (std::memcmp (main->globalSettingsBlock, defaultBlock, 25), 0);
+    EXPECT_EQ (std::vector<int> (main->globalSettingsBlock, main->globalSettingsBlock + 25),
+               std::vector<int> (defaultBlock, defaultBlock + 25));
 }
 
 TEST_F (SettingsTransfer, SettingsReadAcceptsTheThirdReplyAndGivesUpAfterThreeBadOnes)
@@ -109,8 +114,11 @@ TEST_P (SaveSettings, ShowsItsBoxAndClosesTheDialog)
     for (auto* child : main->getChildren())
         child->setEnabled (false);
 
+    // what the panel shows is what is written
+    uint8_t shown[25];
     for (int i = 0; i < 25; ++i)
-        main->globalSettingsBlock[i] = (uint8_t) (40 + i);
+        shown[i] = (uint8_t) (40 + i);
+    main->globalSettingsPanel->setSettingsData (shown, juce::dontSendNotification);
     c.setUp (pedal());
     clearLog (*main);
 
@@ -120,7 +128,9 @@ TEST_P (SaveSettings, ShowsItsBoxAndClosesTheDialog)
     EXPECT_EQ (probe.boxes[0].first, "Information");
     EXPECT_EQ (probe.boxes[0].second, c.box);
     EXPECT_DOUBLE_EQ (main->usb->progress, 1.0);
-    EXPECT_EQ (std::memcmp (pedal().settings.data(), main->globalSettingsBlock, 25) == 0, c.written);
+    EXPECT_EQ (std::memcmp (main->globalSettingsBlock, shown, 25), 0);
+    EXPECT_EQ (std::memcmp (pedal().settings.data(), shown, 25) == 0, c.written);
+    EXPECT_EQ (main->usb->busFree.load(), 1);
     if (c.written)
         EXPECT_EQ (logLines (*main), juce::StringArray ("[09:05:03]:  Global settings setup successful."));
     else

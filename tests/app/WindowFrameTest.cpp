@@ -2,6 +2,7 @@
 // window size, the About window, the retrieve-data dialog, the reference
 // documents and the folder openers.
 #include "app/MainComponentFixture.h"
+#include "common/LoopbackHttpServer.h"
 
 #include "app/Application.h"
 #include "app/DialogKinds.h"
@@ -73,6 +74,7 @@ protected:
             ++probes;
             return internet;
         };
+        s.downloadHost = LoopbackHttpServer::refusedBase();   // "Check for updates" stays on this machine
         return std::make_unique<MainComponent> (s);
     }
 

@@ -1,6 +1,7 @@
 // The .bkp format: its name, its bytes, and a write that never leaves a
 // partial file or spoils an earlier backup.
 #include "link/BackupFile.h"
+#include "common/BankFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +16,14 @@ namespace fs = std::filesystem;
 
 namespace
 {
+using namespace testfiles;
+
 std::vector<uint8_t> patternBank (uint8_t seed)
 {
     std::vector<uint8_t> bank (BackupFile::bankSize);
     for (size_t i = 0; i < bank.size(); ++i)
         bank[i] = (uint8_t) (i * 7 + seed + i / 96);
     return bank;
-}
-
-std::vector<uint8_t> fileBytes (const fs::path& path)
-{
-    std::ifstream in (path, std::ios::binary);
-    return std::vector<uint8_t> (std::istreambuf_iterator<char> (in), {});
-}
-
-void writeBytes (const fs::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out (path, std::ios::binary);
-    out.write ((const char*) bytes.data(), (std::streamsize) bytes.size());
 }
 
 std::vector<std::string> namesIn (const fs::path& folder)

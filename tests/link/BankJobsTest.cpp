@@ -1,5 +1,6 @@
 // Backup, restore and factory reset against the simulated pedal, without a window.
 #include "link/BankJobs.h"
+#include "common/BankFiles.h"
 
 #include "link/FactoryPresetImage.h"
 #include "LinkTestFixture.h"
@@ -13,33 +14,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::vector<uint8_t> fileBytes (const fs::path& path)
-{
-    std::ifstream in (path, std::ios::binary);
-    return std::vector<uint8_t> (std::istreambuf_iterator<char> (in), {});
-}
-
-void writeBytes (const fs::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out (path, std::ios::binary);
-    out.write ((const char*) bytes.data(), (std::streamsize) bytes.size());
-}
-
-// A bank that differs from the simulated pedal's own in every preset.
-std::vector<uint8_t> otherBank()
-{
-    std::vector<uint8_t> bank (9216);
-    for (size_t i = 0; i < bank.size(); ++i)
-        bank[i] = (uint8_t) (255 - (i * 13 + i / 96) % 251);
-    return bank;
-}
-
-std::vector<uint8_t> backupOf (const std::vector<uint8_t>& bank)
-{
-    std::vector<uint8_t> bytes ({ 'A', 'M', 'T', 'N', '_', 'B', 'A', 'C', 'K', 'U', 'P' });
-    bytes.insert (bytes.end(), bank.begin(), bank.end());
-    return bytes;
-}
+using namespace testfiles;
 
 class BankJobsTest : public LinkTest
 {

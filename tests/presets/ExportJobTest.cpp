@@ -88,7 +88,11 @@ protected:
     void finishBatch()
     {
         pumpUntil ([this] { return main->exportDone.load(); });
+        // the progress the job posted before it was done
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         pumpUntil ([this] { return main->checkBatchExportEnd(); }, 2000);
+        // the job's last progress report was posted before it signalled the end: let it land
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 };
 

@@ -311,25 +311,32 @@ void SimPedal::violation (const std::string& text)
 }
 
 //==============================================================================
+// Whether a rule with tries left fires for this request; a firing counts one try,
+// a request the rule skips counts one skip.
+static bool takesRequest (SimFaultRule& rule, int command, const std::vector<uint8_t>& request)
+{
+    if (rule.command >= 0 && rule.command != command)
+        return false;
+    if (rule.when && ! rule.when (request))
+        return false;
+    if (rule.skip > 0)
+    {
+        --rule.skip;
+        return false;
+    }
+    if (rule.times > 0)
+        --rule.times;
+    return true;
+}
+
 SimFaultRule* SimPedal::matchFault (const std::vector<uint8_t>& request)
 {
     const int command = request.size() > 1 ? request[1] : -1;
 
     for (auto& rule : faults)
     {
-        if (rule.times == 0 || isEventFault (rule.kind))
+        if (rule.times == 0 || isEventFault (rule.kind) || ! takesRequest (rule, command, request))
             continue;
-        if (rule.command >= 0 && rule.command != command)
-            continue;
-        if (rule.when && ! rule.when (request))
-            continue;
-        if (rule.skip > 0)
-        {
-            --rule.skip;
-            continue;
-        }
-        if (rule.times > 0)
-            --rule.times;
         return &rule;
     }
     return nullptr;
@@ -423,19 +430,8 @@ std::vector<SimFaultRule> SimPedal::matchEventFaults (const std::vector<uint8_t>
 
     for (auto& rule : faults)
     {
-        if (rule.times == 0 || ! isEventFault (rule.kind))
+        if (rule.times == 0 || ! isEventFault (rule.kind) || ! takesRequest (rule, command, request))
             continue;
-        if (rule.command >= 0 && rule.command != command)
-            continue;
-        if (rule.when && ! rule.when (request))
-            continue;
-        if (rule.skip > 0)
-        {
-            --rule.skip;
-            continue;
-        }
-        if (rule.times > 0)
-            --rule.times;
         matched.push_back (rule);
     }
     return matched;
@@ -693,6 +689,18 @@ void SimPedal::handleApplication (const std::vector<uint8_t>& b, size_t length, 
         default: // live words
             liveWords.push_back ((uint32_t) b[1] | ((uint32_t) b[2] << 8) | ((uint32_t) b[3] << 16)
                                  | ((uint32_t) b[4] << 24));
+            if (! refused)
+                applyLiveWordLocked (b.data() + 1);
+            // the preset slot words: 2A 01 d s copies slot s onto d, 2A 02 d s exchanges them
+            if (command == 0x2A && (b[2] == 1 || b[2] == 2) && ! refused)
+            {
+                if (b[3] >= 96 || b[4] >= 96)
+                    violation ("preset slot word with slot " + std::to_string (std::max (b[3], b[4])));
+                else if (b[2] == 1)
+                    presets[b[3]] = presets[b[4]];
+                else
+                    std::swap (presets[b[3]], presets[b[4]]);
+            }
             ack (true);
             break;
     }

@@ -131,6 +131,12 @@ public:
     void queueLiveEvent (uint8_t index, uint8_t b1 = 0, uint8_t b2 = 0, uint8_t b3 = 0);
     /** The user switches presets on the pedal: edit buffer reloaded, event 21 queued. */
     void changePresetOnPedal (int preset);
+    /**
+        The user changes something on the pedal itself: the change is applied to
+        the edit buffer as the pedal applies it and the live event that reports
+        it (index 0..22 with its bytes) is queued. Event 21 switches presets.
+    */
+    void editOnPedal (uint8_t index, uint8_t b1 = 0, uint8_t b2 = 0, uint8_t b3 = 0);
     /** The pedal asks the program to close its settings dialog (event 22). */
     void requestCloseDialog();
     /** A knob turned fast: `count` distinct generated events queued at once. */
@@ -237,4 +243,7 @@ private:
     void staleHandles() { ++handleGeneration; }
     /** Power cycle or abort: no section open, phase 2 written from its first block again. */
     void restartBootloader();
+    // a live word received: its change applied to the edit buffer
+    void applyLiveWordLocked (const uint8_t* word);
+    void applyEventLocked (const std::array<uint8_t, 4>& event);
 };

@@ -8,7 +8,13 @@
 //   DaRidoraSim --firmware 1.2.9   the pedal's firmware version
 //   DaRidoraSim --close-after MS   after MS ms: print the content size, close every
 //                                  open dialog and press the window's close button
+//   DaRidoraSim --edit-script MS   after MS ms: turn knobs on the pedal (DSP-Y wet 77,
+//                                  DSP-X algorithm Ethereal Hall); 2 s later move the
+//                                  editor's wet slider to 25; print what each side shows;
+//                                  2 s later swap the engines on the pedal
 #include "app/Application.h"
+#include "app/MainComponent.h"
+#include "editor/QZ_parameters.h"
 #include "sim/SimHidInterface.h"
 
 #include <cstdio>
@@ -69,6 +75,60 @@ private:
     bool reported = false;
 };
 
+// Edits in both directions: on the simulated pedal first, then in the editor.
+class EditScript : public juce::Timer
+{
+public:
+    explicit EditScript (std::shared_ptr<SimPedal> p) : pedal (std::move (p)) {}
+
+    void timerCallback() override
+    {
+        auto* app = dynamic_cast<Application*> (juce::JUCEApplication::getInstance());
+        auto* main = app != nullptr && app->mainWindow != nullptr
+                         ? dynamic_cast<MainComponent*> (app->mainWindow->getContentComponent()) : nullptr;
+        if (main == nullptr || pedal == nullptr)
+        {
+            stopTimer();
+            return;
+        }
+        auto& editor = *main->parametersPanel;
+        if (step == 0)
+        {
+            std::cout << "pedal: DSP-Y wet knob to 77, DSP-X algorithm Ethereal Hall" << std::endl;
+            pedal->editOnPedal (9, 0, 77);
+            pedal->editOnPedal (0, 32);
+            startTimer (2000);
+        }
+        else if (step == 1)
+        {
+            std::cout << "editor: DSP-Y wet " << (int) main->params.Wet_Y << ", DSP-X algorithm "
+                      << (int) main->params.algoId_X << ", shown " << (editor.showDspX ? "X" : "Y") << std::endl;
+            editor.wetSlider->setValue (25, juce::sendNotificationSync);
+            auto l = pedal->lock();
+            std::cout << "editor: DSP-X wet slider to 25; pedal edit buffer DSP-X wet " << (int) pedal->editBuffer[18]
+                      << ", equal to the editor's record "
+                      << (std::memcmp (pedal->editBuffer.data(), &main->params, 96) == 0) << std::endl;
+        }
+        else if (step == 2)
+        {
+            std::cout << "pedal: DSP-X and DSP-Y swapped" << std::endl;
+            pedal->editOnPedal (20);
+        }
+        else
+        {
+            stopTimer();
+        }
+        ++step;
+    }
+
+private:
+    std::shared_ptr<SimPedal> pedal;
+    int step = 0;
+};
+
+int editScriptAfterMs = -1;
+std::shared_ptr<SimPedal> scriptedPedal;
+
 // The program's application object, with the scripted close armed before the
 // window is built (a dialog may block the building itself) and freed at the end.
 class SimApplication : public Application
@@ -82,16 +142,23 @@ public:
             closeScript->startTimer (juce::jmax (1, closeAfterMs));
         }
         Application::initialise (commandLine);
+        if (editScriptAfterMs >= 0)
+        {
+            editScript = std::make_unique<EditScript> (scriptedPedal);
+            editScript->startTimer (juce::jmax (1, editScriptAfterMs));
+        }
     }
 
     void shutdown() override
     {
         closeScript.reset();
+        editScript.reset();
         Application::shutdown();
     }
 
 private:
     std::unique_ptr<CloseScript> closeScript;
+    std::unique_ptr<EditScript> editScript;
 };
 } // namespace
 
@@ -124,6 +191,11 @@ int main (int argc, char* argv[])
         }
         else if (std::strcmp (argv[i], "--close-after") == 0 && hasValue)
             closeAfterMs = std::atoi (argv[++i]);
+        else if (std::strcmp (argv[i], "--edit-script") == 0 && hasValue)
+        {
+            editScriptAfterMs = std::atoi (argv[++i]);
+            scriptedPedal = pedal;
+        }
     }
 
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return new SimApplication(); };

@@ -1,0 +1,169 @@
+#pragma once
+
+// A small HTTP server on 127.0.0.1 for the download tests. It answers one
+// request per connection from a table of routes: a status and a body, a body
+// cut short of its announced length, a body without a length, or a body held
+// half way until the test lets it go. refusedUrl() names a port nobody listens on.
+#include <juce_core/juce_core.h>
+
+#include <cerrno>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class LoopbackHttpServer : public juce::Thread
+{
+public:
+    struct Route
+    {
+        int status = 200;
+        std::string body;
+        // bytes sent of the body (the length announced is the whole body); -1 all
+        long long sendBytes = -1;
+        bool announceLength = true;
+        // send this many bytes, then wait until release() before the rest; -1 never
+        long long holdAfter = -1;
+    };
+
+    LoopbackHttpServer() : juce::Thread ("loopback http")
+    {
+        listening = listener.createListener (0, "127.0.0.1");
+        port = listener.getBoundPort();
+        startThread();
+    }
+
+    ~LoopbackHttpServer() override
+    {
+        signalThreadShouldExit();
+        released.signal();
+        listener.close();
+        stopThread (5000);
+        for (auto& t : answering)
+            t.join();
+    }
+
+    void serve (const std::string& path, Route route)
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        routes[path] = std::move (route);
+    }
+
+    void release() { released.signal(); }
+
+    juce::String base() const { return "http://127.0.0.1:" + juce::String (port); }
+    int requests() const { return requestCount; }
+
+    // A base address on a port that refuses connections.
+    static juce::String refusedBase()
+    {
+        juce::StreamingSocket s;
+        s.createListener (0, "127.0.0.1");
+        const int free = s.getBoundPort();
+        s.close();
+        return "http://127.0.0.1:" + juce::String (free);
+    }
+
+    bool listening = false;
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            std::shared_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
+            if (client == nullptr)
+                return;
+            // each connection on its own thread: a held answer does not stop the next
+            answering.emplace_back ([this, client] { answer (*client); });
+        }
+    }
+
+private:
+    void answer (juce::StreamingSocket& client)
+    {
+        std::string request;
+        char buffer[1024];
+        while (request.find ("\r\n\r\n") == std::string::npos && request.size() < 16384)
+        {
+            if (client.waitUntilReady (true, 2000) != 1)
+                return;
+            const int n = client.read (buffer, sizeof (buffer), false);
+            if (n <= 0)
+                return;
+            request.append (buffer, (size_t) n);
+        }
+        ++requestCount;
+
+        const auto firstSpace = request.find (' ');
+        const auto secondSpace = request.find (' ', firstSpace + 1);
+        const auto path = request.substr (firstSpace + 1, secondSpace - firstSpace - 1);
+
+        Route route;
+        {
+            const std::lock_guard<std::mutex> g (lock);
+            const auto found = routes.find (path);
+            if (found != routes.end())
+                route = found->second;
+            else
+                route = { 404, "<html><body>404: Not Found</body></html>" };
+        }
+
+        std::string head = "HTTP/1.1 " + std::to_string (route.status) + (route.status < 300 ? " OK" : " Error") + "\r\n";
+        if (route.announceLength)
+            head += "Content-Length: " + std::to_string (route.body.size()) + "\r\n";
+        head += "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+        send (client, head.data(), head.size());
+
+        const size_t total = route.sendBytes < 0 ? route.body.size() : (size_t) route.sendBytes;
+        size_t first = total;
+        if (route.holdAfter >= 0 && (size_t) route.holdAfter < total)
+            first = (size_t) route.holdAfter;
+        send (client, route.body.data(), first);
+        if (first < total)
+        {
+            released.wait (-1);
+            if (threadShouldExit())
+                return;
+            send (client, route.body.data() + first, total - first);
+        }
+        finish (client);
+    }
+
+    // no SIGPIPE when the client has gone
+    static void send (juce::StreamingSocket& client, const char* data, size_t size)
+    {
+        while (size > 0)
+        {
+            const auto n = ::send (client.getRawSocketHandle(), data, std::min<size_t> (size, 65536), MSG_NOSIGNAL);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && client.waitUntilReady (false, 5000) == 1)
+                continue;   // the accepted socket does not block: wait until it takes more
+            if (n <= 0)
+                return;
+            data += n;
+            size -= (size_t) n;
+        }
+    }
+
+    // ends the answer with a FIN and waits for the client to close, so that
+    // no reset cuts off what is still on its way
+    static void finish (juce::StreamingSocket& client)
+    {
+        ::shutdown (client.getRawSocketHandle(), SHUT_WR);
+        char sink[256];
+        while (client.waitUntilReady (true, 2000) == 1 && ::recv (client.getRawSocketHandle(), sink, sizeof (sink), 0) > 0)
+        {
+        }
+    }
+
+    juce::StreamingSocket listener;
+    int port = 0;
+    std::mutex lock;
+    std::map<std::string, Route> routes;
+    std::atomic<int> requestCount { 0 };
+    juce::WaitableEvent released { true };
+    std::vector<std::thread> answering;
+};

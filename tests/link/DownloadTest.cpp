@@ -1,0 +1,189 @@
+// The downloader against a server on 127.0.0.1: a file served whole, refused,
+// missing, failing, cut short, without a length, and a download replaced by the next.
+#include <gtest/gtest.h>
+
+#include "common/LoopbackHttpServer.h"
+#include "link/UpdateDownloader.h"
+
+#include <optional>
+
+namespace
+{
+struct ScratchFolder
+{
+    ScratchFolder() : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("download-test", {}))
+    {
+        folder.createDirectory();
+    }
+    ~ScratchFolder() { folder.deleteRecursively(); }
+    const juce::File folder;
+};
+
+std::string bytes (size_t n)
+{
+    std::string s (n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = (char) ((i * 31 + 7) & 0xff);
+    return s;
+}
+
+// Starts a download and waits for its one report.
+struct Run
+{
+    std::optional<bool> success;
+    bool startReturned = false;
+    bool taskWasNull = false;
+    juce::int64 lastDownloaded = -2, lastTotal = -2;
+    int reports = 0;
+};
+
+Run download (UpdateDownloader& d, const juce::File& target)
+{
+    Run r;
+    juce::WaitableEvent done;
+    d.onFinished = [&] (juce::URL::DownloadTask* task, bool ok) {
+        r.success = ok;
+        r.taskWasNull = task == nullptr;
+        ++r.reports;
+        done.signal();
+    };
+    d.onProgress = [&] (juce::URL::DownloadTask*, juce::int64 downloaded, juce::int64 total) {
+        r.lastDownloaded = downloaded;
+        r.lastTotal = total;
+    };
+    r.startReturned = d.start (target);
+    EXPECT_TRUE (done.wait (20000)) << "the download reports its end";
+    d.task.reset();   // the task's thread has ended: no further calls
+    return r;
+}
+} // namespace
+
+TEST (Download, EndsAsTheServerAnswers)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE (server.listening);
+    const auto body = bytes (100000);
+
+    struct Case
+    {
+        const char* name;
+        LoopbackHttpServer::Route route;
+        bool refused;
+        bool ok;
+        bool noFolder = false;   // a file stands where the folder should be made
+    };
+    const Case cases[] = {
+        { "served", { 200, body }, false, true },
+        { "served without a length", { 200, body, -1, false }, false, true },
+        { "not found", { 404, "<html>404: Not Found</html>" }, false, false },
+        { "server error", { 500, "oops" }, false, false },
+        { "cut short", { 200, body, 40000 }, false, false },
+        { "refused", {}, true, false },
+        { "folder cannot be made", { 200, body }, false, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder scratch;
+        auto target = scratch.folder.getChildFile ("qz-newest-firmware.fdt");
+        if (c.noFolder)
+        {
+            scratch.folder.getChildFile ("Downloads").replaceWithText ("a file");
+            target = scratch.folder.getChildFile ("Downloads/qz-newest-firmware.fdt");
+        }
+        server.serve ("/file", c.route);
+        UpdateDownloader d (juce::URL ((c.refused ? LoopbackHttpServer::refusedBase() : server.base()) + "/file"));
+
+        const auto r = download (d, target);
+
+        EXPECT_EQ (r.reports, 1);
+        ASSERT_TRUE (r.success.has_value());
+        EXPECT_EQ (*r.success, c.ok);
+        // a download that cannot start reports at once, without a task
+        EXPECT_EQ (r.startReturned, ! c.noFolder);
+        EXPECT_EQ (r.taskWasNull, c.noFolder);
+        EXPECT_FALSE (UpdateDownloader::partialFileFor (target).exists()) << "nothing half written stays";
+        if (c.ok)
+        {
+            juce::MemoryBlock got;
+            ASSERT_TRUE (target.loadFileAsData (got));
+            EXPECT_EQ (std::string (static_cast<const char*> (got.getData()), got.getSize()), body);
+        }
+        else
+        {
+            EXPECT_FALSE (target.exists()) << "a failed download leaves no file";
+            EXPECT_FALSE (d.lastFailure().isEmpty());
+        }
+    }
+}
+
+TEST (Download, AFailureKeepsTheFileOfBeforeAndAMissingFolderIsMade)
+{
+    LoopbackHttpServer server;
+    ScratchFolder scratch;
+
+    // a package downloaded earlier is not lost to a 404
+    const auto target = scratch.folder.getChildFile ("qz-newest-firmware.fdt");
+    target.replaceWithText ("earlier package");
+    UpdateDownloader missing (juce::URL (server.base() + "/nothing-here"));
+    EXPECT_FALSE (*download (missing, target).success);
+    EXPECT_EQ (target.loadFileAsString(), "earlier package");
+
+    // no Downloads folder: it is made, and the download goes ahead
+    server.serve ("/ref", { 200, "1\n6\n0\n1\n5\n3\n" });
+    const auto inNewFolder = scratch.folder.getChildFile ("home/Downloads/quenbridge-ver-ref.txt");
+    UpdateDownloader d (juce::URL (server.base() + "/ref"));
+    const auto r = download (d, inNewFolder);
+    EXPECT_TRUE (*r.success);
+    EXPECT_EQ (inNewFolder.loadFileAsString(), "1\n6\n0\n1\n5\n3\n");
+    EXPECT_EQ (r.lastTotal, 12);
+}
+
+TEST (Download, ANewDownloadStopsTheOneRunning)
+{
+    LoopbackHttpServer server;
+    ScratchFolder scratch;
+    const auto body = bytes (200000);
+    server.serve ("/file", { 200, body, -1, true, 50000 });   // held after 50000 bytes
+    const auto target = scratch.folder.getChildFile ("qz-newest-firmware.fdt");
+
+    UpdateDownloader d (juce::URL (server.base() + "/file"));
+    std::atomic<int> reports { 0 };
+    juce::WaitableEvent started;
+    d.onProgress = [&] (juce::URL::DownloadTask*, juce::int64 downloaded, juce::int64) {
+        if (downloaded > 0)
+            started.signal();
+    };
+    d.onFinished = [&] (juce::URL::DownloadTask*, bool) { ++reports; };
+    ASSERT_TRUE (d.start (target));
+    ASSERT_TRUE (started.wait (20000));
+    EXPECT_TRUE (UpdateDownloader::partialFileFor (target).exists());
+
+    // the second download: the first task is deleted without a report, then a whole file comes
+    server.serve ("/file", { 200, body });
+    const auto r = download (d, target);
+    EXPECT_EQ (reports.load(), 0) << "the stopped download reported nothing";
+    EXPECT_EQ (r.reports, 1);
+    EXPECT_EQ (server.requests(), 2);
+    EXPECT_TRUE (*r.success);
+    EXPECT_EQ (target.getSize(), (juce::int64) body.size());
+    server.release();
+}
+
+TEST (Download, ProgressValueOfTheBar)
+{
+    struct Row
+    {
+        juce::int64 downloaded, total;
+        double value;
+    };
+    const Row rows[] = {
+        { 0, 1000, 0.0 }, { 500, 1000, 0.5 }, { 1000, 1000, 1.0 }, { 1, 3, 0.33 }, { 2, 3, 0.67 },
+        { 994, 1000, 0.99 }, { 996, 1000, 1.0 },
+        { 500, -1, -1.0 },   // no length: the busy bar
+        { 0, 0, -1.0 },      // an empty answer divides by nothing
+    };
+    for (const auto& r : rows)
+        EXPECT_DOUBLE_EQ (UpdateDownloader::progressValue (r.downloaded, r.total), r.value) << r.downloaded << "/" << r.total;
+}
