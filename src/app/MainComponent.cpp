@@ -5,17 +5,21 @@
 #include "app/ConnectivityProbe.h"
 #include "app/DownloadJobs.h"
 #include "app/DialogKinds.h"
+#include "app/FirmwareWorkflow.h"
 #include "app/LiveReadJob.h"
 #include "app/PresetCommands.h"
 #include "app/ProgramFolders.h"
+#include "app/ProgramJobs.h"
 #include "app/QZ_promptBase.h"
 #include "app/ReferenceDocuments.h"
+#include "app/StatusTimer.h"
 #include "editor/FirmwareVersion.h"
 #include "editor/PresetRecord.h"
 #include "editor/QZ_crossoverPlot.h"
 #include "editor/QZ_expression.h"
 #include "editor/QZ_parameters.h"
 #include "editor/SharedParamsTree.h"
+#include "link/QZ_updatePanel.h"
 #include "link/QZ_usbController.h"
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
@@ -82,6 +86,20 @@ MainComponent::Seams withDefaults (MainComponent::Seams s)
 
     if (! s.openDocument)
         s.openDocument = [] (const juce::File& file) { return ReferenceDocuments::openWithSystem (file); };
+
+    if (! s.messageBoxThen)
+        s.messageBoxThen = [] (const juce::String& title, const juce::String& text, std::function<void()> afterOk) {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text, "OK", nullptr,
+                                                    juce::ModalCallbackFunction::create ([afterOk] (int) {
+                                                        if (afterOk)
+                                                            afterOk();
+                                                    }));
+        };
+
+    if (! s.chooseFile)
+        s.chooseFile = [] (juce::FileChooser& chooser) {
+            return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+        };
 
     if (! s.openWebPage)
         s.openWebPage = [] (const juce::URL& page) { return page.launchInDefaultBrowser(); };
@@ -235,11 +253,30 @@ MainComponent::MainComponent (Seams seamsToUse)
     addAndMakeVisible (*menuButton);
     addAndMakeVisible (*bubble);
 
+    // the update panel: built now, shown by the connect sequence in bootloader mode
+    updatePanel = std::make_unique<QZ_updatePanel>();
+    for (auto* b : { updatePanel->haveFileButton.get(), updatePanel->downloadButton.get(),
+                     updatePanel->updateButton.get(), updatePanel->cancelButton.get() })
+        b->addListener (this);
+    programJobs = std::make_unique<ProgramJobs>();
+    statusTimer = std::make_unique<StatusTimer> (timerState, StatusTimer::Hooks { [this] { stopTimer(); },
+                                                                                  [this] (int ms) { startTimer (ms); } });
+    firmware = std::make_unique<FirmwareWorkflow> (*this);
+    updatePanel->onLoadFirmwarePackage = [this] { firmware->loadPackage(); };
+    programJobs->add (DownloadJobs::firmwareJob, [this] { runDownloadFirmwareJob(); });
+    programJobs->add (DownloadJobs::versionJob, [this] { runDownloadVersionJob(); });
+    statusTimer->addState (DownloadJobs::versionDownloadedState, StatusTimer::Action ([this] {
+                               timerState = -1;
+                               return runVersionCheck() ? StatusTimer::After::runIdleChecks : StatusTimer::After::done;
+                           }));
+    statusTimer->addIdleCheck ([this] { checkBatchExportEnd(); });
+
     liveReadJob = std::make_unique<LiveReadJob> (liveReadEnabled, liveEvents, LiveReadJob::Hooks {
         [this] (uint8_t* buffer, size_t length, int timeoutMs) {
             return usb != nullptr ? usb->readLiveReport (buffer, length, timeoutMs) : 0;
         },
-        nullptr, // the firmware update panel takes the link over in its own issue
+        // the firmware update panel owns the link while it is shown
+        [panel = updatePanel.get()] { return panel->isShownForLink(); },
         [this] { triggerAsyncUpdate(); },
         nullptr });
 
@@ -345,6 +382,7 @@ void MainComponent::resized()
     localPresetPanel->setBounds (l.externalLibrary);
 
     placeEditorAreaPanels (l);
+    updatePanel->setBounds (l.updatePanel);
 }
 
 // The expression panel takes the patch editor's bounds; the crossover plot
@@ -482,6 +520,12 @@ void MainComponent::buttonClicked (juce::Button* button)
         showCommandMenu();
     else if (aboutPanel != nullptr && button == aboutPanel->okButton.get())
         closeAboutWindow();
+    else if (button == updatePanel->haveFileButton.get())
+        firmware->haveFileClicked();
+    else if (button == updatePanel->updateButton.get())
+        firmware->updateNowClicked();
+    else if (button == updatePanel->cancelButton.get())
+        firmware->cancelClicked();
     else if (midiPanel != nullptr && button == midiPanel->saveButton.get())
         saveMidiMap();
     else if (midiPanel != nullptr && button == midiPanel->cancelButton.get())
@@ -570,28 +614,14 @@ void MainComponent::quitFromMenu()
     seams.requestQuit();
 }
 
-void MainComponent::timerCallback()
-{
-    if (timerState == DownloadJobs::versionDownloadedState)
-    {
-        stopTimer();
-        timerState = -1;
-        if (runVersionCheck())
-            checkBatchExportEnd();
-        return;
-    }
-    checkBatchExportEnd();
-}
+void MainComponent::timerCallback() { statusTimer->tick(); }
 
-void MainComponent::run()
-{
-    switch (threadOp.load())
-    {
-        case DownloadJobs::firmwareJob: runDownloadFirmwareJob(); break;
-        case DownloadJobs::versionJob:  runDownloadVersionJob(); break;
-        default: break;
-    }
-}
+void MainComponent::run() { programJobs->run (threadOp.load()); }
+
+void MainComponent::runEnterBootloaderJob() { firmware->enterBootloaderJob(); }
+void MainComponent::runFirmwareUpdateJob() { firmware->firmwareUpdateJob(); }
+void MainComponent::runCancelUpdateJob() { firmware->cancelUpdateJob(); }
+void MainComponent::onFirmwareUpdateFailed() { firmware->updateFailed(); }
 
 juce::String MainComponent::pedalIdText() const
 {
@@ -716,10 +746,13 @@ void MainComponent::connectSequence (bool fromButton)
         if (fromButton)
             stopLiveRead();
 
+        firmware->showInBootloader();   // the installed version, the update panel in its place
         logTimestamped ("[%02d:%02d:%02d]:  Connection OK.\n");
         logTimestamped ("[%02d:%02d:%02d]:  [Bootloader] Ready.\n");
 
-        bubble->setVisible (true);
+        if (fromButton)
+            updatePanel->showChoiceButtons (true);
+        addAndMakeVisible (*bubble);   // over the update panel
         presetPanel->setVisible (false);
         dashboardButton->setVisible (false);
         expressionButton->setVisible (false);

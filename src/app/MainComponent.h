@@ -37,6 +37,10 @@ class PresetCommands;
 class QZ_promptBase;
 class QZ_crossoverPlot;
 class QZ_expression;
+class QZ_updatePanel;
+class FirmwareWorkflow;
+class StatusTimer;
+class ProgramJobs;
 class QZ_globalSettings;
 class QZ_midiPanel;
 class DownloadJobs;
@@ -77,6 +81,10 @@ public:
         std::function<bool()> internetAvailable;
         // Opens a file or folder with the system's application for it (any thread).
         std::function<bool (const juce::File& file)> openDocument;
+        // A box titled title with one "OK" button whose press runs afterOk (message thread).
+        std::function<void (const juce::String& title, const juce::String& text, std::function<void()> afterOk)> messageBoxThen;
+        // Runs a file chooser's open dialog; the chosen file, or an invalid File when cancelled.
+        std::function<juce::File (juce::FileChooser& chooser)> chooseFile;
         // Opens a web page in the default browser.
         std::function<bool (const juce::URL& page)> openWebPage;
         // Scheme and host of the download addresses; empty: the program's own.
@@ -234,6 +242,12 @@ public:
     // Ends the live-read loop only; the pool's other jobs keep running.
     void pauseLiveRead();
 
+    // ---- firmware update (program thread jobs and their ends) --------------------
+    void runEnterBootloaderJob();
+    void runFirmwareUpdateJob();
+    void runCancelUpdateJob();
+    void onFirmwareUpdateFailed();
+
     // "AMTN-" and the six characters of the pedal id.
     juce::String pedalIdText() const;
 
@@ -332,6 +346,10 @@ public:
     std::unique_ptr<QZ_promptBase> aboutPanel;
     std::unique_ptr<juce::AlertWindow> aboutWindow;
     std::unique_ptr<juce::AlertWindow> retrieveDataWindow;
+    // the firmware update: the page shown in bootloader mode, its dialog, the package's source
+    std::unique_ptr<QZ_updatePanel> updatePanel;
+    std::unique_ptr<juce::AlertWindow> firmwareWindow;
+    std::atomic<int> firmwareSource { 0 };   // 112 the downloaded package, 111 a chosen file
 
     std::tm logTime {};
     uint8_t sharedBuffer[sharedBufferSize] = {};
@@ -341,6 +359,10 @@ public:
 
     std::atomic<int> threadOp { -1 };
     std::atomic<int> timerState { -1 };
+    // the program thread's jobs by op code and the status timer's states: others register theirs
+    std::unique_ptr<ProgramJobs> programJobs;
+    std::unique_ptr<StatusTimer> statusTimer;
+    std::unique_ptr<FirmwareWorkflow> firmware;
     // the two downloads (after the codes and the link they report to)
     std::unique_ptr<DownloadJobs> downloads;
     std::atomic<int> liveReadEnabled { 0 };

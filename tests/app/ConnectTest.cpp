@@ -415,15 +415,18 @@ TEST_F (Connect, ProceedToUpdateStopsTheLiveReadAndStartsTheRebootJob)
     probe.alertAnswer = 1;
 
     auto main = makeMain();
-    main->connectOrder = 109;
-    main->connectButton->onClick();
 
-    EXPECT_EQ (probe.alerts.size(), 2);
+    EXPECT_EQ (probe.alerts.size(), 1);
     EXPECT_EQ (probe.quits, 0);
-    EXPECT_EQ (main->threadOp.load(), 131);
     EXPECT_EQ (main->connectOrder, 110);
     EXPECT_EQ (main->liveReadEnabled.load(), 0);
     EXPECT_FALSE (main->isLiveReadRunning());
     EXPECT_TRUE (main->isTimerRunning());
     EXPECT_EQ (main->getTimerInterval(), 500);
+
+    // the reboot job runs on the program thread and leaves its state for the timer
+    ASSERT_TRUE (main->waitForThreadToExit (5000));
+    EXPECT_EQ (main->threadOp.load(), -1);
+    EXPECT_EQ (main->timerState.load(), 100);
+    EXPECT_EQ (pedal().rebootCount, 1);
 }

@@ -197,6 +197,17 @@ void SimPedal::setMode (SimMode newMode)
     std::lock_guard<std::mutex> l (mutex);
     mode = newMode;
     staleHandles();
+    restartBootloader();
+}
+
+void SimPedal::restartBootloader()
+{
+    // a restarted bootloader knows nothing of an update it was in the middle of
+    openSection.reset();
+    sectionComplete = false;
+    phase2ExpectedBlock = 0;
+    phase2LastIndex = -1;
+    phase2PacketsInBlock = 0;
 }
 
 void SimPedal::unplug()
@@ -204,6 +215,7 @@ void SimPedal::unplug()
     std::lock_guard<std::mutex> l (mutex);
     present = false;
     staleHandles();
+    restartBootloader();
     input.clear();
     for (auto& state : replyStates)
         state.second.pending = false;
@@ -342,6 +354,7 @@ int SimPedal::hidWrite (int generationOfHandle, const uint8_t* data, size_t leng
         unplugAfterRequests = -1; // once: plugged in again, the pedal stays
         present = false;
         staleHandles();
+        restartBootloader();
         input.clear();
         for (auto& state : replyStates)
             state.second.pending = false;
@@ -917,7 +930,9 @@ void SimPedal::handleBootloader (const std::vector<uint8_t>& b, size_t length, c
             staleHandles();
             break;
         case 0x0A:
+            // the update is given up: an open section and the phase-2 write order start afresh
             ++abortCount;
+            restartBootloader();
             break;
         default:
             break;

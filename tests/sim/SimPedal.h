@@ -241,6 +241,8 @@ private:
     void queueIdentifyReply (const SimFaultRule* fault);
     bool checkRequestCrc (const std::vector<uint8_t>& b, size_t from, size_t count, const char* what);
     void staleHandles() { ++handleGeneration; }
+    /** Power cycle or abort: no section open, phase 2 written from its first block again. */
+    void restartBootloader();
     // a live word received: its change applied to the edit buffer
     void applyLiveWordLocked (const uint8_t* word);
     void applyEventLocked (const std::array<uint8_t, 4>& event);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class MainComponent;
+
+/**
+    The firmware update as the main window runs it: the package loader behind
+    the update panel, the program-thread jobs (reboot into the bootloader,
+    flash, cancel, the failure exit), the status-timer states that follow
+    them, the update panel's buttons and its place in the window while the
+    pedal runs its bootloader.
+
+    Registers its jobs and states with the main component's job table and
+    status timer when it is made.
+*/
+class FirmwareWorkflow
+{
+public:
+    explicit FirmwareWorkflow (MainComponent& owner);
+
+    // ---- the package ----------------------------------------------------------
+    /** Opens the downloaded (source 112) or a chosen (111) package, checks it and shows it. */
+    void loadPackage();
+
+    // ---- program-thread jobs ----------------------------------------------------
+    void enterBootloaderJob();   // 131
+    void firmwareUpdateJob();    // 132
+    void cancelUpdateJob();      // 133
+    /** Every failure of the flash job ends here: abort request, "Update error.", state 152. */
+    void updateFailed();
+
+    // ---- the update panel's buttons ----------------------------------------------
+    void haveFileClicked();
+    void updateNowClicked();
+    void cancelClicked();
+
+    /** The connect sequence found the bootloader: the panel with the installed version, in its place. */
+    void showInBootloader();
+
+    /** The downloaded package "qz-newest-firmware.fdt" in the downloads folder. */
+    static juce::File downloadedPackage();
+
+    static constexpr const char* openFailedText =
+        "A problem is encountered while trying to open the firmware file. The file maybe corrupted or is being used "
+        "by another program.";
+    static constexpr const char* supportAddress = "support@quenbridge.com";
+    static juce::String wrongFileText();
+
+private:
+    MainComponent& main;
+
+    void registerJobs();
+    void registerStates();
+    void closeFirmwareWindow();
+    void deleteDownloadedPackage();
+    void endJob();
+    void packageOpenFailed (int error);
+};

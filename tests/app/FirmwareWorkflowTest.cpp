@@ -1,0 +1,475 @@
+#include "MainComponentFixture.h"
+
+#include "app/FirmwareWorkflow.h"
+#include "link/FirmwarePackageBuilder.h"
+#include "link/QZ_updatePanel.h"
+#include "presets/ScopedHome.h"
+
+#include <filesystem>
+
+namespace
+{
+bool pump (const std::function<bool()>& done, int timeoutMs = 30000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+int openFileCount()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator ("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+SimFaultRule fault (SimFault kind, int command, int times = 1, int skip = 0)
+{
+    SimFaultRule r;
+    r.kind = kind;
+    r.command = command;
+    r.times = times;
+    r.skip = skip;
+    return r;
+}
+
+class FirmwareWorkflowTest : public MainComponentFixture
+{
+public:
+    ScopedHome home;
+    juce::File chosen;
+    int chooserRuns = 0;
+    std::vector<std::function<void()>> afterOk;
+
+    void SetUp() override { pedal().setMode (SimMode::bootloader); }
+
+    std::unique_ptr<MainComponent> makeFirmwareMain()
+    {
+        auto s = seams();
+        s.messageBoxThen = [this] (const juce::String& title, const juce::String& text, std::function<void()> then) {
+            probe.boxes.emplace_back (title, text);
+            afterOk.push_back (std::move (then));
+        };
+        s.chooseFile = [this] (juce::FileChooser&) {
+            ++chooserRuns;
+            return chosen;
+        };
+        return std::make_unique<MainComponent> (s);
+    }
+
+    juce::File writePackage (const FirmwarePackageBuilder& p, const juce::String& name = "QZ_firmware_v1.6.2.fdt",
+                             size_t cutTo = SIZE_MAX)
+    {
+        const auto file = juce::File (home.folder.string()).getChildFile (name);
+        p.write (file.getFullPathName().toStdString(), cutTo);
+        return file;
+    }
+
+    void choose (MainComponent& main, const juce::File& file)
+    {
+        chosen = file;
+        main.buttonClicked (main.updatePanel->haveFileButton.get());
+    }
+
+    /** "Update now", then the job to its end (the timer is driven by hand). */
+    void updateNow (MainComponent& main)
+    {
+        main.buttonClicked (main.updatePanel->updateButton.get());
+        main.stopTimer();
+        ASSERT_TRUE (pump ([&] { return ! main.isThreadRunning(); }));
+    }
+
+    bool hasBox (const juce::String& text) const
+    {
+        for (const auto& [title, t] : probe.boxes)
+            if (t == text)
+                return true;
+        return false;
+    }
+
+    static bool logHas (MainComponent& main, const juce::String& text) { return main.logEditor->getText().contains (text); }
+};
+} // namespace
+
+TEST_F (FirmwareWorkflowTest, BootloaderConnectShowsTheUpdatePanel)
+{
+    pedal().firmwareMinor = 5;
+    pedal().firmwarePatch = 0;
+    auto main = makeFirmwareMain();
+    auto& panel = *main->updatePanel;
+
+    EXPECT_EQ (main->inBootloader, 1);
+    EXPECT_EQ (panel.getParentComponent(), main.get());
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 38, 1230, 555));
+    EXPECT_EQ (panel.installedVersionText, "1.5.0");
+    EXPECT_EQ (panel.installedSentence.getText(), "Firmware 1.5.0 is currently installed in your pedal.");
+    EXPECT_TRUE (panel.haveFileButton->isVisible());
+    EXPECT_TRUE (panel.downloadButton->isVisible());
+    EXPECT_FALSE (panel.updateButton->isVisible());
+    EXPECT_FALSE (panel.cancelButton->isVisible());
+    EXPECT_FALSE (panel.releaseNotesEditor->isVisible());
+    EXPECT_FALSE (main->isLiveReadRunning());
+    EXPECT_FALSE (main->dashboardButton->isVisible());
+
+    // the live read ends by itself while the panel owns the link
+    main->startLiveRead();
+    EXPECT_TRUE (pump ([&] { return ! main->isLiveReadRunning(); }, 5000));
+
+    // the Connect button finds the bootloader again: the two ways to a package come back
+    panel.showChoiceButtons (false);
+    main->connectButton->onClick();
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_TRUE (panel.haveFileButton->isVisible());
+    EXPECT_TRUE (panel.downloadButton->isVisible());
+    EXPECT_EQ (main->connectButton->getButtonText(), "Connect");
+}
+
+TEST_F (FirmwareWorkflowTest, ProceedToUpdateRebootsIntoTheBootloaderAndThePanelFollows)
+{
+    pedal().setMode (SimMode::application);
+    pedal().firmwareMinor = 2;
+    pedal().firmwarePatch = 9;
+    probe.alertAnswer = 1;
+    auto main = makeFirmwareMain();
+    main->stopTimer();
+
+    ASSERT_TRUE (pump ([&] { return ! main->isThreadRunning(); }));
+    EXPECT_EQ (pedal().rebootCount, 1);
+    EXPECT_EQ (main->timerState.load(), 100);
+
+    main->timerCallback();
+    EXPECT_EQ (main->timerState.load(), 103);
+    EXPECT_EQ (main->getTimerInterval(), 3000);
+    EXPECT_FALSE (main->updatePanel->isVisible());
+
+    main->timerCallback();
+    EXPECT_EQ (main->timerState.load(), -1);
+    EXPECT_FALSE (main->isTimerRunning());
+    EXPECT_EQ (main->inBootloader, 1);
+    EXPECT_TRUE (main->updatePanel->isVisible());
+    EXPECT_EQ (main->updatePanel->installedVersionText, "1.2.9");
+    EXPECT_TRUE (main->updatePanel->haveFileButton->isVisible());
+}
+
+TEST_F (FirmwareWorkflowTest, RebootRequestThatFailsLeavesItsText)
+{
+    pedal().setMode (SimMode::application);
+    pedal().firmwareMinor = 2;
+    probe.alertAnswer = 1;
+    pedal().addFault (fault (SimFault::writeError, 0x0C));
+    auto main = makeFirmwareMain();
+    main->stopTimer();
+    ASSERT_TRUE (pump ([&] { return ! main->isThreadRunning(); }));
+    EXPECT_EQ (main->timerState.load(), 101);
+    EXPECT_EQ (main->usb->getProgressText(), "USB comm error.");
+}
+
+TEST_F (FirmwareWorkflowTest, StatusTimerChains)
+{
+    auto main = makeFirmwareMain();
+    pedal().setMode (SimMode::application);   // the update has left the bootloader
+
+    // 104 -> 105: the log line and the rebooting bubble, then the box and a new connect
+    main->timerState = 104;
+    main->timerCallback();
+    EXPECT_TRUE (logHas (*main, "Firmware update completed."));
+    EXPECT_EQ (main->timerState.load(), 105);
+    EXPECT_EQ (main->getTimerInterval(), 2500);
+    clearLog (*main);
+    main->timerCallback();
+    EXPECT_TRUE (hasBox ("Firmware update completed."));
+    EXPECT_FALSE (main->updatePanel->isVisible());
+    EXPECT_TRUE (logHas (*main, "Initializing USB communication"));
+    EXPECT_FALSE (main->isTimerRunning());
+
+    // 154 -> 153: the bubble, then the panel hidden and a new connect
+    main->timerState = 154;
+    main->timerCallback();
+    EXPECT_EQ (main->timerState.load(), 153);
+    EXPECT_EQ (main->getTimerInterval(), 2500);
+    clearLog (*main);
+    main->updatePanel->setVisible (true);
+    main->timerCallback();
+    EXPECT_FALSE (main->updatePanel->isVisible());
+    EXPECT_EQ (main->timerState.load(), -1);
+    EXPECT_TRUE (logHas (*main, "Initializing USB communication"));
+
+    // 152: the box, and the program ends only from its button
+    probe.boxes.clear();
+    main->timerState = 152;
+    main->startTimer (500);
+    main->timerCallback();
+    EXPECT_FALSE (main->isTimerRunning());
+    EXPECT_FALSE (main->updatePanel->isVisible());
+    EXPECT_TRUE (hasBox ("Update failed. Please retry the update process."));
+    EXPECT_EQ (probe.quits, 0);
+    ASSERT_EQ (afterOk.size(), 1u);
+    afterOk[0]();
+    EXPECT_EQ (probe.quits, 1);
+
+    // nothing to do: the timer keeps polling
+    main->startTimer (500);
+    main->timerCallback();
+    EXPECT_TRUE (main->isTimerRunning());
+}
+
+TEST_F (FirmwareWorkflowTest, UpdateFromAChosenFile)
+{
+    const auto downloaded = FirmwareWorkflow::downloadedPackage();
+    ASSERT_TRUE (downloaded.getParentDirectory().createDirectory());
+    ASSERT_TRUE (downloaded.replaceWithText ("an older download"));
+
+    auto main = makeFirmwareMain();
+    auto& panel = *main->updatePanel;
+
+    struct Case { uint8_t s0, s1; uint32_t length; };
+    for (const auto& c : { Case { 1, 1, 960 }, Case { 2, 1, 1024 }, Case { 1, 3, 5000 } })
+    {
+        SCOPED_TRACE (testing::Message() << "L2 " << c.length);
+        pedal().setMode (SimMode::bootloader);
+        main->connect();
+        ASSERT_TRUE (panel.isVisible());
+        pedal().clearLog();
+        pedal().sectionOrder.clear();
+
+        FirmwarePackageBuilder p;
+        p.s0 = c.s0;
+        p.s1 = c.s1;
+        p.phase2Length = c.length;
+        choose (*main, writePackage (p));
+
+        EXPECT_EQ (chooserRuns, 1);
+        chooserRuns = 0;
+        EXPECT_FALSE (panel.haveFileButton->isVisible());
+        EXPECT_TRUE (panel.releaseNotesEditor->isVisible());
+        EXPECT_TRUE (panel.updateButton->isVisible());
+        EXPECT_EQ (panel.updateButton->getButtonText(), "Update to Firmware 1.6.2");
+        EXPECT_TRUE (panel.cancelButton->isVisible());
+        EXPECT_TRUE (logHas (*main, "> Firmware package file ready."));
+        EXPECT_EQ (main->usb->getProgressText(), "- Ready -");
+        EXPECT_EQ (main->firmwareSource.load(), -1);
+
+        updateNow (*main);
+        EXPECT_EQ (main->timerState.load(), 104);
+        EXPECT_EQ (main->threadOp.load(), -1);
+        EXPECT_EQ (main->usb->getProgressText(), "Firmware update complete");
+        EXPECT_TRUE (main->firmwareWindow->isCurrentlyModal());
+        EXPECT_FALSE (downloaded.exists());
+
+        ASSERT_EQ (pedal().sectionOrder.size(), 10u);
+        EXPECT_TRUE (pedal().sectionOrder[0].data == p.images()[0]);
+        const auto image = p.phase2();
+        EXPECT_TRUE (std::equal (image.begin(), image.end(), pedal().phase2.begin()));
+        EXPECT_EQ (pedal().requests().back().command(), 0x09);
+        EXPECT_EQ (pedal().mode, SimMode::application);
+
+        main->timerCallback();   // 104
+        main->timerCallback();   // 105
+        EXPECT_FALSE (main->firmwareWindow->isCurrentlyModal());
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_TRUE (hasBox ("Firmware update completed."));
+        EXPECT_FALSE (panel.isVisible());
+        EXPECT_FALSE (panel.updateButton->isVisible());
+        EXPECT_EQ (main->isConnected, 1);
+        EXPECT_EQ (main->pedalInfo.minor, 6);
+        probe.boxes.clear();
+        main->stopTimer();
+    }
+}
+
+TEST_F (FirmwareWorkflowTest, FailuresCloseTheWindowAndLetTheProgramQuit)
+{
+    struct Case { const char* what; std::function<void (SimPedal&)> arrange; bool truncateAfterLoad; bool abortSent; };
+    auto rule = [] (SimFault kind, int command, int times = 1, int skip = 0, uint8_t status = 0xFF) {
+        return [=] (SimPedal& p) {
+            auto r = fault (kind, command, times, skip);
+            r.status = status;
+            p.addFault (r);
+        };
+    };
+    const Case cases[] = {
+        { "erase refused", rule (SimFault::refuse, 0x06, 3, 0, 0x0F), false, true },
+        { "stamp refused", rule (SimFault::refuse, 0x01, 5, 0, 0x1E), false, true },
+        { "section start of phase 1.10 failing", rule (SimFault::noReply, 0x02, 1, 9), false, true },
+        { "read-back mismatch", rule (SimFault::readBackMismatch, 0x08, 1, 3), false, true },
+        { "stamp check before phase 1 unanswered", rule (SimFault::noReply, 0x05), false, true },
+        { "stamp check after phase 1 unanswered", rule (SimFault::noReply, 0x05, 1, 1), false, true },
+        { "unplugged mid-update", [] (SimPedal& p) { p.unplugAfter (500); }, false, false },
+        { "package truncated after it was loaded", nullptr, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        pedal().plugIn();
+        pedal().clearFaults();
+        pedal().setMode (SimMode::bootloader);
+        probe = {};
+        afterOk.clear();
+        auto main = makeFirmwareMain();
+
+        FirmwarePackageBuilder p;
+        const auto file = writePackage (p);
+        choose (*main, file);
+        ASSERT_TRUE (main->updatePanel->updateButton->isVisible());
+        if (c.truncateAfterLoad)
+            std::filesystem::resize_file (file.getFullPathName().toStdString(), p.bytes().size() - 100);
+        const int aborts = pedal().abortCount;
+        if (c.arrange)
+            c.arrange (pedal());
+
+        testing::internal::CaptureStdout();
+        updateNow (*main);
+        testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ (main->timerState.load(), 152);
+        EXPECT_EQ (main->threadOp.load(), -1);
+        EXPECT_EQ (main->connectOrder, 109);
+        EXPECT_EQ (main->inBootloader, 0);
+        EXPECT_EQ (main->usb->getProgressText(), "Update error.");
+        EXPECT_EQ (pedal().abortCount > aborts, c.abortSent);
+        EXPECT_FALSE (pedal().versionStamp.has_value());
+        EXPECT_TRUE (main->firmwareWindow->isCurrentlyModal());
+
+        main->timerCallback();
+        EXPECT_FALSE (main->firmwareWindow->isCurrentlyModal());
+        EXPECT_FALSE (main->firmwareWindow->isVisible());
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_FALSE (main->updatePanel->isVisible());
+        EXPECT_TRUE (hasBox ("Update failed. Please retry the update process."));
+        EXPECT_FALSE (hasBox ("Firmware update completed."));
+        EXPECT_FALSE (logHas (*main, "Firmware update completed."));
+        ASSERT_EQ (afterOk.size(), 1u);
+        EXPECT_EQ (probe.quits, 0);
+        afterOk[0]();
+        EXPECT_EQ (probe.quits, 1);
+    }
+}
+
+TEST_F (FirmwareWorkflowTest, PackagesThatAreRefused)
+{
+    struct Case { const char* what; std::function<juce::File (FirmwareWorkflowTest&)> file; juce::String box; juce::String bar; };
+    const auto openFailed = juce::String (FirmwareWorkflow::openFailedText);
+    const Case cases[] = {
+        { "missing file", [] (FirmwareWorkflowTest& t) { return juce::File (t.home.folder.string()).getChildFile ("none.fdt"); },
+          openFailed, "File error." },
+        { "wrong magic", [] (FirmwareWorkflowTest& t) {
+              FirmwarePackageBuilder p;
+              p.magicLine = "QUENBRIDGE_AURELMONTAN\n";
+              return t.writePackage (p);
+          }, FirmwareWorkflow::wrongFileText(), "" },
+        { "truncated", [] (FirmwareWorkflowTest& t) {
+              FirmwarePackageBuilder p;
+              return t.writePackage (p, "cut.fdt", p.bytes().size() - 1);
+          }, openFailed, "File error." },
+        { "section size byte 200", [] (FirmwareWorkflowTest& t) {
+              FirmwarePackageBuilder p;
+              p.s0 = 200;
+              return t.writePackage (p);
+          }, openFailed, "File error." },
+    };
+
+    auto main = makeFirmwareMain();
+    auto& panel = *main->updatePanel;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        probe.boxes.clear();
+        main->usb->setProgress (0.5, "before", juce::Colours::grey);
+        choose (*main, c.file (*this));
+
+        EXPECT_TRUE (hasBox (c.box));
+        if (c.bar.isNotEmpty())
+            EXPECT_EQ (main->usb->getProgressText(), c.bar);
+        EXPECT_FALSE (panel.updateButton->isVisible());
+        EXPECT_FALSE (panel.releaseNotesEditor->isVisible());
+        EXPECT_TRUE (panel.haveFileButton->isVisible());
+        EXPECT_EQ (panel.firmwareFile, nullptr);
+        EXPECT_EQ (main->firmwareSource.load(), -1);
+    }
+    EXPECT_TRUE (logHas (*main, "> Failed to open firmware package file - error code: 2."));
+
+    // the file dialog cancelled: the two ways back, no box
+    probe.boxes.clear();
+    choose (*main, juce::File());
+    EXPECT_TRUE (probe.boxes.empty());
+    EXPECT_TRUE (panel.haveFileButton->isVisible());
+    EXPECT_TRUE (panel.downloadButton->isVisible());
+
+    // the downloaded package is missing
+    main->firmwareSource = 112;
+    panel.showChoiceButtons (false);
+    panel.onLoadFirmwarePackage();
+    EXPECT_TRUE (hasBox (openFailed));
+    EXPECT_TRUE (panel.downloadButton->isVisible());
+
+    // nothing of it reached the pedal
+    for (int command : { 0x01, 0x02, 0x05, 0x06 })
+        EXPECT_TRUE (pedal().requestsWithCommand (command).empty());
+}
+
+TEST_F (FirmwareWorkflowTest, LoadingAgainAppendsTheNotesAndClosesTheFirstFile)
+{
+    auto main = makeFirmwareMain();
+    FirmwarePackageBuilder p;
+    const auto file = writePackage (p);
+
+    choose (*main, file);
+    const int filesOpen = openFileCount();
+    choose (*main, file);
+    EXPECT_EQ (openFileCount(), filesOpen);
+    EXPECT_EQ (main->updatePanel->releaseNotesEditor->getText(),
+               "Faster tap tempo.\nFixes the looper.\nFaster tap tempo.\nFixes the looper.\n");
+}
+
+TEST_F (FirmwareWorkflowTest, CancelLeavesTheBootloader)
+{
+    struct Case { bool downloadExists; };
+    for (const auto& c : { Case { true }, Case { false } })
+    {
+        pedal().setMode (SimMode::bootloader);
+        auto main = makeFirmwareMain();
+        const auto downloaded = FirmwareWorkflow::downloadedPackage();
+        if (c.downloadExists)
+        {
+            downloaded.getParentDirectory().createDirectory();
+            FirmwarePackageBuilder().write (downloaded.getFullPathName().toStdString());
+        }
+        main->firmwareSource = 112;
+        main->updatePanel->onLoadFirmwarePackage();
+        const int leaves = pedal().leaveCount;
+
+        main->buttonClicked (main->updatePanel->cancelButton.get());
+        EXPECT_FALSE (downloaded.exists());
+        EXPECT_FALSE (main->updatePanel->isVisible());
+        EXPECT_EQ (main->isConnected, 1);
+        EXPECT_EQ (main->connectOrder, 109);
+        ASSERT_TRUE (pump ([&] { return ! main->isThreadRunning(); }));
+        main->stopTimer();
+        EXPECT_EQ (pedal().leaveCount, leaves + 1);
+        EXPECT_EQ (main->usb->getProgressText(), "Firmware update canceled.");
+        EXPECT_TRUE (main->timerState.load() == 154 || main->timerState.load() == 153);
+    }
+}
+
+TEST_F (FirmwareWorkflowTest, ClosingTheWindowMidUpdateWaitsForTheJob)
+{
+    auto main = makeFirmwareMain();
+    FirmwarePackageBuilder p;
+    p.s0 = 20;
+    choose (*main, writePackage (p));
+    main->buttonClicked (main->updatePanel->updateButton.get());
+    main->stopTimer();
+    ASSERT_TRUE (pump ([&] { return pedal().requestsWithCommand (0x03).size() > 100; }));
+
+    main.reset();   // the job sees the exit request between sections and stops
+    EXPECT_FALSE (pedal().versionStamp.has_value());
+    EXPECT_EQ (pedal().abortCount, 1);
+}
