@@ -1,13 +1,15 @@
 #include "look/HoverTooltips.h"
 
+#include "look/RepaintPacer.h"
+
 HoverTooltips::HoverTooltips (int millisecondsBeforeTipAppears) : delayMs (millisecondsBeforeTipAppears)
 {
-    juce::Desktop::getInstance().addGlobalMouseListener (this);
+    RepaintPacer::addWindowMouseListener (this);
 }
 
 HoverTooltips::~HoverTooltips()
 {
-    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+    RepaintPacer::removeWindowMouseListener (this);
     stopTimer();
     window.reset();
 }
