@@ -33,6 +33,14 @@ void HoverTooltips::mouseWasUsed()
         startTimer (juce::jmin (1000, quietPeriodMs));
 }
 
+void HoverTooltips::mouseMovedTo (juce::Point<int> screenPosition)
+{
+    if (lastPosition == screenPosition)
+        return;
+    lastPosition = screenPosition;
+    mouseWasUsed();
+}
+
 void HoverTooltips::timerCallback()
 {
     if (juce::Time::getMillisecondCounter() - lastUse < (juce::uint32) quietPeriodMs)

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 // The program's tooltip window, there only while the mouse is in use.
 //
@@ -33,8 +34,11 @@ public:
     void setQuietPeriod (int milliseconds) { quietPeriodMs = milliseconds; }
 
 private:
-    void mouseMove (const juce::MouseEvent&) override { mouseWasUsed(); }
-    void mouseEnter (const juce::MouseEvent&) override { mouseWasUsed(); }
+    // The framework sends a move where nothing moved whenever a window shows or
+    // hides (the tooltip's own among them): only a real move counts as use.
+    void mouseMove (const juce::MouseEvent& e) override { mouseMovedTo (e.getScreenPosition()); }
+    void mouseEnter (const juce::MouseEvent& e) override { mouseMovedTo (e.getScreenPosition()); }
+    void mouseMovedTo (juce::Point<int> screenPosition);
     void mouseDown (const juce::MouseEvent&) override { mouseWasUsed(); }
     void mouseDrag (const juce::MouseEvent&) override { mouseWasUsed(); }
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { mouseWasUsed(); }
@@ -44,6 +48,7 @@ private:
     juce::LookAndFeel* theme = nullptr;
     std::unique_ptr<juce::TooltipWindow> window;
     juce::uint32 lastUse = 0;
+    std::optional<juce::Point<int>> lastPosition;
     int quietPeriodMs = defaultQuietPeriodMs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HoverTooltips)

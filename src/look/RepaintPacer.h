@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Paints the program's windows without a frame timer that never sleeps.
@@ -55,7 +56,12 @@ private:
     RepaintPacer();
 
     void timerCallback() override;
-    void mouseMove (const juce::MouseEvent&) override { noteActivity(); }
+    // a move where nothing moved (sent when a window shows or hides) is no activity
+    void mouseMove (const juce::MouseEvent& e) override
+    {
+        if (std::exchange (lastMousePosition, e.getScreenPosition()) != e.getScreenPosition())
+            noteActivity();
+    }
     void mouseDown (const juce::MouseEvent&) override { noteActivity(); }
     void mouseDrag (const juce::MouseEvent&) override { noteActivity(); }
     void mouseUp (const juce::MouseEvent&) override { noteActivity(); }
@@ -63,6 +69,7 @@ private:
     void globalFocusChanged (juce::Component*) override { noteActivity(); }
 
     juce::uint32 lastActivity = 0;
+    std::optional<juce::Point<int>> lastMousePosition;
     int quietPeriodMs = defaultQuietPeriodMs;
     std::vector<std::optional<double>> displayRates;   // as the displays gave them before install
 

@@ -131,6 +131,12 @@ TEST (IdleWindow, TheMouseInAWindowReachesThePacerAndTheTooltipsWithoutTheDeskto
     EXPECT_FALSE (pacer->isPacing());
     EXPECT_EQ (tips.getWindow(), nullptr);
 
+    // a window that shows or hides sends a move where nothing moved: no use of the mouse
+    juce::Desktop::getInstance().getMainMouseSource().triggerFakeMove();
+    runFor (20);
+    EXPECT_FALSE (pacer->isPacing());
+    EXPECT_EQ (tips.getWindow(), nullptr);
+
     moveMouseTo (window, { 80.0f, 20.0f });   // over the editor
     EXPECT_TRUE (pacer->isPacing());
     EXPECT_NE (tips.getWindow(), nullptr);     // which listens to the desktop while it exists
