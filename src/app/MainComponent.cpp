@@ -24,6 +24,7 @@
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
 #include "look/QZ_button.h"
+#include "look/QuietTextEditor.h"
 #include "look/QZ_theme.h"
 #include "presets/BatchExportJob.h"
 #include "presets/DefaultAuthor.h"
@@ -197,7 +198,7 @@ MainComponent::MainComponent (Seams seamsToUse)
     crossoverPlot->onChange = [] {};
     crossoverPlot->prepareFilters();
 
-    logEditor = std::make_unique<juce::TextEditor> ("");
+    logEditor = std::make_unique<QuietTextEditor> ("");   // no desktop-wide mouse listener: an idle window sleeps
     logEditor->setReadOnly (true);
     logEditor->setMultiLine (true, true);
     logEditor->setColour (juce::TextEditor::textColourId,

@@ -7,6 +7,7 @@
 #include "app/LiveEventQueue.h"
 #include "app/LogLine.h"
 #include "app/MainLayout.h"
+#include "app/WorkerPool.h"
 #include "editor/CrossoverFilterBank.h"
 #include "editor/LiveWord_t.h"
 #include "editor/Parameters_t.h"
@@ -392,7 +393,7 @@ public:
     std::unique_ptr<juce::AlertWindow> batchPrompt;
     std::unique_ptr<juce::AlertWindow> exportProgressAlert;
 
-    juce::ThreadPool pool { 4 };
+    WorkerPool pool { 4 };   // its threads come with the first job
 
 private:
     // The log's own line buffer: sharedBuffer may hold a bank image meanwhile.

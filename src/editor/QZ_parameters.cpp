@@ -6,6 +6,7 @@
 #include "look/EmbeddedFonts.h"
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
+#include "look/QuietTextEditor.h"
 
 using namespace juce;
 using Scheme = LookAndFeel_V4::ColourScheme;
@@ -191,7 +192,7 @@ void QZ_parameters::buildControls()
     buildLabels();
     buildParameterSlots();
 
-    infoTextEditor = std::make_unique<TextEditor>();
+    infoTextEditor = std::make_unique<QuietTextEditor>();
     infoTextEditor->setMultiLine (true, true);
     infoTextEditor->setReadOnly (true);
     infoTextEditor->setInterceptsMouseClicks (false, false);

@@ -1,13 +1,15 @@
 #include "look/HoverTooltips.h"
 
+#include "look/RepaintPacer.h"
+
 HoverTooltips::HoverTooltips (int millisecondsBeforeTipAppears) : delayMs (millisecondsBeforeTipAppears)
 {
-    juce::Desktop::getInstance().addGlobalMouseListener (this);
+    RepaintPacer::addWindowMouseListener (this);
 }
 
 HoverTooltips::~HoverTooltips()
 {
-    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+    RepaintPacer::removeWindowMouseListener (this);
     stopTimer();
     window.reset();
 }
@@ -29,6 +31,14 @@ void HoverTooltips::mouseWasUsed()
     }
     if (! isTimerRunning())
         startTimer (juce::jmin (1000, quietPeriodMs));
+}
+
+void HoverTooltips::mouseMovedTo (juce::Point<int> screenPosition)
+{
+    if (lastPosition == screenPosition)
+        return;
+    lastPosition = screenPosition;
+    mouseWasUsed();
 }
 
 void HoverTooltips::timerCallback()

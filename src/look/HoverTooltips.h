@@ -3,13 +3,15 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 // The program's tooltip window, there only while the mouse is in use.
 //
 // The framework's tooltip window looks at the mouse eight times a second for
 // as long as it exists. This one is made at the first mouse event in any of
 // the program's windows and goes again when the mouse has been still (or away)
-// for ten seconds, so an idle program is not woken for it.
+// for ten seconds, so an idle program is not woken for it. It hears the mouse
+// in the windows the repaint pacer hooks.
 class HoverTooltips : private juce::MouseListener,
                       private juce::Timer
 {
@@ -32,8 +34,11 @@ public:
     void setQuietPeriod (int milliseconds) { quietPeriodMs = milliseconds; }
 
 private:
-    void mouseMove (const juce::MouseEvent&) override { mouseWasUsed(); }
-    void mouseEnter (const juce::MouseEvent&) override { mouseWasUsed(); }
+    // The framework sends a move where nothing moved whenever a window shows or
+    // hides (the tooltip's own among them): only a real move counts as use.
+    void mouseMove (const juce::MouseEvent& e) override { mouseMovedTo (e.getScreenPosition()); }
+    void mouseEnter (const juce::MouseEvent& e) override { mouseMovedTo (e.getScreenPosition()); }
+    void mouseMovedTo (juce::Point<int> screenPosition);
     void mouseDown (const juce::MouseEvent&) override { mouseWasUsed(); }
     void mouseDrag (const juce::MouseEvent&) override { mouseWasUsed(); }
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { mouseWasUsed(); }
@@ -43,6 +48,7 @@ private:
     juce::LookAndFeel* theme = nullptr;
     std::unique_ptr<juce::TooltipWindow> window;
     juce::uint32 lastUse = 0;
+    std::optional<juce::Point<int>> lastPosition;
     int quietPeriodMs = defaultQuietPeriodMs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HoverTooltips)

@@ -21,6 +21,8 @@ void IdleProgressBar::setTextToDisplay (const juce::String& text)
     juce::ProgressBar::setTextToDisplay (text);
     quietTicks = 0;
     setPolling (isVisible());
+    if (isVisible())
+        watcher.startTimer (watchPeriodMs);
 }
 
 void IdleProgressBar::visibilityChanged()
@@ -33,6 +35,7 @@ void IdleProgressBar::visibilityChanged()
     if (keepQuiet)
         return;
 
+    quietTicks = 0;
     setPolling (isVisible());
 
     if (isVisible())
@@ -50,9 +53,10 @@ void IdleProgressBar::watch()
         quietTicks = 0;
         setPolling (true);
     }
-    else if (polling && ++quietTicks >= quietTicksBeforeSleep)
+    else if (++quietTicks >= quietTicksBeforeSleep)
     {
         setPolling (false);
+        watcher.stopTimer();   // until the text is set or the bar is shown again
     }
 }
 

@@ -1,10 +1,29 @@
 #include "look/RepaintPacer.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace
 {
 RepaintPacer* installed = nullptr;
+
+std::vector<juce::MouseListener*> windowMouseListeners;
+std::vector<juce::Component::SafePointer<juce::Component>> mouseHookedWindows;
+
+void hookMouseListeners (juce::Component& window)
+{
+    for (auto& hooked : mouseHookedWindows)
+        if (hooked == &window)
+            return;
+
+    // forget the windows that have gone
+    mouseHookedWindows.erase (std::remove_if (mouseHookedWindows.begin(), mouseHookedWindows.end(),
+                                              [] (const auto& w) { return w == nullptr; }),
+                              mouseHookedWindows.end());
+    mouseHookedWindows.emplace_back (&window);
+    for (auto* listener : windowMouseListeners)
+        window.addMouseListener (listener, true);
+}
 
 // Sits on a window as its cached image only to learn of every repaint asked for
 // in it; a window on the desktop never paints through its cached image.
@@ -32,14 +51,14 @@ private:
 
 RepaintPacer::RepaintPacer()
 {
-    juce::Desktop::getInstance().addGlobalMouseListener (this);
+    addWindowMouseListener (this);
     juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 RepaintPacer::~RepaintPacer()
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
-    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+    removeWindowMouseListener (this);
     stopTimer();
 }
 
@@ -88,8 +107,33 @@ void RepaintPacer::hookDesktopWindows()
 {
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = desktop.getComponent (i); window != nullptr && window->getCachedComponentImage() == nullptr)
+    {
+        auto* window = desktop.getComponent (i);
+        if (window == nullptr)
+            continue;
+        if (window->getCachedComponentImage() == nullptr)
             window->setCachedComponentImage (new RepaintHook (*window));
+        hookMouseListeners (*window);
+    }
+}
+
+void RepaintPacer::addWindowMouseListener (juce::MouseListener* listener)
+{
+    if (listener == nullptr || std::find (windowMouseListeners.begin(), windowMouseListeners.end(), listener) != windowMouseListeners.end())
+        return;
+    windowMouseListeners.push_back (listener);
+    for (auto& window : mouseHookedWindows)
+        if (window != nullptr)
+            window->addMouseListener (listener, true);
+}
+
+void RepaintPacer::removeWindowMouseListener (juce::MouseListener* listener)
+{
+    windowMouseListeners.erase (std::remove (windowMouseListeners.begin(), windowMouseListeners.end(), listener),
+                                windowMouseListeners.end());
+    for (auto& window : mouseHookedWindows)
+        if (window != nullptr)
+            window->removeMouseListener (listener);
 }
 
 void RepaintPacer::paintPendingAreas()

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Paints the program's windows without a frame timer that never sleeps.
@@ -14,7 +15,8 @@
 // their work: while anything happens (a repaint asked for in a window, the
 // mouse, a change of focus, an open modal box) it paints the marked areas of
 // every window every 10 ms, and it sleeps again two seconds after the last
-// change. An idle program then wakes a few times a second instead of a few
+// change. It hears the mouse through listeners on the windows it hooks, not
+// through a global mouse listener. An idle program then wakes a few times a second instead of a few
 // hundred.
 class RepaintPacer : private juce::Timer,
                      private juce::MouseListener,
@@ -39,6 +41,12 @@ public:
 
     // Hooks the windows on the desktop that are not hooked yet (the pacer does it itself while pacing).
     void hookDesktopWindows();
+
+    // A listener that hears the mouse in every window the pacer hooks, nested
+    // components included. A global mouse listener would keep the desktop's
+    // mouse timer ticking ten times a second for as long as it is registered.
+    static void addWindowMouseListener (juce::MouseListener* listener);
+    static void removeWindowMouseListener (juce::MouseListener* listener);
     // Paints whatever was marked in any window now.
     static void paintPendingAreas();
 
@@ -48,7 +56,12 @@ private:
     RepaintPacer();
 
     void timerCallback() override;
-    void mouseMove (const juce::MouseEvent&) override { noteActivity(); }
+    // a move where nothing moved (sent when a window shows or hides) is no activity
+    void mouseMove (const juce::MouseEvent& e) override
+    {
+        if (std::exchange (lastMousePosition, e.getScreenPosition()) != e.getScreenPosition())
+            noteActivity();
+    }
     void mouseDown (const juce::MouseEvent&) override { noteActivity(); }
     void mouseDrag (const juce::MouseEvent&) override { noteActivity(); }
     void mouseUp (const juce::MouseEvent&) override { noteActivity(); }
@@ -56,6 +69,7 @@ private:
     void globalFocusChanged (juce::Component*) override { noteActivity(); }
 
     juce::uint32 lastActivity = 0;
+    std::optional<juce::Point<int>> lastMousePosition;
     int quietPeriodMs = defaultQuietPeriodMs;
     std::vector<std::optional<double>> displayRates;   // as the displays gave them before install
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "look/HoverTooltips.h"
+#include "look/QuietTextEditor.h"
 #include "look/RepaintPacer.h"
 
 namespace
@@ -18,6 +19,21 @@ std::vector<std::optional<double>> displayRates()
     for (const auto& d : juce::Desktop::getInstance().getDisplays().displays)
         rates.push_back (d.verticalFrequencyHz);
     return rates;
+}
+
+// The desktop's mouse timer ticks ten times a second while any global mouse listener is registered.
+bool desktopMouseTimerRuns()
+{
+    // the desktop's timer base is private: a C-style cast reaches it
+    return ((juce::Timer*) &juce::Desktop::getInstance())->isTimerRunning();
+}
+
+void moveMouseTo (juce::Component& window, juce::Point<float> where)
+{
+    window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, {},
+                                        juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation,
+                                        juce::Time::currentTimeMillis());
 }
 } // namespace
 
@@ -76,4 +92,59 @@ TEST (HoverTooltips, TheWindowComesWithTheMouseAndGoesWhenItRests)
     tips.mouseWasUsed();
     EXPECT_NE (tips.getWindow(), nullptr);
     tips.setLookAndFeel (nullptr);
+}
+
+TEST (IdleWindow, TheMouseInAWindowReachesThePacerAndTheTooltipsWithoutTheDesktopTimer)
+{
+    {
+        juce::TextEditor plain;   // the framework's editor listens to the whole desktop
+        EXPECT_TRUE (desktopMouseTimerRuns());
+    }
+    EXPECT_FALSE (desktopMouseTimerRuns());
+
+    RepaintPacer::install();
+    auto* pacer = RepaintPacer::getInstance();
+    pacer->setQuietPeriod (60);
+    HoverTooltips tips (700);
+    tips.setQuietPeriod (60);
+
+    juce::Component window, child;
+    QuietTextEditor editor;
+    window.setBounds (10, 10, 200, 100);
+    window.addAndMakeVisible (child);
+    window.addAndMakeVisible (editor);
+    child.setBounds (5, 5, 40, 40);
+    editor.setBounds (50, 5, 100, 40);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    runFor (300);
+    EXPECT_FALSE (desktopMouseTimerRuns());
+    EXPECT_FALSE (pacer->isPacing());
+    EXPECT_EQ (tips.getWindow(), nullptr);
+
+    moveMouseTo (window, { 20.0f, 20.0f });   // over the child
+    EXPECT_TRUE (pacer->isPacing());
+    EXPECT_NE (tips.getWindow(), nullptr);
+
+    runFor (300);
+    EXPECT_FALSE (pacer->isPacing());
+    EXPECT_EQ (tips.getWindow(), nullptr);
+
+    // a window that shows or hides sends a move where nothing moved: no use of the mouse
+    juce::Desktop::getInstance().getMainMouseSource().triggerFakeMove();
+    runFor (20);
+    EXPECT_FALSE (pacer->isPacing());
+    EXPECT_EQ (tips.getWindow(), nullptr);
+
+    moveMouseTo (window, { 80.0f, 20.0f });   // over the editor
+    EXPECT_TRUE (pacer->isPacing());
+    EXPECT_NE (tips.getWindow(), nullptr);     // which listens to the desktop while it exists
+
+    runFor (300);
+    EXPECT_EQ (tips.getWindow(), nullptr);
+    EXPECT_FALSE (desktopMouseTimerRuns());
+
+    window.removeFromDesktop();
+    RepaintPacer::uninstall();
 }
