@@ -1498,6 +1498,7 @@ void MainComponent::buildPresetPanels()
     librarySeams.messageBox = seams.messageBox;
     librarySeams.runDeleteQuestion = seams.runModalDialog;
     librarySeams.openFolder = seams.openDocument;
+    librarySeams.chooseFiles = seams.chooseImportFiles;
     localPresetPanel = std::make_unique<QZ_localPreset> (sharedParamsTree, params, *presetLibrary, librarySeams);
     localPresetPanel->onPresetSelected = [this] { sendLibraryPresetToPedal(); };
     localPresetPanel->onToggleExternalPanel = [this] { toggleExternalPanel(); };
