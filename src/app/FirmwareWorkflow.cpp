@@ -1,5 +1,9 @@
 #include "app/FirmwareWorkflow.h"
 
+#include "app/DownloadJobs.h"
+#include "app/DownloadWindow.h"
+#include "link/DownloadAddresses.h"
+
 #include "app/DialogKinds.h"
 #include "app/MainComponent.h"
 #include "app/ProgramFolders.h"
@@ -39,7 +43,7 @@ FirmwareWorkflow::FirmwareWorkflow (MainComponent& owner) : main (owner)
 
 juce::File FirmwareWorkflow::downloadedPackage()
 {
-    return ProgramFolders::downloads().getChildFile ("qz-newest-firmware.fdt");
+    return ProgramFolders::downloads().getChildFile (DownloadAddresses::firmwareFileName);
 }
 
 juce::String FirmwareWorkflow::wrongFileText()
@@ -268,6 +272,34 @@ void FirmwareWorkflow::haveFileClicked()
     main.updatePanel->showChoiceButtons (false);
     if (main.updatePanel->onLoadFirmwarePackage)
         main.updatePanel->onLoadFirmwarePackage();
+}
+
+void FirmwareWorkflow::downloadClicked()
+{
+    main.firmwareSource = 112;
+    main.updatePanel->showChoiceButtons (false);
+    if (! main.internetAvailable())
+    {
+        main.updatePanel->showChoiceButtons (true);
+        main.showInfo (DialogKinds::noInternetText);
+        return;
+    }
+
+    main.usb->setProgress (main.usb->progress, DownloadJobs::downloadingText, barColour);
+    DownloadWindow::open (main.firmwareWindow, *main.usb);
+    main.threadOp = DownloadJobs::firmwareJob;
+    main.startThread();
+    main.startTimer (500);
+}
+
+void FirmwareWorkflow::firmwareDownloaded()
+{
+    DownloadJobs::FirmwareDownloadedActions actions;
+    actions.closeWindow = [this] { DownloadWindow::close (main.firmwareWindow.get()); };
+    actions.showMessage = [this] (const juce::String& text) { main.showAppMessage (text.toRawUTF8()); };
+    actions.setChoiceButtonsVisible = [this] (bool visible) { main.updatePanel->showChoiceButtons (visible); };
+    actions.loadPackage = [this] { loadPackage(); };
+    main.downloads->firmwareDownloaded (actions);
 }
 
 void FirmwareWorkflow::updateNowClicked()

@@ -33,6 +33,10 @@ public:
     // ---- the update panel's buttons ----------------------------------------------
     void haveFileClicked();
     void updateNowClicked();
+    // "I do not have the files.": downloads the newest package into the Downloads folder.
+    void downloadClicked();
+    // The download ended (state 108): the package is loaded, or the user is told why not.
+    void firmwareDownloaded();
     void cancelClicked();
 
     /** The connect sequence found the bootloader: the panel with the installed version, in its place. */

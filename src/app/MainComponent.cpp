@@ -269,6 +269,10 @@ MainComponent::MainComponent (Seams seamsToUse)
                                timerState = -1;
                                return runVersionCheck() ? StatusTimer::After::runIdleChecks : StatusTimer::After::done;
                            }));
+    statusTimer->addState (DownloadJobs::firmwareDownloadedState, [this] {
+        timerState = -1;
+        firmware->firmwareDownloaded();
+    });
     statusTimer->addIdleCheck ([this] { checkBatchExportEnd(); });
 
     liveReadJob = std::make_unique<LiveReadJob> (liveReadEnabled, liveEvents, LiveReadJob::Hooks {
@@ -522,6 +526,8 @@ void MainComponent::buttonClicked (juce::Button* button)
         closeAboutWindow();
     else if (button == updatePanel->haveFileButton.get())
         firmware->haveFileClicked();
+    else if (button == updatePanel->downloadButton.get())
+        firmware->downloadClicked();
     else if (button == updatePanel->updateButton.get())
         firmware->updateNowClicked();
     else if (button == updatePanel->cancelButton.get())

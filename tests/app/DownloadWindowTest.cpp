@@ -7,7 +7,10 @@
 
 #include "app/DownloadJobs.h"
 #include "app/DownloadWindow.h"
+#include "app/DialogKinds.h"
 #include "common/LoopbackHttpServer.h"
+#include "link/FirmwarePackageBuilder.h"
+#include "link/QZ_updatePanel.h"
 #include "presets/ScopedHome.h"
 
 #include <cstdlib>
@@ -21,45 +24,49 @@ class FirmwareDownloadWindow : public MainComponentFixture
 protected:
     LoopbackHttpServer server;
     ScopedHome home;
-    std::unique_ptr<juce::AlertWindow> firmwareWindow;
-    juce::StringArray shown;
 
     std::unique_ptr<MainComponent> makeMainWithServer()
     {
         auto s = seams();
         s.downloadHost = server.base();
+        s.internetAvailable = [] { return true; };
         return std::make_unique<MainComponent> (s);
     }
 
-    // What the download button does once the probe found a connection.
+    // The update panel's "I do not have the files." button.
     void startDownload (MainComponent& main)
     {
-        main.usb->setProgress (main.usb->progress, DownloadJobs::downloadingText, juce::Colour (MainComponent::barColour));
-        DownloadWindow::open (firmwareWindow, *main.usb);
-        main.threadOp = DownloadJobs::firmwareJob;
-        main.startThread();
+        probe.boxes.clear();
+        main.buttonClicked (main.updatePanel->downloadButton.get());
     }
 
-    // The status timer's state 108.
+    // The download ends in the status timer's state 108, which closes the window.
     void endDownload (MainComponent& main)
     {
-        pumpUntil ([&] { return main.timerState == DownloadJobs::firmwareDownloadedState; });
-        ASSERT_EQ (main.timerState.load(), DownloadJobs::firmwareDownloadedState);
-        main.timerState = -1;
-        DownloadJobs::FirmwareDownloadedActions a;
-        a.closeWindow = [this] { DownloadWindow::close (firmwareWindow.get()); };
-        a.showMessage = [this] (const juce::String& t) { shown.add (t); };
-        a.setChoiceButtonsVisible = [] (bool) {};
-        a.loadPackage = [this] { shown.add ("loaded"); };
-        main.downloads->firmwareDownloaded (a);
-        main.waitForThreadToExit (5000);
+        ASSERT_TRUE (pumpUntil ([&] {
+            return ! main.isThreadRunning() && main.timerState.load() == -1 && main.firmwareWindow != nullptr
+                   && ! main.firmwareWindow->isCurrentlyModal();
+        }));
+    }
+
+    // The texts of the boxes shown since the download started.
+    juce::StringArray shown() const
+    {
+        juce::StringArray texts;
+        for (const auto& box : probe.boxes)
+            texts.add (box.second);
+        return texts;
     }
 };
 
 TEST_F (FirmwareDownloadWindow, ShowsTheBarWhileDownloadingAndClosesWhenItEnds)
 {
-    const std::string package (400000, '\x5A');
-    server.serve (DownloadAddresses::firmwarePath, { 200, package, -1, true, 100000 });   // held a quarter of the way
+    const auto packageBytes = FirmwarePackageBuilder().bytes();
+    const std::string package (packageBytes.begin(), packageBytes.end());
+    // held part of the way, at a multiple of the download's 32 KiB reads
+    const long held = 65536;
+    const double heldFraction = (double) held / (double) package.size();
+    server.serve (DownloadAddresses::firmwarePath, { 200, package, -1, true, held });
     auto main = makeMainWithServer();
     main->setSize (1230, 731);
     auto* usb = main->usb.get();
@@ -67,27 +74,29 @@ TEST_F (FirmwareDownloadWindow, ShowsTheBarWhileDownloadingAndClosesWhenItEnds)
     const int stripIndex = main->getIndexOfChildComponent (usb);
 
     startDownload (*main);
-    auto* window = dynamic_cast<DownloadWindow*> (firmwareWindow.get());
+    auto* window = dynamic_cast<DownloadWindow*> (main->firmwareWindow.get());
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getName(), "Firmware Download");
     EXPECT_TRUE (window->isCurrentlyModal());
     EXPECT_EQ (usb->getParentComponent(), window) << "the bar is lent to the window";
 
-    pumpUntil ([&] { return std::abs (usb->progress - 0.25) < 0.011; });
-    EXPECT_NEAR (usb->progress, 0.25, 0.01);
+    pumpUntil ([&] { return std::abs (usb->progress - heldFraction) < 0.011; });
+    EXPECT_NEAR (usb->progress, heldFraction, 0.01);
     EXPECT_EQ (usb->getProgressText(), "Downloading firmware file...");
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);   // let the bar catch up
     writeSnapshot (*window, "firmware-download-in-progress.png");
 
     server.release();
     endDownload (*main);
-    EXPECT_EQ (shown, juce::StringArray ({ "Firmware file downloaded to the Downloads folder.", "loaded" }));
+    EXPECT_EQ (shown(), juce::StringArray ({ "Firmware file downloaded to the Downloads folder." }));
+    EXPECT_NE (main->updatePanel->firmwareFile, nullptr) << "the package is loaded into the update panel";
+    EXPECT_EQ (main->updatePanel->packageVersionText, "Firmware 1.6.2");
     EXPECT_FALSE (window->isVisible());
     EXPECT_FALSE (window->isCurrentlyModal());
     EXPECT_EQ (usb->getParentComponent(), main.get()) << "the bar is back in its place";
     EXPECT_EQ (main->getIndexOfChildComponent (usb), stripIndex);
     EXPECT_EQ (usb->getBounds(), stripBounds);
-    EXPECT_DOUBLE_EQ (usb->progress, 1.0);
+    EXPECT_EQ (usb->getProgressText(), "- Ready -") << "the loader's bar after the package was read";
     EXPECT_EQ (main->downloads->firmwareTarget().getSize(), (juce::int64) package.size());
 }
 
@@ -109,13 +118,14 @@ TEST_F (FirmwareDownloadWindow, AFailedDownloadClosesTheWindowAndSaysSo)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        shown.clear();
         server.serve (DownloadAddresses::firmwarePath, c.route);
         startDownload (*main);
-        auto* window = firmwareWindow.get();
+        auto* window = main->firmwareWindow.get();
         endDownload (*main);
 
-        EXPECT_EQ (shown, juce::StringArray ({ DownloadJobs::firmwareFailedText })) << "nothing loaded";
+        EXPECT_EQ (shown(), juce::StringArray ({ DownloadJobs::firmwareFailedText })) << "nothing loaded";
+        EXPECT_EQ (main->updatePanel->firmwareFile, nullptr);
+        EXPECT_TRUE (main->updatePanel->downloadButton->isVisible()) << "the choices are offered again";
         EXPECT_FALSE (window->isVisible());
         EXPECT_EQ (main->usb->getParentComponent(), main.get());
         EXPECT_EQ (main->usb->getProgressText(), "Download failed.");
@@ -133,12 +143,11 @@ TEST_F (FirmwareDownloadWindow, AFailedDownloadClosesTheWindowAndSaysSo)
     main.reset();
     auto s = seams();
     s.downloadHost = LoopbackHttpServer::refusedBase();
+    s.internetAvailable = [] { return true; };
     main = std::make_unique<MainComponent> (s);
-    shown.clear();
     startDownload (*main);
     endDownload (*main);
-    EXPECT_EQ (shown, juce::StringArray ({ DownloadJobs::firmwareFailedText }));
-    EXPECT_FALSE (firmwareWindow->isCurrentlyModal());
+    EXPECT_EQ (shown(), juce::StringArray ({ DownloadJobs::firmwareFailedText }));
     EXPECT_FALSE (target.exists());
 }
 
@@ -151,10 +160,24 @@ TEST_F (FirmwareDownloadWindow, ClosingTheProgramStopsARunningDownload)
     pumpUntil ([&] { return UpdateDownloader::partialFileFor (target).getSize() > 0; });
     ASSERT_TRUE (UpdateDownloader::partialFileFor (target).exists());
 
-    // the window first, as the main component's holder goes, then the rest: nothing waits for the server
-    firmwareWindow.reset();
+    // nothing waits for the server
     main.reset();
     EXPECT_FALSE (UpdateDownloader::partialFileFor (target).exists());
     EXPECT_FALSE (target.exists());
     server.release();
+}
+
+TEST_F (FirmwareDownloadWindow, WithoutAConnectionNothingStarts)
+{
+    auto s = seams();
+    s.downloadHost = server.base();
+    s.internetAvailable = [] { return false; };
+    auto main = std::make_unique<MainComponent> (s);
+    startDownload (*main);
+
+    EXPECT_EQ (shown(), juce::StringArray ({ DialogKinds::noInternetText }));
+    EXPECT_EQ (main->firmwareWindow, nullptr);
+    EXPECT_FALSE (main->isThreadRunning());
+    EXPECT_TRUE (main->updatePanel->downloadButton->isVisible());
+    EXPECT_TRUE (main->updatePanel->haveFileButton->isVisible());
 }

@@ -1,4 +1,4 @@
-#include "editor/SnapshotFile.h"
+#include "common/SnapshotFile.h"
 #include "link/FirmwarePackageBuilder.h"
 #include "link/QZ_updatePanel.h"
 
