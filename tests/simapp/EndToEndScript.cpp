@@ -321,7 +321,11 @@ void EndToEndScript::addSteps()
 
     // ---- the command menu --------------------------------------------------------
     steps.push_back ({ "menu opens from its button", [m] { m()->menuButton->triggerClick(); }, {},
-                       [elapsed] { return elapsed() > 500; },
+                       [] {
+                           // the menu's window is modal while it is open
+                           auto* modal = juce::ModalComponentManager::getInstance();
+                           return modal->getNumModalComponents() > 0 && modal->getModalComponent (0)->isShowing();
+                       },
                        [] { return expect (juce::PopupMenu::dismissAllActiveMenus(), "no menu was open"); },
                        "menu-open" });
 
