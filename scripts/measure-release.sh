@@ -24,7 +24,14 @@ for ((run = 1; run <= runs; ++run)); do
     start=$(date +%s%N)
     HOME="$home" "$program" >/dev/null 2>&1 &
     pid=$!
-    until xwininfo -name "$title" 2>/dev/null | grep -q "IsViewable"; do
+    # the window by its title in the tree (the title is not in WM_NAME), then its map state
+    mappedWindow()
+    {
+        local id
+        id="$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\":" '$2 == "\"DA" && index($0, t) { print $1; exit }')"
+        [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable"
+    }
+    until mappedWindow; do
         kill -0 "$pid" 2>/dev/null || { echo "the program ended early" >&2; exit 1; }
         (( ($(date +%s%N) - start) / 1000000 < 10000 )) || { echo "no window within 10 s" >&2; kill "$pid"; exit 1; }
         sleep 0.002

@@ -102,6 +102,27 @@ std::string all (std::initializer_list<std::string> results)
     return joined;
 }
 
+// The menu as the window shows it: the quit item's text and whether the items
+// that need an application-mode connection follow "isConnected".
+std::string menuMatches (MainComponent& m, const char* quitText)
+{
+    if (m.mainMenu == nullptr)
+        return "no menu was built";
+    const bool connected = m.isConnected == 1;
+    std::string failure;
+    for (juce::PopupMenu::MenuItemIterator it (*m.mainMenu, true); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.itemID == CommandMenu::quit && item.text != quitText)
+            failure += "quit item reads " + item.text.toStdString() + " ";
+        for (int needsPedal : { CommandMenu::checkForUpdates, CommandMenu::registerPedal, CommandMenu::factoryReset,
+                                CommandMenu::backupNow, CommandMenu::restore })
+            if (item.itemID == needsPedal && item.isEnabled != connected)
+                failure += "item " + std::to_string (needsPedal) + (item.isEnabled ? " enabled " : " disabled ");
+    }
+    return failure;
+}
+
 bool logHas (MainComponent& m, const char* text) { return m.logEditor->getText().contains (text); }
 
 const char* const versionReference = "/ newest firmware\n1\n6\n2\n/ newest DA Ridora\n1\n5\n3\n";
@@ -326,7 +347,10 @@ void EndToEndScript::addSteps()
                            auto* modal = juce::ModalComponentManager::getInstance();
                            return modal->getNumModalComponents() > 0 && modal->getModalComponent (0)->isShowing();
                        },
-                       [] { return expect (juce::PopupMenu::dismissAllActiveMenus(), "no menu was open"); },
+                       [m] {
+                           return all ({ menuMatches (*m(), ">Quit"),
+                                         expect (juce::PopupMenu::dismissAllActiveMenus(), "no menu was open") });
+                       },
                        "menu-open" });
 
     // ---- edit both ways ----------------------------------------------------------
@@ -580,6 +604,17 @@ void EndToEndScript::addSteps()
                        },
                        {}, [m] { return m()->updatePanel->isShowing() && m()->updatePanel->haveFileButton->isShowing(); },
                        [m] { return expect (m()->inBootloader == 1, "not in bootloader mode"); }, "update-panel" });
+
+    steps.push_back ({ "menu in bootloader mode: \">Quit updater\"", [m] { m()->menuButton->triggerClick(); }, {},
+                       [] {
+                           auto* modal = juce::ModalComponentManager::getInstance();
+                           return modal->getNumModalComponents() > 0 && modal->getModalComponent (0)->isShowing();
+                       },
+                       [m] {
+                           return all ({ menuMatches (*m(), ">Quit updater"),
+                                         expect (juce::PopupMenu::dismissAllActiveMenus(), "no menu was open") });
+                       },
+                       "menu-bootloader" });
 
     steps.push_back ({ "\"I have the file\": the package is read",
                        [this, m] {
