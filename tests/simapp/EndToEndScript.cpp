@@ -450,6 +450,29 @@ void EndToEndScript::addSteps()
                                          expect (logHas (*m(), "Swap operation successful."), "no success line in the log") });
                        } });
 
+    // the pedal takes the copy word but its acknowledgement never comes
+    auto before = std::make_shared<std::pair<int, std::array<uint8_t, 96>>>();
+    steps.push_back ({ "copy without the pedal's acknowledgement changes nothing here",
+                       [=, &sim] {
+                           before->first = (int) m()->sharedParamsTree.getProperty (SharedParamsTree::presetId);
+                           std::memcpy (before->second.data(), &m()->params, 96);
+                           SimFaultRule lost;
+                           lost.kind = SimFault::noReply;
+                           lost.command = 0x2A;
+                           lost.times = -1;
+                           lost.when = [] (const std::vector<uint8_t>& request) { return request.size() > 2 && request[2] == 0x01; };
+                           sim.addFault (lost);
+                           runListCommand (1, 10, 11);
+                       },
+                       { "OK", "OK" }, nullptr,
+                       [=, &sim] {
+                           sim.clearFaults();
+                           return all ({ expect ((int) m()->sharedParamsTree.getProperty (SharedParamsTree::presetId) == before->first,
+                                                 "presetId changed"),
+                                         expect (std::memcmp (before->second.data(), &m()->params, 96) == 0, "the record changed"),
+                                         expect (logHas (*m(), "Copy operation failed - No answer from the pedal."), "no failure line in the log") });
+                       } });
+
     // ---- exports and the library ------------------------------------------------------
     steps.push_back ({ "single export into the library",
                        [this, m] {
@@ -586,11 +609,20 @@ void EndToEndScript::addSteps()
     };
 
     // ---- the version check against the update server ---------------------------------------
-    steps.push_back ({ "check for updates against the server",
-                       [m] { m()->showRetrieveDataDialog(); },
+    steps.push_back ({ "settings unreadable: the retrieve-data dialog checks for updates against the server",
+                       [m, &sim] {
+                           SimFaultRule garbled;
+                           garbled.kind = SimFault::badCrc;
+                           garbled.command = 0x02;
+                           garbled.times = -1;
+                           sim.addFault (garbled);
+                           m()->menuItemChosen (CommandMenu::globalSettings);
+                       },
                        { "Check for updates", "OK" }, nullptr,
-                       [this] {
-                           return all ({ expect (server->requests() >= 1, "the server was not asked"),
+                       [this, m, &sim] {
+                           sim.clearFaults();
+                           return all ({ expect (m()->connectButton->isEnabled() && m()->presetPanel->isEnabled(),
+                                                 "the window's children are still disabled"), expect (server->requests() >= 1, "the server was not asked"),
                                          expect (! ProgramFolders::downloads().getChildFile (DownloadAddresses::versionFileName).exists(),
                                                  "the reference file was left behind") });
                        },
