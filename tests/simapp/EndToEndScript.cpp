@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/BankCommands.h"
 #include "app/CommandMenu.h"
+#include "app/FirmwareWorkflow.h"
 #include "app/ProgramFolders.h"
 #include "common/LoopbackHttpServer.h"
 #include "editor/QZ_parameters.h"
@@ -341,12 +342,27 @@ void EndToEndScript::addSteps()
                        } });
 
     // ---- the command menu --------------------------------------------------------
-    steps.push_back ({ "menu opens from its button", [m] { m()->menuButton->triggerClick(); }, {},
-                       [] {
-                           // the menu's window is modal while it is open
-                           auto* modal = juce::ModalComponentManager::getInstance();
-                           return modal->getNumModalComponents() > 0 && modal->getModalComponent (0)->isShowing();
+    // The menu's window is modal while it is open. A menu that closed again at
+    // once (the window rearranged itself under it) is opened with another click.
+    auto lastMenuClick = std::make_shared<juce::int64> (0);
+    auto menuOpen = [m, elapsed, lastMenuClick] {
+        auto* modal = juce::ModalComponentManager::getInstance();
+        if (modal->getNumModalComponents() > 0 && modal->getModalComponent (0)->isShowing())
+            return true;
+        if (elapsed() - *lastMenuClick > 1000)
+        {
+            *lastMenuClick = elapsed();
+            m()->menuButton->triggerClick();
+        }
+        return false;
+    };
+    steps.push_back ({ "menu opens from its button",
+                       [m, lastMenuClick] {
+                           *lastMenuClick = 0;
+                           m()->menuButton->triggerClick();
                        },
+                       {},
+                       menuOpen,
                        [m] {
                            return all ({ menuMatches (*m(), ">Quit"),
                                          expect (juce::PopupMenu::dismissAllActiveMenus(), "no menu was open") });
@@ -637,11 +653,13 @@ void EndToEndScript::addSteps()
                        {}, [m] { return m()->updatePanel->isShowing() && m()->updatePanel->haveFileButton->isShowing(); },
                        [m] { return expect (m()->inBootloader == 1, "not in bootloader mode"); }, "update-panel" });
 
-    steps.push_back ({ "menu in bootloader mode: \">Quit updater\"", [m] { m()->menuButton->triggerClick(); }, {},
-                       [] {
-                           auto* modal = juce::ModalComponentManager::getInstance();
-                           return modal->getNumModalComponents() > 0 && modal->getModalComponent (0)->isShowing();
+    steps.push_back ({ "menu in bootloader mode: \">Quit updater\"",
+                       [m, lastMenuClick] {
+                           *lastMenuClick = 0;
+                           m()->menuButton->triggerClick();
                        },
+                       {},
+                       menuOpen,
                        [m] {
                            return all ({ menuMatches (*m(), ">Quit updater"),
                                          expect (juce::PopupMenu::dismissAllActiveMenus(), "no menu was open") });
@@ -675,6 +693,33 @@ void EndToEndScript::addSteps()
                        },
                        "firmware-update" });
     steps.back().timeoutMs = 60000;
+
+    // ---- once more in the bootloader: the newest package downloaded, then Cancel -------------
+    steps.push_back ({ "bootloader again: \"I do not have the files\" downloads the newest package",
+                       [this, m, &sim] {
+                           const auto package = FirmwarePackageBuilder().bytes();
+                           server->serve (DownloadAddresses::firmwarePath, { 200, std::string (package.begin(), package.end()) });
+                           sim.setMode (SimMode::bootloader);
+                           m()->connectButton->triggerClick();
+                       },
+                       {}, [m] { return m()->updatePanel->isShowing() && m()->updatePanel->downloadButton->isShowing(); },
+                       nullptr });
+    steps.push_back ({ "the downloaded package is read",
+                       [m] { m()->updatePanel->downloadButton->triggerClick(); },
+                       {}, [m] { return m()->updatePanel->updateButton->isShowing(); },
+                       [m] {
+                           return expect (m()->updatePanel->updateButton->getButtonText() == "Update to Firmware 1.6.2",
+                                          "update button reads " + m()->updatePanel->updateButton->getButtonText().toStdString());
+                       },
+                       "update-panel-downloaded" });
+    steps.push_back ({ "Cancel leaves the bootloader and reconnects",
+                       [m] { m()->updatePanel->cancelButton->triggerClick(); },
+                       {}, [m, &sim] { return sim.mode == SimMode::application && m()->inBootloader == 0 && m()->isConnected == 1
+                                              && ! m()->updatePanel->isShowing() && m()->isLiveReadRunning(); },
+                       [m] {
+                           return expect (! FirmwareWorkflow::downloadedPackage().exists(), "the downloaded package was left behind");
+                       } });
+    steps.back().timeoutMs = 30000;
 
     // ---- web pages, About and the quit guard ------------------------------------------------
     steps.push_back ({ "web pages through the one base address",
