@@ -36,7 +36,7 @@ void Application::initialise(const juce::String&)
     // windows paint at full rate only while something changes: an idle program sleeps
     RepaintPacer::install();
     // The component connects to the pedal and sizes itself before any window exists.
-    auto content = std::make_unique<MainComponent>();
+    auto content = makeContent ? makeContent() : std::make_unique<MainComponent>();
     // The window gets its native peer once, after it is configured and centred:
     // each of these calls would otherwise recreate a peer already on the desktop.
     auto window = std::make_unique<MainWindow>(nameAndVersion, *this);

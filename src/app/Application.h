@@ -39,6 +39,8 @@ public:
     // uses the framework's quit and an asynchronous message box.
     std::function<void()> quitAction;
     std::function<void(const juce::String& title, const juce::String& text, const juce::String& button)> showRefusal;
+    // Builds the window's content; the program's own component when empty.
+    std::function<std::unique_ptr<MainComponent>()> makeContent;
 
     std::unique_ptr<MainWindow> mainWindow;
 

@@ -141,17 +141,6 @@ MainComponent::MainComponent (Seams seamsToUse)
     midiPanel->setSize (QZ_midiPanel::defaultWidth, QZ_midiPanel::defaultHeight);
     midiPanel->saveButton->addListener (this);
     midiPanel->cancelButton->addListener (this);
-    DownloadJobs::Hooks downloadHooks;
-    downloadHooks.threadOp = &threadOp;
-    downloadHooks.timerState = &timerState;
-    downloadHooks.signalThreadExit = [this] { signalThreadShouldExit(); };
-    downloadHooks.setProgress = [this] (double value, const juce::String* text) {
-        // from the download thread: the lock gives way when that thread is told to end
-        const juce::MessageManagerLock mml (juce::Thread::getCurrentThread());
-        if (mml.lockWasGained())
-            usb->setProgress (value, text != nullptr ? *text : usb->getProgressText(), juce::Colour (barColour));
-    };
-    downloads = std::make_unique<DownloadJobs> (std::move (downloadHooks), seams.downloadHost);
 
     juce::LookAndFeel::setDefaultLookAndFeel (themes[2].get());
     setLookAndFeel (themes[2].get());
@@ -189,9 +178,15 @@ MainComponent::MainComponent (Seams seamsToUse)
     crossoverPlot->setVisible (false);
     crossoverPlot->addSourceSlider (*parametersPanel->crossoverFrequencySlider);
 
+    // the on-pedal list with the commands of its confirm button, and the library beside it
+    presetCommands = std::make_unique<PresetCommands> (*this);
+    buildPresetPanels();
+
     expressionPanel = std::make_unique<QZ_expression> (sharedParamsTree, params);
     addAndMakeVisible (*expressionPanel);
     expressionPanel->setVisible (false);
+
+    buildPresetExports();
 
     // the preset list marks the current preset as changed after each sent edit, once it is built
     expressionPanel->onChange = [this] { sendEditWord (expressionPanel->liveWord); };
@@ -219,6 +214,42 @@ MainComponent::MainComponent (Seams seamsToUse)
             closeGlobalSettingsDialog();
     };
     juce::LookAndFeel::setDefaultLookAndFeel (themes[2].get());
+
+    // the update panel with its two downloads
+    DownloadJobs::Hooks downloadHooks;
+    downloadHooks.threadOp = &threadOp;
+    downloadHooks.timerState = &timerState;
+    downloadHooks.signalThreadExit = [this] { signalThreadShouldExit(); };
+    downloadHooks.setProgress = [this] (double value, const juce::String* text) {
+        // from the download thread: the lock gives way when that thread is told to end
+        const juce::MessageManagerLock mml (juce::Thread::getCurrentThread());
+        if (mml.lockWasGained())
+            usb->setProgress (value, text != nullptr ? *text : usb->getProgressText(), juce::Colour (barColour));
+    };
+    downloads = std::make_unique<DownloadJobs> (std::move (downloadHooks), seams.downloadHost);
+    // the update panel: built now, shown by the connect sequence in bootloader mode
+    updatePanel = std::make_unique<QZ_updatePanel>();
+    for (auto* b : { updatePanel->haveFileButton.get(), updatePanel->downloadButton.get(),
+                     updatePanel->updateButton.get(), updatePanel->cancelButton.get() })
+        b->addListener (this);
+    programJobs = std::make_unique<ProgramJobs>();
+    statusTimer = std::make_unique<StatusTimer> (timerState, StatusTimer::Hooks { [this] { stopTimer(); },
+                                                                                  [this] (int ms) { startTimer (ms); } });
+    firmware = std::make_unique<FirmwareWorkflow> (*this);
+    updatePanel->onLoadFirmwarePackage = [this] { firmware->loadPackage(); };
+    programJobs->add (DownloadJobs::firmwareJob, [this] { runDownloadFirmwareJob(); });
+    programJobs->add (DownloadJobs::versionJob, [this] { runDownloadVersionJob(); });
+    statusTimer->addState (DownloadJobs::versionDownloadedState, StatusTimer::Action ([this] {
+                               timerState = -1;
+                               return runVersionCheck() ? StatusTimer::After::runIdleChecks : StatusTimer::After::done;
+                           }));
+    statusTimer->addState (DownloadJobs::firmwareDownloadedState, [this] {
+        timerState = -1;
+        firmware->firmwareDownloaded();
+    });
+    statusTimer->addIdleCheck ([this] { checkBatchExportEnd(); });
+
+    logTime = seams.localTime();
 
     connectButton = std::make_unique<QZ_button> ("Connect");
     connectButton->setComponentID ("connectButton");
@@ -254,28 +285,6 @@ MainComponent::MainComponent (Seams seamsToUse)
     addAndMakeVisible (*menuButton);
     addAndMakeVisible (*bubble);
 
-    // the update panel: built now, shown by the connect sequence in bootloader mode
-    updatePanel = std::make_unique<QZ_updatePanel>();
-    for (auto* b : { updatePanel->haveFileButton.get(), updatePanel->downloadButton.get(),
-                     updatePanel->updateButton.get(), updatePanel->cancelButton.get() })
-        b->addListener (this);
-    programJobs = std::make_unique<ProgramJobs>();
-    statusTimer = std::make_unique<StatusTimer> (timerState, StatusTimer::Hooks { [this] { stopTimer(); },
-                                                                                  [this] (int ms) { startTimer (ms); } });
-    firmware = std::make_unique<FirmwareWorkflow> (*this);
-    updatePanel->onLoadFirmwarePackage = [this] { firmware->loadPackage(); };
-    programJobs->add (DownloadJobs::firmwareJob, [this] { runDownloadFirmwareJob(); });
-    programJobs->add (DownloadJobs::versionJob, [this] { runDownloadVersionJob(); });
-    statusTimer->addState (DownloadJobs::versionDownloadedState, StatusTimer::Action ([this] {
-                               timerState = -1;
-                               return runVersionCheck() ? StatusTimer::After::runIdleChecks : StatusTimer::After::done;
-                           }));
-    statusTimer->addState (DownloadJobs::firmwareDownloadedState, [this] {
-        timerState = -1;
-        firmware->firmwareDownloaded();
-    });
-    statusTimer->addIdleCheck ([this] { checkBatchExportEnd(); });
-
     liveReadJob = std::make_unique<LiveReadJob> (liveReadEnabled, liveEvents, LiveReadJob::Hooks {
         [this] (uint8_t* buffer, size_t length, int timeoutMs) {
             return usb != nullptr ? usb->readLiveReport (buffer, length, timeoutMs) : 0;
@@ -287,12 +296,9 @@ MainComponent::MainComponent (Seams seamsToUse)
 
     bankCommands = std::make_unique<BankCommands> (*this);
     bankCommands->seams.exportRunning = [this] { return exportInProgress; };
-    presetCommands = std::make_unique<PresetCommands> (*this);
 
     fillDefaultGlobalSettings();
     fillLiveEventHandlers();
-    buildPresetExports();
-    buildPresetPanels();
 
     connect();
 
@@ -1264,12 +1270,6 @@ void MainComponent::closeMidiMapDialog()
 
 void MainComponent::buildPresetExports()
 {
-    presetLibrary = std::make_unique<PresetLibrary>();
-    if (seams.importMessageBox)
-        presetLibrary->onImportMessage = [box = seams.importMessageBox] (bool warning, const juce::String& text) {
-            juce::MessageManager::callAsync ([box, warning, text] { box (warning, text); });
-        };
-
     exportForm = std::make_unique<QZ_exportPreset> (true, false);
     exportForm->onAction = [this] { exportSinglePreset(); };
     exportForm->onCancel = [this] {
@@ -1478,6 +1478,12 @@ void MainComponent::toggleExternalPanel()
 
 void MainComponent::buildPresetPanels()
 {
+    presetLibrary = std::make_unique<PresetLibrary>();
+    if (seams.importMessageBox)
+        presetLibrary->onImportMessage = [box = seams.importMessageBox] (bool warning, const juce::String& text) {
+            juce::MessageManager::callAsync ([box, warning, text] { box (warning, text); });
+        };
+
     presetPanel = std::make_unique<QZ_preset> (sharedParamsTree, params);
     presetPanel->onLoadCurrentPreset = [this] { loadCurrentPreset(); };
     presetPanel->onReloadPreset = [this] {
@@ -1505,6 +1511,7 @@ void MainComponent::buildPresetPanels()
     librarySeams.messageBox = seams.messageBox;
     librarySeams.runDeleteQuestion = seams.runModalDialog;
     librarySeams.openFolder = seams.openDocument;
+    librarySeams.chooseFiles = seams.chooseImportFiles;
     localPresetPanel = std::make_unique<QZ_localPreset> (sharedParamsTree, params, *presetLibrary, librarySeams);
     localPresetPanel->onPresetSelected = [this] { sendLibraryPresetToPedal(); };
     localPresetPanel->onToggleExternalPanel = [this] { toggleExternalPanel(); };

@@ -82,6 +82,8 @@ public:
         std::function<bool()> internetAvailable;
         // Opens a file or folder with the system's application for it (any thread).
         std::function<bool (const juce::File& file)> openDocument;
+        // The preset files the library's import chooser returns; empty: the system's chooser.
+        std::function<juce::StringArray (juce::FileChooser& chooser)> chooseImportFiles;
         // A box titled title with one "OK" button whose press runs afterOk (message thread).
         std::function<void (const juce::String& title, const juce::String& text, std::function<void()> afterOk)> messageBoxThen;
         // Runs a file chooser's open dialog; the chosen file, or an invalid File when cancelled.

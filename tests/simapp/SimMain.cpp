@@ -12,10 +12,15 @@
 //                                  DSP-X algorithm Ethereal Hall); 2 s later move the
 //                                  editor's wet slider to 25; print what each side shows;
 //                                  2 s later swap the engines on the pedal
+//   DaRidoraSim --scripted-run     every user workflow in turn, each checked; exit code 1
+//                                  on a failed check or a protocol violation. It works in
+//                                  $HOME/scripted-run, made afresh
+//   --screenshots DIR              with --scripted-run: one PNG per workflow's main moment
 #include "app/Application.h"
 #include "app/MainComponent.h"
 #include "editor/QZ_parameters.h"
 #include "sim/SimHidInterface.h"
+#include "simapp/EndToEndScript.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +133,8 @@ private:
 
 int editScriptAfterMs = -1;
 std::shared_ptr<SimPedal> scriptedPedal;
+bool scriptedRun = false;
+juce::File screenshotFolder;
 
 // The program's application object, with the scripted close armed before the
 // window is built (a dialog may block the building itself) and freed at the end.
@@ -141,7 +148,14 @@ public:
             closeScript = std::make_unique<CloseScript>();
             closeScript->startTimer (juce::jmax (1, closeAfterMs));
         }
+        if (scriptedRun)
+        {
+            endToEnd = std::make_unique<EndToEndScript> (scriptedPedal, screenshotFolder);
+            makeContent = [this] { return std::make_unique<MainComponent> (endToEnd->windowSeams()); };
+        }
         Application::initialise (commandLine);
+        if (endToEnd != nullptr)
+            endToEnd->start();
         if (editScriptAfterMs >= 0)
         {
             editScript = std::make_unique<EditScript> (scriptedPedal);
@@ -154,11 +168,13 @@ public:
         closeScript.reset();
         editScript.reset();
         Application::shutdown();
+        endToEnd.reset();
     }
 
 private:
     std::unique_ptr<CloseScript> closeScript;
     std::unique_ptr<EditScript> editScript;
+    std::unique_ptr<EndToEndScript> endToEnd;
 };
 } // namespace
 
@@ -196,6 +212,27 @@ int main (int argc, char* argv[])
             editScriptAfterMs = std::atoi (argv[++i]);
             scriptedPedal = pedal;
         }
+        else if (std::strcmp (argv[i], "--scripted-run") == 0)
+        {
+            scriptedRun = true;
+            scriptedPedal = pedal;
+        }
+        else if (std::strcmp (argv[i], "--screenshots") == 0 && hasValue)
+            screenshotFolder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+    }
+
+    if (scriptedRun)
+    {
+        if (scriptedPedal == nullptr)
+        {
+            std::cerr << "--scripted-run needs a pedal in application mode\n";
+            return 2;
+        }
+        // a fresh home of the run's own: the library, backups and downloads start empty
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("scripted-run");
+        home.deleteRecursively();
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
 
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return new SimApplication(); };

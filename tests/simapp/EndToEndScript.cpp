@@ -1,0 +1,758 @@
+#include "simapp/EndToEndScript.h"
+
+#include "app/Application.h"
+#include "app/BankCommands.h"
+#include "app/CommandMenu.h"
+#include "app/FirmwareWorkflow.h"
+#include "app/ProgramFolders.h"
+#include "common/LoopbackHttpServer.h"
+#include "editor/QZ_parameters.h"
+#include "editor/SharedParamsTree.h"
+#include "link/DownloadAddresses.h"
+#include "link/FirmwarePackageBuilder.h"
+#include "link/QZ_updatePanel.h"
+#include "look/QZ_button.h"
+#include "presets/PresetLibrary.h"
+#include "presets/QZ_exportPreset.h"
+#include "presets/QZ_localPreset.h"
+#include "presets/QZ_preset.h"
+#include "settings/QZ_globalSettings.h"
+#include "settings/QZ_midiPanel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+
+namespace
+{
+constexpr int tickMs = 50;
+
+juce::Button* findButton (juce::Component& root, const juce::String& text)
+{
+    if (auto* b = dynamic_cast<juce::Button*> (&root); b != nullptr && b->isShowing()
+        && (b->getButtonText() == text || b->getComponentID() == text))
+        return b;
+    for (auto* child : root.getChildren())
+        if (auto* found = findButton (*child, text))
+            return found;
+    return nullptr;
+}
+
+template <typename T>
+T* findShowing (juce::Component& root, std::function<bool (T&)> accept = {})
+{
+    if (auto* t = dynamic_cast<T*> (&root); t != nullptr && root.isShowing() && (! accept || accept (*t)))
+        return t;
+    for (auto* child : root.getChildren())
+        if (auto* found = findShowing<T> (*child, accept))
+            return found;
+    return nullptr;
+}
+
+// The topmost dialog the user sees, if any.
+juce::AlertWindow* topDialog()
+{
+    auto* modal = juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modal->getNumModalComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (i)); alert != nullptr && alert->isVisible())
+            return alert;
+    return nullptr;
+}
+
+juce::Array<juce::File> filesIn (const juce::File& folder, const juce::String& pattern)
+{
+    return folder.findChildFiles (juce::File::findFiles, false, pattern);
+}
+
+int jsonCount (MainComponent& m) { return filesIn (m.presetLibrary->folder(), "*.json").size(); }
+
+juce::File newestBackup()
+{
+    juce::File newest;
+    for (const auto& f : filesIn (ProgramFolders::presets(), "*.bkp"))
+        if (newest == juce::File() || f.getLastModificationTime() > newest.getLastModificationTime())
+            newest = f;
+    return newest;
+}
+
+// Whether the pedal received the word whose first three bytes are given.
+bool pedalGotWord (SimPedal& pedal, uint8_t b0, uint8_t b1, uint8_t b2, size_t from = 0)
+{
+    auto l = pedal.lock();
+    for (size_t i = from; i < pedal.liveWords.size(); ++i)
+        if ((pedal.liveWords[i] & 0xFFFFFFu) == (uint32_t) (b0 | (b1 << 8) | (b2 << 16)))
+            return true;
+    return false;
+}
+
+size_t wordCount (SimPedal& pedal)
+{
+    auto l = pedal.lock();
+    return pedal.liveWords.size();
+}
+
+std::string expect (bool ok, const std::string& what) { return ok ? std::string() : what; }
+
+std::string all (std::initializer_list<std::string> results)
+{
+    std::string joined;
+    for (const auto& r : results)
+        if (! r.empty())
+            joined += (joined.empty() ? "" : "; ") + r;
+    return joined;
+}
+
+// The menu as the window shows it: the quit item's text and whether the items
+// that need an application-mode connection follow "isConnected".
+std::string menuMatches (MainComponent& m, const char* quitText)
+{
+    if (m.mainMenu == nullptr)
+        return "no menu was built";
+    const bool connected = m.isConnected == 1;
+    std::string failure;
+    for (juce::PopupMenu::MenuItemIterator it (*m.mainMenu, true); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.itemID == CommandMenu::quit && item.text != quitText)
+            failure += "quit item reads " + item.text.toStdString() + " ";
+        for (int needsPedal : { CommandMenu::checkForUpdates, CommandMenu::registerPedal, CommandMenu::factoryReset,
+                                CommandMenu::backupNow, CommandMenu::restore })
+            if (item.itemID == needsPedal && item.isEnabled != connected)
+                failure += "item " + std::to_string (needsPedal) + (item.isEnabled ? " enabled " : " disabled ");
+    }
+    return failure;
+}
+
+bool logHas (MainComponent& m, const char* text) { return m.logEditor->getText().contains (text); }
+
+const char* const versionReference = "/ newest firmware\n1\n6\n2\n/ newest DA Ridora\n1\n5\n3\n";
+} // namespace
+
+EndToEndScript::EndToEndScript (std::shared_ptr<SimPedal> p, juce::File screenshots)
+    : pedal (std::move (p)), screenshotFolder (std::move (screenshots)), server (std::make_unique<LoopbackHttpServer>())
+{
+    server->serve (DownloadAddresses::versionPath, { 200, versionReference });
+    if (screenshotFolder != juce::File())
+        screenshotFolder.createDirectory();
+}
+
+EndToEndScript::~EndToEndScript() { stopTimer(); }
+
+MainComponent::Seams EndToEndScript::windowSeams()
+{
+    MainComponent::Seams s;
+    s.downloadHost = server->base();
+    s.internetAvailable = [] { return true; };
+    s.openWebPage = [this] (const juce::URL& page) {
+        openedPages.add (page.toString (false));
+        return true;
+    };
+    s.openDocument = [this] (const juce::File& file) {
+        openedDocuments.add (file.getFullPathName());
+        return true;
+    };
+    s.chooseImportFiles = [this] (juce::FileChooser&) { return juce::StringArray (importSource.getFullPathName()); };
+    s.chooseFile = [this] (juce::FileChooser&) { return firmwarePackage; };
+    return s;
+}
+
+MainComponent* EndToEndScript::main() const
+{
+    auto* app = dynamic_cast<Application*> (juce::JUCEApplication::getInstance());
+    return app != nullptr && app->mainWindow != nullptr ? dynamic_cast<MainComponent*> (app->mainWindow->getContentComponent())
+                                                        : nullptr;
+}
+
+std::string EndToEndScript::violations() const
+{
+    std::string text;
+    for (const auto& v : pedal->violations())
+        text += (text.empty() ? "" : " | ") + v;
+    return text;
+}
+
+void EndToEndScript::start()
+{
+    addSteps();
+    startTimer (tickMs);
+}
+
+// Every window of the program as it stands on the screen, drawn into one picture.
+void EndToEndScript::shoot (const std::string& name)
+{
+    auto* app = dynamic_cast<Application*> (juce::JUCEApplication::getInstance());
+    if (screenshotFolder == juce::File() || app == nullptr || app->mainWindow == nullptr)
+        return;
+    auto& window = *app->mainWindow;
+    const auto origin = window.getScreenPosition();
+    juce::Image picture (juce::Image::RGB, window.getWidth(), window.getHeight(), true);
+    {
+        juce::Graphics g (picture);
+        g.drawImageAt (window.createComponentSnapshot (window.getLocalBounds()), 0, 0);
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* c = desktop.getComponent (i);
+            if (c == &window || c == nullptr || ! c->isVisible() || c->getWidth() <= 0)
+                continue;
+            const auto at = c->getScreenPosition() - origin;
+            g.drawImageAt (c->createComponentSnapshot (c->getLocalBounds()), at.x, at.y);
+        }
+    }
+    const auto file = screenshotFolder.getChildFile (juce::String (name) + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (picture, out);
+    std::cout << "  screenshot " << file.getFullPathName() << std::endl;
+}
+
+bool EndToEndScript::answerDialog (Step& step)
+{
+    auto* dialog = topDialog();
+    if (dialog == nullptr)
+        return false;
+
+    if (! shotTaken && ! step.screenshot.empty())
+    {
+        shotTaken = true;
+        if (step.onDialog)
+            step.onDialog (*dialog);
+        shoot (step.screenshot);
+    }
+    else if (step.onDialog && answered == 0 && ! dialogPrepared)
+    {
+        step.onDialog (*dialog);
+    }
+    dialogPrepared = true;
+
+    juce::String pressed;
+    if (answered < step.answers.size())
+        pressed = step.answers[answered];
+    else if (step.pressOkOnOthers)
+        pressed = "OK";
+    else
+        return false;   // a dialog this step leaves open
+
+    auto* button = findButton (*dialog, pressed);
+    if (button == nullptr)
+        return true;   // a dialog still being filled in, or one this step leaves open
+
+    std::cout << "  dialog \"" << dialog->getName() << "\"  -> " << pressed << std::endl;
+    if (answered < step.answers.size())
+        ++answered;
+    dialogPrepared = false;
+    button->triggerClick();
+    lastPress = juce::Time::getMillisecondCounter();
+    return true;
+}
+
+void EndToEndScript::finishStep (Step& step, const std::string& failure)
+{
+    if (failure.empty())
+        std::cout << "ok   " << step.name << std::endl;
+    else
+    {
+        ++failureCount;
+        std::cout << "FAIL " << step.name << ": " << failure << std::endl;
+    }
+    ++current;
+    started = false;
+    if (current == steps.size())
+    {
+        // the quit did not end the program
+        std::cout << "scripted run FAILED" << std::endl;
+        stopTimer();
+        juce::JUCEApplicationBase::getInstance()->setApplicationReturnValue (1);
+        juce::JUCEApplicationBase::quit();
+    }
+}
+
+void EndToEndScript::timerCallback()
+{
+    auto* m = main();
+    if (m == nullptr || current >= steps.size())
+        return;
+    auto& step = steps[current];
+    const auto now = (juce::int64) juce::Time::getMillisecondCounter();
+
+    if (! started)
+    {
+        started = true;
+        stepStart = now;
+        answered = 0;
+        shotTaken = false;
+        dialogPrepared = false;
+        if (step.act)
+            juce::MessageManager::callAsync ([act = step.act] { act(); });
+        return;
+    }
+
+    // a pressed button acts asynchronously: its dialog goes on the next round
+    if (now - (juce::int64) lastPress < 150)
+        return;
+    if (answerDialog (step))
+    {
+        if (now - stepStart > step.timeoutMs)
+            finishStep (step, "timed out with the dialog \"" + topDialog()->getName().toStdString() + "\" open");
+        return;
+    }
+
+    const bool answersGiven = answered >= step.answers.size();
+    if (answersGiven && (! step.done || step.done()))
+    {
+        if (! shotTaken && ! step.screenshot.empty())
+        {
+            shotTaken = true;
+            shoot (step.screenshot);
+        }
+        auto failure = step.check ? step.check() : std::string();
+        const auto v = violations();
+        if (! v.empty() && reportedViolations != v)
+        {
+            reportedViolations = v;
+            failure += (failure.empty() ? "" : "; ") + std::string ("protocol violations: ") + v;
+        }
+        finishStep (step, failure);
+        return;
+    }
+
+    if (now - stepStart > step.timeoutMs)
+        finishStep (step, answersGiven ? "timed out waiting for the outcome" : "timed out waiting for a dialog");
+}
+
+void EndToEndScript::addSteps()
+{
+    auto& sim = *pedal;
+    auto m = [this] { return main(); };
+    auto elapsed = [this] { return (juce::int64) juce::Time::getMillisecondCounter() - stepStart; };
+
+    // ---- connect -----------------------------------------------------------------
+    steps.push_back ({ "connect at start: identified, presets read, live read running", nullptr, {},
+                       [m] { return m()->isConnected == 1 && m()->isLiveReadRunning(); },
+                       [m] { return expect (m()->pedalIdText() == "AMTN-AB1234", "pedal id " + m()->pedalIdText().toStdString()); },
+                       "connected" });
+
+    steps.push_back ({ "Connect button: connects again", [m] { m()->connectButton->triggerClick(); }, {},
+                       [m, elapsed] { return elapsed() > 1500 && m()->isConnected == 1 && m()->isLiveReadRunning(); },
+                       [m, &sim] {
+                           auto l = sim.lock();
+                           return expect (std::memcmp (sim.editBuffer.data(), &m()->params, 96) == 0,
+                                          "the editor's record differs from the pedal's edit buffer");
+                       } });
+
+    // ---- the command menu --------------------------------------------------------
+    // The menu's window is modal while it is open. A menu that closed again at
+    // once (the window rearranged itself under it) is opened with another click.
+    auto lastMenuClick = std::make_shared<juce::int64> (0);
+    auto menuOpen = [m, elapsed, lastMenuClick] {
+        auto* modal = juce::ModalComponentManager::getInstance();
+        if (modal->getNumModalComponents() > 0 && modal->getModalComponent (0)->isShowing())
+            return true;
+        if (elapsed() - *lastMenuClick > 1000)
+        {
+            *lastMenuClick = elapsed();
+            m()->menuButton->triggerClick();
+        }
+        return false;
+    };
+    steps.push_back ({ "menu opens from its button",
+                       [m, lastMenuClick] {
+                           *lastMenuClick = 0;
+                           m()->menuButton->triggerClick();
+                       },
+                       {},
+                       menuOpen,
+                       [m] {
+                           return all ({ menuMatches (*m(), ">Quit"),
+                                         expect (juce::PopupMenu::dismissAllActiveMenus(), "no menu was open") });
+                       },
+                       "menu-open" });
+
+    // ---- edit both ways ----------------------------------------------------------
+    steps.push_back ({ "pedal knobs reach the editor (DSP-Y wet 77, DSP-X algorithm 32)",
+                       [&sim] {
+                           sim.editOnPedal (9, 0, 77);
+                           sim.editOnPedal (0, 32);
+                       },
+                       {},
+                       [m] { return m()->params.Wet_Y == 77 && m()->params.algoId_X == 32; },
+                       [m, &sim] {
+                           auto l = sim.lock();
+                           return expect (std::memcmp (sim.editBuffer.data(), &m()->params, 96) == 0,
+                                          "a live event was lost: the editor's record differs from the pedal's edit buffer");
+                       },
+                       "editor-after-live-event" });
+
+    steps.push_back ({ "editor's wet slider reaches the pedal (DSP-X wet 25)",
+                       [m] {
+                           m()->parametersPanel->wetSlider->setValue (25, juce::sendNotificationSync);
+                       },
+                       {},
+                       [&sim] {
+                           auto l = sim.lock();
+                           return sim.editBuffer[18] == 25;
+                       },
+                       [m, &sim] {
+                           auto l = sim.lock();
+                           return expect (std::memcmp (sim.editBuffer.data(), &m()->params, 96) == 0,
+                                          "the pedal's edit buffer differs from the editor's record");
+                       } });
+
+    // ---- write, copy and swap from the on-pedal list ------------------------------
+    auto runListCommand = [m] (int operation, int a, int b) {
+        auto& list = *m()->presetPanel;
+        list.operationBox->setSelectedItemIndex (operation, juce::sendNotificationSync);
+        if (operation == 0)
+            list.writeLocationBox->setSelectedItemIndex (a, juce::sendNotificationSync);
+        else
+        {
+            list.sourceBox->setSelectedItemIndex (a, juce::sendNotificationSync);
+            list.destinationBox->setSelectedItemIndex (b, juce::sendNotificationSync);
+        }
+        list.confirmButton->triggerClick();
+    };
+
+    steps.push_back ({ "write the edited record to 2 - C", [=] { runListCommand (0, 5, 0); }, { "OK" },
+                       [m, &sim] {
+                           auto l = sim.lock();
+                           return std::memcmp (sim.presets[5].data(), &m()->params, 96) == 0;
+                       },
+                       [m, &sim] {
+                           return all ({ expect (pedalGotWord (sim, 0x2A, 0x00, 5), "no word 2A 00 05"),
+                                         expect (logHas (*m(), "Write operation successful."), "no success line in the log") });
+                       },
+                       "write-confirmation" });
+
+    auto wordsBefore = std::make_shared<size_t> (0);
+    steps.push_back ({ "copy onto itself is refused and sends nothing",
+                       [=, &sim] {
+                           *wordsBefore = wordCount (sim);
+                           runListCommand (1, 4, 4);
+                       },
+                       { "OK" }, nullptr,
+                       [wordsBefore, &sim] { return expect (wordCount (sim) == *wordsBefore, "a word was sent"); } });
+
+    steps.push_back ({ "copy 2 - C onto 3 - B", [=] { runListCommand (1, 5, 7); }, { "OK" },
+                       [&sim] { return pedalGotWord (sim, 0x2A, 0x01, 7); },
+                       [m, &sim] {
+                           auto l = sim.lock();
+                           const bool copied = sim.presets[7] == sim.presets[5];
+                           l.unlock();
+                           return all ({ expect (copied, "3 - B is not a copy of 2 - C"),
+                                         expect (pedalGotWord (sim, 0x2A, 0x01, 7), "no word 2A 01 07 05"),
+                                         expect ((int) m()->sharedParamsTree.getProperty (SharedParamsTree::presetId) == 7,
+                                                 "presetId is not 7"),
+                                         expect (logHas (*m(), "Copy operation successful."), "no success line in the log") });
+                       },
+                       "copy-confirmation" });
+
+    auto swapBefore = std::make_shared<std::array<std::array<uint8_t, 96>, 2>>();
+    steps.push_back ({ "swap 1 - B and 1 - C",
+                       [=, &sim] {
+                           {
+                               auto l = sim.lock();
+                               (*swapBefore)[0] = sim.presets[1];
+                               (*swapBefore)[1] = sim.presets[2];
+                           }
+                           runListCommand (2, 1, 2);
+                       },
+                       { "OK" }, [&sim] { return pedalGotWord (sim, 0x2A, 0x02, 2); },
+                       [=, &sim] {
+                           auto l = sim.lock();
+                           const bool swapped = sim.presets[1] == (*swapBefore)[1] && sim.presets[2] == (*swapBefore)[0];
+                           l.unlock();
+                           return all ({ expect (swapped, "the two presets are not swapped"),
+                                         expect (logHas (*m(), "Swap operation successful."), "no success line in the log") });
+                       } });
+
+    // the pedal takes the copy word but its acknowledgement never comes
+    auto before = std::make_shared<std::pair<int, std::array<uint8_t, 96>>>();
+    steps.push_back ({ "copy without the pedal's acknowledgement changes nothing here",
+                       [=, &sim] {
+                           before->first = (int) m()->sharedParamsTree.getProperty (SharedParamsTree::presetId);
+                           std::memcpy (before->second.data(), &m()->params, 96);
+                           SimFaultRule lost;
+                           lost.kind = SimFault::noReply;
+                           lost.command = 0x2A;
+                           lost.times = -1;
+                           lost.when = [] (const std::vector<uint8_t>& request) { return request.size() > 2 && request[2] == 0x01; };
+                           sim.addFault (lost);
+                           runListCommand (1, 10, 11);
+                       },
+                       { "OK", "OK" }, nullptr,
+                       [=, &sim] {
+                           sim.clearFaults();
+                           return all ({ expect ((int) m()->sharedParamsTree.getProperty (SharedParamsTree::presetId) == before->first,
+                                                 "presetId changed"),
+                                         expect (std::memcmp (before->second.data(), &m()->params, 96) == 0, "the record changed"),
+                                         expect (logHas (*m(), "Copy operation failed - No answer from the pedal."), "no failure line in the log") });
+                       } });
+
+    // ---- exports and the library ------------------------------------------------------
+    steps.push_back ({ "single export into the library",
+                       [this, m] {
+                           libraryFilesBefore = jsonCount (*m());
+                           m()->menuItemChosen (CommandMenu::singleExport);
+                       },
+                       { "Export" }, [this, m] { return jsonCount (*m()) == libraryFilesBefore + 1; }, nullptr,
+                       "single-export" });
+    steps.back().onDialog = [m] (juce::AlertWindow&) {
+        m()->exportForm->titleField->setText ("Scripted", juce::sendNotificationSync);
+        m()->exportForm->authorField->setText ("Script", juce::sendNotificationSync);
+    };
+
+    steps.push_back ({ "batch export of all 96 presets",
+                       [this, m] {
+                           libraryFilesBefore = jsonCount (*m());
+                           m()->menuItemChosen (CommandMenu::batchExport);
+                       },
+                       { "Select All", "Export" }, [m] { return ! m()->exportInProgress; },
+                       [this, m] {
+                           const int added = jsonCount (*m()) - libraryFilesBefore;
+                           return expect (added > 0 && m()->externalPanelWidth > 0,
+                                          "batch export added " + std::to_string (added) + " files");
+                       },
+                       "batch-export" });
+    steps.back().timeoutMs = 30000;
+
+    // the library lists the batch once the status timer has seen its end
+    steps.push_back ({ "the library beside the list", nullptr, {}, [elapsed] { return elapsed() > 1500; },
+                       [m] { return expect (m()->externalPanelWidth == 300, "the library is not open"); }, "library" });
+
+    steps.push_back ({ "import a preset file with the library's Add button",
+                       [this, m] {
+                           const auto source = ProgramFolders::home().getChildFile ("import-source");
+                           source.createDirectory();
+                           importSource = source.getChildFile ("Imported by script.json");
+                           filesIn (m()->presetLibrary->folder(), "*.json")[0].copyFileTo (importSource);
+                           libraryFilesBefore = jsonCount (*m());
+                           if (auto* add = findButton (*m()->localPresetPanel, "ID_IMPORT"))
+                               add->triggerClick();
+                       },
+                       {}, [this, m] { return jsonCount (*m()) == libraryFilesBefore + 1; }, nullptr });
+
+    steps.push_back ({ "drop a preset file on the library",
+                       [this, m] {
+                           const auto dropped = importSource.getSiblingFile ("Dropped by script.json");
+                           importSource.copyFileTo (dropped);
+                           libraryFilesBefore = jsonCount (*m());
+                           m()->localPresetPanel->filesDropped (juce::StringArray (dropped.getFullPathName()), 20, 20);
+                       },
+                       {}, [this, m] { return jsonCount (*m()) == libraryFilesBefore + 1; }, nullptr });
+
+    // ---- the bank: backup, factory reset, restore --------------------------------------
+    steps.push_back ({ "backup of the pedal's bank",
+                       [this, m, &sim] {
+                           bankAtBackup = sim.bank();
+                           m()->menuItemChosen (CommandMenu::backupNow);
+                       },
+                       { "OK", "OK" }, [m] { return ! m()->isBankJobRunning() && newestBackup().existsAsFile(); },
+                       [] { return expect (newestBackup().getSize() > 0, "the backup file is empty"); }, "backup-confirmation" });
+    steps.back().timeoutMs = 30000;
+
+    steps.push_back ({ "factory reset",
+                       [this, m, &sim] {
+                           bankBefore = sim.bank();
+                           m()->menuItemChosen (CommandMenu::factoryReset);
+                       },
+                       { "OK", "OK" }, [m] { return ! m()->isBankJobRunning(); },
+                       [this, &sim] { return expect (sim.bank() != bankBefore, "the pedal's bank did not change"); },
+                       "factory-reset-confirmation" });
+    steps.back().timeoutMs = 30000;
+
+    steps.push_back ({ "restore the backup",
+                       [m] {
+                           m()->bankCommands->seams.chooseBackupFile = [] (juce::FileChooser&) { return newestBackup(); };
+                           m()->menuItemChosen (CommandMenu::restore);
+                       },
+                       { "OK", "OK" }, [m] { return ! m()->isBankJobRunning(); },
+                       [this, &sim] { return expect (sim.bank() == bankAtBackup, "the pedal's bank is not the backup"); },
+                       "restore-confirmation" });
+    steps.back().timeoutMs = 30000;
+
+    // ---- settings ---------------------------------------------------------------------
+    auto changeFirstChoice = [] (juce::Component& panel) {
+        auto* box = findShowing<juce::ComboBox> (panel, [] (juce::ComboBox& b) { return b.getNumItems() > 1 && b.isEnabled(); });
+        if (box != nullptr)
+            box->setSelectedItemIndex ((box->getSelectedItemIndex() + 1) % box->getNumItems(), juce::sendNotificationSync);
+        return box != nullptr;
+    };
+
+    steps.push_back ({ "global settings: a choice changed and saved",
+                       [this, m, &sim] {
+                           {
+                               auto l = sim.lock();
+                               settingsBefore = sim.settings;
+                           }
+                           m()->menuItemChosen (CommandMenu::globalSettings);
+                       },
+                       { "Save config" }, nullptr,
+                       [this, m, &sim] {
+                           auto l = sim.lock();
+                           return all ({ expect (sim.settings != settingsBefore, "the pedal's settings did not change"),
+                                         expect (std::memcmp (sim.settings.data(), m()->globalSettingsBlock, 25) == 0,
+                                                 "the pedal's settings differ from the dialog's") });
+                       },
+                       "global-settings" });
+    steps.back().onDialog = [=] (juce::AlertWindow& dialog) { changeFirstChoice (dialog); };
+
+    steps.push_back ({ "MIDI CC mapping: a number changed and saved",
+                       [this, m, &sim] {
+                           {
+                               auto l = sim.lock();
+                               mapBefore = sim.midiMap;
+                           }
+                           m()->menuItemChosen (CommandMenu::midiMapping);
+                       },
+                       { "Save config" }, nullptr,
+                       [this, &sim] {
+                           auto l = sim.lock();
+                           return expect (sim.midiMap[0] == freeCC && sim.midiMap != mapBefore,
+                                          "the pedal's map did not take CC " + std::to_string (freeCC) + " for the first function");
+                       },
+                       "midi-mapping" });
+    steps.back().onDialog = [this, m] (juce::AlertWindow&) {
+        // a CC number no function uses yet: no swap question
+        auto& panel = *m()->midiPanel;
+        for (int cc = 127; cc >= 0; --cc)
+            if (std::find (panel.map.bytes.begin(), panel.map.bytes.end(), (uint8_t) cc) == panel.map.bytes.end())
+            {
+                freeCC = cc;
+                break;
+            }
+        panel.box (0).setText (juce::String (freeCC), juce::sendNotificationSync);
+    };
+
+    // ---- the version check against the update server ---------------------------------------
+    steps.push_back ({ "settings unreadable: the retrieve-data dialog checks for updates against the server",
+                       [m, &sim] {
+                           SimFaultRule garbled;
+                           garbled.kind = SimFault::badCrc;
+                           garbled.command = 0x02;
+                           garbled.times = -1;
+                           sim.addFault (garbled);
+                           m()->menuItemChosen (CommandMenu::globalSettings);
+                       },
+                       { "Check for updates", "OK" }, nullptr,
+                       [this, m, &sim] {
+                           sim.clearFaults();
+                           return all ({ expect (m()->connectButton->isEnabled() && m()->presetPanel->isEnabled(),
+                                                 "the window's children are still disabled"), expect (server->requests() >= 1, "the server was not asked"),
+                                         expect (! ProgramFolders::downloads().getChildFile (DownloadAddresses::versionFileName).exists(),
+                                                 "the reference file was left behind") });
+                       },
+                       "check-for-updates" });
+
+    // ---- firmware update from a package file ----------------------------------------------
+    steps.push_back ({ "pedal started in its bootloader: Connect shows the update panel",
+                       [&sim, m] {
+                           sim.setMode (SimMode::bootloader);
+                           m()->connectButton->triggerClick();
+                       },
+                       {}, [m] { return m()->updatePanel->isShowing() && m()->updatePanel->haveFileButton->isShowing(); },
+                       [m] { return expect (m()->inBootloader == 1, "not in bootloader mode"); }, "update-panel" });
+
+    steps.push_back ({ "menu in bootloader mode: \">Quit updater\"",
+                       [m, lastMenuClick] {
+                           *lastMenuClick = 0;
+                           m()->menuButton->triggerClick();
+                       },
+                       {},
+                       menuOpen,
+                       [m] {
+                           return all ({ menuMatches (*m(), ">Quit updater"),
+                                         expect (juce::PopupMenu::dismissAllActiveMenus(), "no menu was open") });
+                       },
+                       "menu-bootloader" });
+
+    steps.push_back ({ "\"I have the file\": the package is read",
+                       [this, m] {
+                           FirmwarePackageBuilder package;
+                           firmwarePackage = ProgramFolders::home().getChildFile ("QZ_firmware_v1.6.2.fdt");
+                           package.write (firmwarePackage.getFullPathName().toStdString());
+                           m()->updatePanel->haveFileButton->triggerClick();
+                       },
+                       {}, [m] { return m()->updatePanel->updateButton->isShowing(); },
+                       [m] {
+                           return expect (m()->updatePanel->updateButton->getButtonText() == "Update to Firmware 1.6.2",
+                                          "update button reads " + m()->updatePanel->updateButton->getButtonText().toStdString());
+                       },
+                       "update-panel-package" });
+
+    steps.push_back ({ "firmware update: written, verified, the pedal back in application mode",
+                       [&sim, m] {
+                           sim.sectionOrder.clear();
+                           m()->updatePanel->updateButton->triggerClick();
+                       },
+                       {}, [m, &sim] { return sim.mode == SimMode::application && m()->inBootloader == 0 && m()->isConnected == 1
+                                              && ! m()->updatePanel->isShowing(); },
+                       [m, &sim] {
+                           return all ({ expect (sim.sectionOrder.size() == 10, "sections written: " + std::to_string (sim.sectionOrder.size())),
+                                         expect (logHas (*m(), "Firmware update completed."), "no completion line in the log") });
+                       },
+                       "firmware-update" });
+    steps.back().timeoutMs = 60000;
+
+    // ---- once more in the bootloader: the newest package downloaded, then Cancel -------------
+    steps.push_back ({ "bootloader again: \"I do not have the files\" downloads the newest package",
+                       [this, m, &sim] {
+                           const auto package = FirmwarePackageBuilder().bytes();
+                           server->serve (DownloadAddresses::firmwarePath, { 200, std::string (package.begin(), package.end()) });
+                           sim.setMode (SimMode::bootloader);
+                           m()->connectButton->triggerClick();
+                       },
+                       {}, [m] { return m()->updatePanel->isShowing() && m()->updatePanel->downloadButton->isShowing(); },
+                       nullptr });
+    steps.push_back ({ "the downloaded package is read",
+                       [m] { m()->updatePanel->downloadButton->triggerClick(); },
+                       {}, [m] { return m()->updatePanel->updateButton->isShowing(); },
+                       [m] {
+                           return expect (m()->updatePanel->updateButton->getButtonText() == "Update to Firmware 1.6.2",
+                                          "update button reads " + m()->updatePanel->updateButton->getButtonText().toStdString());
+                       },
+                       "update-panel-downloaded" });
+    steps.push_back ({ "Cancel leaves the bootloader and reconnects",
+                       [m] { m()->updatePanel->cancelButton->triggerClick(); },
+                       {}, [m, &sim] { return sim.mode == SimMode::application && m()->inBootloader == 0 && m()->isConnected == 1
+                                              && ! m()->updatePanel->isShowing() && m()->isLiveReadRunning(); },
+                       [m] {
+                           return expect (! FirmwareWorkflow::downloadedPackage().exists(), "the downloaded package was left behind");
+                       } });
+    steps.back().timeoutMs = 30000;
+
+    // ---- web pages, About and the quit guard ------------------------------------------------
+    steps.push_back ({ "web pages through the one base address",
+                       [m] {
+                           m()->menuItemChosen (CommandMenu::checkForUpdates);
+                           m()->menuItemChosen (CommandMenu::reportProblem);
+                           m()->menuItemChosen (CommandMenu::registerPedal);
+                       },
+                       {}, [this] { return openedPages.size() >= 3; },
+                       [this] {
+                           for (const auto& page : openedPages)
+                               if (! page.startsWith (CommandMenu::webSite))
+                                   return "page outside the maker's site: " + page.toStdString();
+                           return std::string();
+                       } });
+
+    steps.push_back ({ "About window", [m] { m()->menuItemChosen (CommandMenu::about); }, {},
+                       [m] { return m()->aboutWindow->isCurrentlyModal(); }, nullptr, "about" });
+    steps.back().pressOkOnOthers = false;
+
+    steps.push_back ({ "menu quit refused while the About window is open", [m] { m()->menuItemChosen (CommandMenu::quit); },
+                       { "Go back", "OK" }, nullptr,
+                       [m] { return expect (! m()->aboutWindow->isCurrentlyModal(), "the About window is still open"); },
+                       "quit-refused" });
+
+    // ---- quit --------------------------------------------------------------------------------
+    steps.push_back ({ "quit from the menu",
+                       [this, m] {
+                           auto* app = juce::JUCEApplicationBase::getInstance();
+                           std::cout << (failureCount == 0 ? "scripted run passed" : "scripted run FAILED") << std::endl;
+                           app->setApplicationReturnValue (failureCount == 0 ? 0 : 1);
+                           m()->menuItemChosen (CommandMenu::quit);
+                       },
+                       {}, [] { return false; }, nullptr });
+    steps.back().timeoutMs = 5000;
+}

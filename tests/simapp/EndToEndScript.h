@@ -1,0 +1,84 @@
+#pragma once
+
+// Drives every user workflow of the real window against the simulated pedal,
+// one step after another, and checks each step's outcome. Modal dialogs are
+// answered by pressing their own buttons; the file choosers, the browser, the
+// documents and the internet are answered through the program's seams.
+
+#include "app/MainComponent.h"
+#include "sim/SimPedal.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class LoopbackHttpServer;
+
+class EndToEndScript : private juce::Timer
+{
+public:
+    /** screenshots: a folder for one PNG per workflow's main moment; an invalid File takes none. */
+    EndToEndScript (std::shared_ptr<SimPedal> pedal, juce::File screenshots);
+    ~EndToEndScript() override;
+
+    /** The seams the window is built with: the update server on 127.0.0.1, the browser and documents recorded. */
+    MainComponent::Seams windowSeams();
+
+    /** Starts the steps once the window stands. */
+    void start();
+
+    /** Failed checks and the pedal's protocol violations; zero means the run passed. */
+    int failures() const { return failureCount; }
+
+private:
+    struct Step
+    {
+        std::string name;
+        std::function<void()> act;                   // posted to the message loop: it may run a modal loop
+        std::vector<std::string> answers;            // buttons pressed, in order, on the dialogs that come up
+        std::function<bool()> done;                  // polled until true (and no dialog is open)
+        std::function<std::string()> check;          // empty text: passed
+        std::string screenshot;                      // taken of the first dialog, or of the window when done
+        int timeoutMs = 15000;
+        std::function<void (juce::AlertWindow& dialog)> onDialog;  // fills the first dialog in before its answer
+        bool pressOkOnOthers = true;                 // further boxes get "OK"
+    };
+
+    void timerCallback() override;
+    void addSteps();
+    bool answerDialog (Step& step);
+    void finishStep (Step& step, const std::string& failure);
+    void shoot (const std::string& name);
+    MainComponent* main() const;
+    std::string violations() const;
+
+    std::shared_ptr<SimPedal> pedal;
+    juce::File screenshotFolder;
+    std::unique_ptr<LoopbackHttpServer> server;
+    std::vector<Step> steps;
+    size_t current = 0;
+    bool started = false;
+    juce::int64 stepStart = 0;
+    size_t answered = 0;
+    bool shotTaken = false;
+    bool dialogPrepared = false;
+    juce::uint32 lastPress = 0;
+    std::string reportedViolations;
+    int failureCount = 0;
+    juce::StringArray openedPages;
+    juce::StringArray openedDocuments;
+    juce::File importSource;
+    juce::File firmwarePackage;
+    int freeCC = -1;
+
+    // what earlier steps leave for later ones
+    std::vector<uint8_t> bankBefore;
+    std::vector<uint8_t> bankAtBackup;
+    std::array<uint8_t, 25> settingsBefore {};
+    std::array<uint8_t, 128> mapBefore {};
+    int libraryFilesBefore = 0;
+};
