@@ -77,25 +77,14 @@ namespace LibrarySync
             {
                 std::string bytes;
                 const bool whole = AtomicFile::read (file, bytes, PresetFile::maxFileSize);
-                auto object = whole ? PresetFile::parseObject (bytes) : std::nullopt;
-                if (object)
+                const auto retitled = whole ? PresetFile::retitled (bytes, titlePart, shortened) : std::nullopt;
+                if (retitled)
                 {
-                    const auto author = PresetNames::trim (PresetFile::authorOf (*object));
+                    const auto author = PresetNames::trim (retitled->author);
                     if (! author.empty())
                         row.author = author;
-
-                    if (PresetFile::isFlat (*object))
-                    {
-                        if (shortened && object->contains ("name"))
-                            PresetFile::setMember (*object, "name", Utf8Text::valid (titlePart));
-                        const auto chars = Utf8Text::split (titlePart);
-                        for (size_t k = 0; k < PresetNames::titleLength; ++k)
-                            PresetFile::setMember (*object, "title_char" + std::to_string (k + 1),
-                                                   k < chars.size() ? (int64_t) chars[k].code : (int64_t) 32);
-                        const auto rewritten = PresetFile::multiLine (*object);
-                        if (rewritten != bytes)
-                            AtomicFile::write (file, rewritten);
-                    }
+                    if (retitled->rewritten && *retitled->rewritten != bytes)
+                        AtomicFile::write (file, *retitled->rewritten);
                 }
 
                 const auto target = PresetNames::fileName (titlePart, row.author);
