@@ -56,6 +56,11 @@ namespace AtomicFile
             if (fd < 0)
                 return false;
             bool ok = ! fullDisk && fill (fd);
+            // start writing the data out now: a file system that does so on a
+            // replacing rename (for the new data to be on disk before the new
+            // name is) then does it here, outside the folder's lock
+            if (ok)
+                ::sync_file_range (fd, 0, 0, SYNC_FILE_RANGE_WRITE);
             ok = (::close (fd) == 0) && ok;
             if (ok)
                 ok = ::rename (temporary.c_str(), target.c_str()) == 0;

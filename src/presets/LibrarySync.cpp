@@ -5,6 +5,12 @@
 #include "presets/PresetNames.h"
 #include "presets/Utf8Text.h"
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <system_error>
+#include <thread>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -24,10 +30,13 @@ namespace LibrarySync
             return ::stat (p.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
         }
 
-        // Files matching *.json (any case) directly in the folder, in listing order.
-        std::vector<std::string> listPresetFiles (const fs::path& library)
+        // Files matching *.json (any case) directly in the folder, in listing
+        // order; plain is cleared when one of them is not a regular file itself
+        // (a link).
+        std::vector<std::string> listPresetFiles (const fs::path& library, bool& plain)
         {
             std::vector<std::string> names;
+            plain = true;
             DIR* dir = ::opendir (library.c_str());
             if (dir == nullptr)
                 return names;
@@ -36,26 +45,43 @@ namespace LibrarySync
                 const std::string name = entry->d_name;
                 if (name == ".json" || ! Utf8Text::endsWithIgnoringCase (name, ".json"))
                     continue;
-                if (entry->d_type == DT_REG || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-                                                && isRegularFile (library / name)))
+                if (entry->d_type == DT_REG)
                     names.push_back (name);
+                else if ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && isRegularFile (library / name))
+                {
+                    names.push_back (name);
+                    struct stat info {};
+                    if (::lstat ((library / name).c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
+                        plain = false;
+                }
             }
             ::closedir (dir);
             return names;
         }
 
-        // Phase 2 for one element: normalises the file, returns its row.
-        LibraryRow normalise (const fs::path& library, std::string& indexName, bool& indexChanged,
-                              int number, std::ostream& diagnostics)
+        // One element of the index on its way to a row.
+        struct Element
         {
-            const std::string name = indexName;
-            std::string base = name;
+            std::string name;        // the file's name as listed
+            bool shortened = false;  // its title part was cut to the title length
+            bool present = false;    // a regular file, read or not
+            bool failed = false;     // something went wrong: no rename
+            LibraryRow row;
+        };
+
+        // The title part and the row's start; a shortened name is reported and
+        // shortens the index entry.
+        Element startRow (std::string& indexName, bool& indexChanged, int number, std::ostream& diagnostics)
+        {
+            Element e;
+            e.name = indexName;
+            std::string base = e.name;
             if (Utf8Text::endsWithIgnoringCase (base, ".json"))
                 base.resize (base.size() - 5);
 
             std::string titlePart = base;
-            const bool shortened = Utf8Text::count (base) >= 15;
-            if (shortened)
+            e.shortened = Utf8Text::count (base) >= 15;
+            if (e.shortened)
             {
                 titlePart = Utf8Text::first (base, PresetNames::titleLength);
                 diagnostics << "newFileName:" << titlePart << ".json" << std::endl;
@@ -63,50 +89,93 @@ namespace LibrarySync
                 indexChanged = true;
             }
 
-            LibraryRow row;
-            row.number = number;
-            row.title = titlePart;
-            row.author = PresetNames::unknownAuthor;
-            row.fileName = name;
+            e.row.number = number;
+            e.row.title = titlePart;
+            e.row.author = PresetNames::unknownAuthor;
+            e.row.fileName = e.name;
+            return e;
+        }
 
-            const auto file = library / name;
+        // The file's author, and its title characters rewritten. Touches no
+        // file but the element's own, so elements may go in any order.
+        void retitleFile (const fs::path& library, Element& e)
+        {
+            const auto file = library / e.name;
             if (! isRegularFile (file))
-                return row;
-
+                return;
+            e.present = true;
             try
             {
                 std::string bytes;
                 const bool whole = AtomicFile::read (file, bytes, PresetFile::maxFileSize);
-                auto object = whole ? PresetFile::parseObject (bytes) : std::nullopt;
-                if (object)
+                const auto retitled = whole ? PresetFile::retitled (bytes, e.row.title, e.shortened) : std::nullopt;
+                if (retitled)
                 {
-                    const auto author = PresetNames::trim (PresetFile::authorOf (*object));
+                    const auto author = PresetNames::trim (retitled->author);
                     if (! author.empty())
-                        row.author = author;
-
-                    if (PresetFile::isFlat (*object))
-                    {
-                        if (shortened && object->contains ("name"))
-                            PresetFile::setMember (*object, "name", Utf8Text::valid (titlePart));
-                        const auto chars = Utf8Text::split (titlePart);
-                        for (size_t k = 0; k < PresetNames::titleLength; ++k)
-                            PresetFile::setMember (*object, "title_char" + std::to_string (k + 1),
-                                                   k < chars.size() ? (int64_t) chars[k].code : (int64_t) 32);
-                        const auto rewritten = PresetFile::multiLine (*object);
-                        if (rewritten != bytes)
-                            AtomicFile::write (file, rewritten);
-                    }
+                        e.row.author = author;
+                    if (retitled->rewritten && *retitled->rewritten != bytes)
+                        AtomicFile::write (file, *retitled->rewritten);
                 }
-
-                const auto target = PresetNames::fileName (titlePart, row.author);
-                if (target != name && AtomicFile::renameNoReplace (file, library / target))
-                    row.fileName = target;
             }
             catch (...)
             {
-                // a file that cannot be read, rewritten or renamed keeps its state
+                e.failed = true;   // a file that cannot be read or rewritten keeps its state
             }
-            return row;
+        }
+
+        // The file's library name. Which of two files claiming one name gets
+        // it depends on the order, so the elements go in index order.
+        void renameFile (const fs::path& library, Element& e)
+        {
+            if (! e.present || e.failed)
+                return;
+            try
+            {
+                const auto target = PresetNames::fileName (e.row.title, e.row.author);
+                if (target != e.name && AtomicFile::renameNoReplace (library / e.name, library / target))
+                    e.row.fileName = target;
+            }
+            catch (...)
+            {
+                // a file that cannot be renamed keeps its name
+            }
+        }
+
+        std::atomic<int> threadLimit { 4 };
+
+        // Runs work (0..count-1) over a few threads; returns when all is done.
+        void forEachIndex (size_t count, const std::function<void (size_t)>& work)
+        {
+            constexpr size_t perThread = 16;   // fewer files are not worth a thread
+            const auto hardware = std::max (1u, std::thread::hardware_concurrency());
+            const auto threads = std::min ({ (size_t) std::max (1, threadLimit.load()), (size_t) hardware,
+                                             count / perThread });
+            if (threads <= 1)
+            {
+                for (size_t i = 0; i < count; ++i)
+                    work (i);
+                return;
+            }
+            std::atomic<size_t> next { 0 };
+            auto drain = [&] {
+                for (size_t i; (i = next.fetch_add (1)) < count;)
+                    work (i);
+            };
+            std::vector<std::thread> pool;
+            pool.reserve (threads - 1);
+            try
+            {
+                for (size_t t = 1; t < threads; ++t)
+                    pool.emplace_back (drain);
+            }
+            catch (const std::system_error&)
+            {
+                // no more threads: the ones running and this one do it all
+            }
+            drain();
+            for (auto& thread : pool)
+                thread.join();
         }
     }
 
@@ -125,8 +194,9 @@ namespace LibrarySync
             return std::nullopt;
 
         std::vector<std::string> names;
+        bool plain = true;
         if (isDirectory (library))
-            names = listPresetFiles (library);
+            names = listPresetFiles (library, plain);
         for (const auto& name : names)
             diagnostics << "Adding " << name << "..." << std::endl;
 
@@ -137,15 +207,41 @@ namespace LibrarySync
             return std::nullopt;
 
         // Phase 2: the rows, each file given its library name
-        std::vector<LibraryRow> rows;
-        rows.reserve (names.size());
+        std::vector<Element> elements;
+        elements.reserve (names.size());
         bool changed = false;
         for (auto& name : names)
-            rows.push_back (normalise (library, name, changed, (int) rows.size() + 1, diagnostics));
+            elements.push_back (startRow (name, changed, (int) elements.size() + 1, diagnostics));
+
+        // Each file's contents concern that file alone: they may be handled in
+        // parallel. A link may lead to another file of the library, so a folder
+        // holding one goes file by file, each renamed before the next is read.
+        if (plain)
+        {
+            forEachIndex (elements.size(), [&] (size_t i) { retitleFile (library, elements[i]); });
+            for (auto& e : elements)
+                renameFile (library, e);
+        }
+        else
+            for (auto& e : elements)
+            {
+                retitleFile (library, e);
+                renameFile (library, e);
+            }
+
+        std::vector<LibraryRow> rows;
+        rows.reserve (elements.size());
+        for (auto& e : elements)
+            rows.push_back (std::move (e.row));
 
         if (changed)
             AtomicFile::write (index, PresetFile::indexChanged (names));
         return rows;
+    }
+
+    void limitThreads (int threads)
+    {
+        threadLimit = threads;
     }
 
     fs::path fileForRow (const fs::path& library, const std::vector<LibraryRow>& rows, int row)

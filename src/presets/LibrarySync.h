@@ -21,6 +21,9 @@ struct LibraryRow
 // over a folder (no JUCE); the panel that shows the rows calls it on the
 // message thread.
 //
+// A large library's files are rewritten by a few threads; their order, the
+// renames and the diagnostics stay those of one file after the other.
+//
 // A rename never replaces another file: a preset whose name is taken keeps its
 // own, and its row carries the name it really has. A file is rewritten only
 // when its bytes change, and the index is written once per phase.
@@ -37,4 +40,8 @@ namespace LibrarySync
     fs::path fileForRow (const fs::path& library, const std::vector<LibraryRow>& rows, int row);
 
     fs::path indexFile (const fs::path& library);
+
+    // At most this many threads rewrite the files of one run (4 at the start;
+    // 1 does it all on the calling thread). The result is the same either way.
+    void limitThreads (int threads);
 }

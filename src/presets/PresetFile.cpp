@@ -1,5 +1,6 @@
 #include "presets/PresetFile.h"
 
+#include "presets/PresetFileScan.h"
 #include "presets/Utf8Text.h"
 
 #include <cstddef>
@@ -350,5 +351,32 @@ namespace PresetFile
     void setMember (Json& object, const std::string& key, Json value)
     {
         object[key] = std::move (value);   // ordered_json keeps an existing member's place
+    }
+
+    std::optional<Retitled> retitled (std::string_view bytes, std::string_view titlePart, bool renamed)
+    {
+        if (auto quick = PresetFileScan::retitled (bytes, titlePart, renamed))
+            return quick;
+        return retitledByParser (bytes, titlePart, renamed);
+    }
+
+    std::optional<Retitled> retitledByParser (std::string_view bytes, std::string_view titlePart, bool renamed)
+    {
+        auto object = parseObject (bytes);
+        if (! object)
+            return std::nullopt;
+        Retitled result;
+        result.author = authorOf (*object);
+        if (isFlat (*object))
+        {
+            if (renamed && object->contains ("name"))
+                setMember (*object, "name", Utf8Text::valid (titlePart));
+            const auto chars = Utf8Text::split (titlePart);
+            for (size_t k = 0; k < (size_t) titleLength; ++k)
+                setMember (*object, "title_char" + std::to_string (k + 1),
+                           k < chars.size() ? (int64_t) chars[k].code : (int64_t) 32);
+            result.rewritten = multiLine (*object);
+        }
+        return result;
     }
 }

@@ -90,4 +90,20 @@ namespace PresetFile
 
     // Sets a member in place, or appends it when missing.
     void setMember (Json& object, const std::string& key, Json value);
+
+    // What the library synchronisation makes of a file's bytes: the "Author"
+    // by the text rule (not trimmed) and, for a flat object, its multi-line
+    // form with title_char1..14 set from the title part (the characters' codes,
+    // 32 after its end) and, when renamed is set, an existing "name" set to the
+    // title part. Nothing when the bytes are no object.
+    struct Retitled
+    {
+        std::string author;
+        std::optional<std::string> rewritten;   // none when the object is not flat
+    };
+    std::optional<Retitled> retitled (std::string_view bytes, std::string_view titlePart, bool renamed);
+
+    // The same through the full JSON reader alone; retitled() takes a quicker
+    // path for the plain layout every export writes, with the same result.
+    std::optional<Retitled> retitledByParser (std::string_view bytes, std::string_view titlePart, bool renamed);
 }

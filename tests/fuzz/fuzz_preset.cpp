@@ -3,6 +3,7 @@
 // to the first line end) and the file's bytes.
 #include "presets/LibrarySync.h"
 #include "presets/PresetFile.h"
+#include "presets/PresetFileScan.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -46,6 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             (void) PresetFile::oneLine (*object);
         }
     }
+
+    // the quick reader of the plain layout declines or agrees with the full one
+    for (const bool renamed : { false, true })
+        if (const auto quick = PresetFileScan::retitled (input, "Title \xC3\xA9", renamed))
+        {
+            const auto full = PresetFile::retitledByParser (input, "Title \xC3\xA9", renamed);
+            if (! full || full->author != quick->author || full->rewritten != quick->rewritten)
+                __builtin_trap();
+        }
 
     // the synchronisation of a one-file folder
     const auto library = scratchLibrary();
