@@ -2,6 +2,7 @@
 
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
+#include "look/QuietTextEditor.h"
 
 namespace
 {
@@ -83,7 +84,7 @@ QZ_updatePanel::QZ_updatePanel()
     packageVersionLabel->setColour (juce::Label::textColourId, juce::Colours::white);
     addAndMakeVisible (*packageVersionLabel);   // empty bounds: drawn by paintOverChildren
 
-    releaseNotesEditor = std::make_unique<juce::TextEditor>();
+    releaseNotesEditor = std::make_unique<QuietTextEditor>();   // no desktop-wide mouse listener: an idle window sleeps
     releaseNotesEditor->setReadOnly (true);
     releaseNotesEditor->setMultiLine (true, true);
     releaseNotesEditor->setFont (makeFont (getFontForWeight (1), 18.0f));
