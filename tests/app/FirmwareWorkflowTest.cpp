@@ -1,4 +1,6 @@
 #include "MainComponentFixture.h"
+#include "common/Pump.h"
+#include "link/LinkTestFixture.h"
 
 #include "app/FirmwareWorkflow.h"
 #include "link/FirmwarePackageBuilder.h"
@@ -9,34 +11,12 @@
 
 namespace
 {
-bool pump (const std::function<bool()>& done, int timeoutMs = 30000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
 int openFileCount()
 {
     int n = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator ("/proc/self/fd"))
         ++n;
     return n;
-}
-
-SimFaultRule fault (SimFault kind, int command, int times = 1, int skip = 0)
-{
-    SimFaultRule r;
-    r.kind = kind;
-    r.command = command;
-    r.times = times;
-    r.skip = skip;
-    return r;
 }
 
 class FirmwareWorkflowTest : public MainComponentFixture
@@ -82,7 +62,7 @@ public:
     {
         main.buttonClicked (main.updatePanel->updateButton.get());
         main.stopTimer();
-        ASSERT_TRUE (pump ([&] { return ! main.isThreadRunning(); }));
+        ASSERT_TRUE (pumpUntil ([&] { return ! main.isThreadRunning(); }));
     }
 
     bool hasBox (const juce::String& text) const
@@ -120,7 +100,7 @@ TEST_F (FirmwareWorkflowTest, BootloaderConnectShowsTheUpdatePanel)
 
     // the live read ends by itself while the panel owns the link
     main->startLiveRead();
-    EXPECT_TRUE (pump ([&] { return ! main->isLiveReadRunning(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! main->isLiveReadRunning(); }, 5000));
 
     // the Connect button finds the bootloader again: the two ways to a package come back
     panel.showChoiceButtons (false);
@@ -140,7 +120,7 @@ TEST_F (FirmwareWorkflowTest, ProceedToUpdateRebootsIntoTheBootloaderAndThePanel
     auto main = makeFirmwareMain();
     main->stopTimer();
 
-    ASSERT_TRUE (pump ([&] { return ! main->isThreadRunning(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! main->isThreadRunning(); }));
     EXPECT_EQ (pedal().rebootCount, 1);
     EXPECT_EQ (main->timerState.load(), 100);
 
@@ -166,7 +146,7 @@ TEST_F (FirmwareWorkflowTest, RebootRequestThatFailsLeavesItsText)
     pedal().addFault (fault (SimFault::writeError, 0x0C));
     auto main = makeFirmwareMain();
     main->stopTimer();
-    ASSERT_TRUE (pump ([&] { return ! main->isThreadRunning(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! main->isThreadRunning(); }));
     EXPECT_EQ (main->timerState.load(), 101);
     EXPECT_EQ (main->usb->getProgressText(), "USB comm error.");
 }
@@ -451,7 +431,7 @@ TEST_F (FirmwareWorkflowTest, CancelLeavesTheBootloader)
         EXPECT_FALSE (main->updatePanel->isVisible());
         EXPECT_EQ (main->isConnected, 1);
         EXPECT_EQ (main->connectOrder, 109);
-        ASSERT_TRUE (pump ([&] { return ! main->isThreadRunning(); }));
+        ASSERT_TRUE (pumpUntil ([&] { return ! main->isThreadRunning(); }));
         main->stopTimer();
         EXPECT_EQ (pedal().leaveCount, leaves + 1);
         EXPECT_EQ (main->usb->getProgressText(), "Firmware update canceled.");
@@ -467,7 +447,7 @@ TEST_F (FirmwareWorkflowTest, ClosingTheWindowMidUpdateWaitsForTheJob)
     choose (*main, writePackage (p));
     main->buttonClicked (main->updatePanel->updateButton.get());
     main->stopTimer();
-    ASSERT_TRUE (pump ([&] { return pedal().requestsWithCommand (0x03).size() > 100; }));
+    ASSERT_TRUE (pumpUntil ([&] { return pedal().requestsWithCommand (0x03).size() > 100; }));
 
     main.reset();   // the job sees the exit request between sections and stops
     EXPECT_FALSE (pedal().versionStamp.has_value());

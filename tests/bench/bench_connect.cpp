@@ -4,6 +4,7 @@
 // served (the real time its delays took: on a busy machine a 2 ms sleep lasts
 // longer). The nominal sum of the latencies is reported beside it.
 #include <benchmark/benchmark.h>
+#include "bench/BenchSeams.h"
 
 #include "app/MainComponent.h"
 #include "link/HidInterface.h"
@@ -13,15 +14,6 @@
 
 namespace
 {
-MainComponent::Seams quietSeams()
-{
-    MainComponent::Seams seams;
-    seams.messageBox = [] (const juce::String&, const juce::String&) {};
-    seams.minimumFirmwareAlert = [] (MainComponent&, const juce::String&) { return 0; };
-    seams.quitApplication = [] {};
-    return seams;
-}
-
 void BM_FullConnect (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;

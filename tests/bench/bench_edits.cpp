@@ -4,6 +4,7 @@
 //   HID layer and its acknowledgement: under 50 us of CPU time;
 // - a live event's dispatch with the editor's refresh: under 1 ms.
 #include <benchmark/benchmark.h>
+#include "bench/BenchSeams.h"
 
 #include "app/MainComponent.h"
 #include "editor/QZ_parameters.h"
@@ -12,15 +13,6 @@
 
 namespace
 {
-MainComponent::Seams quietSeams()
-{
-    MainComponent::Seams seams;
-    seams.messageBox = [] (const juce::String&, const juce::String&) {};
-    seams.minimumFirmwareAlert = [] (MainComponent&, const juce::String&) { return 0; };
-    seams.quitApplication = [] {};
-    return seams;
-}
-
 struct Window
 {
     std::shared_ptr<SimHidInterface> sim = SimHidInterface::installAsDefault();

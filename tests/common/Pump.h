@@ -6,7 +6,7 @@
 #include <functional>
 
 // True once done() holds; false when timeoutMs pass first.
-inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
+inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 30000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! done())

@@ -45,14 +45,7 @@ protected:
 
     size_t filesInFolder() const { return (size_t) std::distance (fs::directory_iterator (folder), fs::directory_iterator()); }
 
-    /** Commands of the pedal's request log in order. */
-    std::vector<int> commands() const
-    {
-        std::vector<int> c;
-        for (const auto& r : pedal.requests())
-            c.push_back (r.command());
-        return c;
-    }
+    std::vector<int> commands() const { return pedal.requestCommands(); }
 };
 } // namespace
 

@@ -45,13 +45,7 @@ protected:
         return engine.run();
     }
 
-    std::vector<int> commands() const
-    {
-        std::vector<int> c;
-        for (const auto& r : pedal.requests())
-            c.push_back (r.command());
-        return c;
-    }
+    std::vector<int> commands() const { return pedal.requestCommands(); }
 };
 } // namespace
 

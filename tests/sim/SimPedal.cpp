@@ -267,6 +267,14 @@ std::vector<SimRequest> SimPedal::requestsWithCommand (int command) const
     return result;
 }
 
+std::vector<int> SimPedal::requestCommands() const
+{
+    std::vector<int> result;
+    for (auto& r : requests())
+        result.push_back (r.command());
+    return result;
+}
+
 std::vector<std::string> SimPedal::violations() const
 {
     std::lock_guard<std::mutex> l (mutex);

@@ -159,6 +159,8 @@ public:
     // ---- inspection ----------------------------------------------------------
     std::vector<SimRequest> requests() const;
     std::vector<SimRequest> requestsWithCommand (int command) const;
+    // The command byte of each logged request, in order.
+    std::vector<int> requestCommands() const;
     std::vector<std::string> violations() const;
     /** Every event the pedal emitted, in order (bytes 1..4 of the report). */
     std::vector<std::array<uint8_t, 4>> emittedEvents() const;
