@@ -130,12 +130,18 @@ int SimHidInterface::exit()
 
 std::vector<HidDeviceInfo> SimHidInterface::enumerate (uint16_t vendorId, uint16_t productId)
 {
-    std::lock_guard<std::mutex> l (mutex);
-    std::vector<HidDeviceInfo> result;
-    if (initFails)
-        return result;
+    // the pedals are asked after the list's lock is given back: a pedal's own lock
+    // may be held by a caller that looks the pedal up in this list
+    std::vector<Entry> present;
+    {
+        std::lock_guard<std::mutex> l (mutex);
+        if (initFails)
+            return {};
+        present = entries;
+    }
 
-    for (auto& e : entries)
+    std::vector<HidDeviceInfo> result;
+    for (auto& e : present)
     {
         if (e.pedal != nullptr && ! e.pedal->isPresent())
             continue;
@@ -147,11 +153,16 @@ std::vector<HidDeviceInfo> SimHidInterface::enumerate (uint16_t vendorId, uint16
 
 HidHandle SimHidInterface::open (uint16_t vendorId, uint16_t productId)
 {
-    std::lock_guard<std::mutex> l (mutex);
-    if (initFails || openFails)
-        return nullptr;
+    // as in enumerate: the pedals are asked without the list's lock
+    std::vector<Entry> candidates;
+    {
+        std::lock_guard<std::mutex> l (mutex);
+        if (initFails || openFails)
+            return nullptr;
+        candidates = entries;
+    }
 
-    for (auto& e : entries)
+    for (auto& e : candidates)
     {
         if (e.info.vendorId != vendorId || e.info.productId != productId)
             continue;
@@ -162,6 +173,7 @@ HidHandle SimHidInterface::open (uint16_t vendorId, uint16_t productId)
         h->pedal = e.pedal;
         h->generation = e.pedal->generation();
         auto key = reinterpret_cast<HidHandle> (h.get());
+        std::lock_guard<std::mutex> l (mutex);
         handles[key] = std::move (h);
         lastOpened = e.pedal.get();
         ++opens;
