@@ -26,7 +26,8 @@ export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 echo "== Tests (Debug, AddressSanitizer + UBSan, under Xvfb)"
 cd "$checks"
-xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j "$jobs"
+# three test processes a core: many of them spend their time waiting for the simulated pedal or a timer
+xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j "$((jobs * 3))"
 
 echo "== Fuzz targets (libFuzzer, bounded time)"
 bash "$root/scripts/fuzz.sh"
