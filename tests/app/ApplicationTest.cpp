@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Application.h"
+#include "app/ApplicationProbe.h"
 #include "app/MainComponent.h"
 #include "link/HidInterface.h"
 #include "look/QZ_theme.h"
@@ -15,23 +16,6 @@ struct NoPedal
     NoPedal() { sim->removeAllPedals(); }
     ~NoPedal() { HidInterface::setDefault(nullptr); }
 };
-
-struct QuitProbe
-{
-    int quits = 0;
-    juce::StringArray shown;
-};
-
-// An Application whose quit and refusal box are answered by the test.
-std::unique_ptr<Application> makeApplication(QuitProbe& probe)
-{
-    auto app = std::make_unique<Application>();
-    app->quitAction = [&probe] { ++probe.quits; };
-    app->showRefusal = [&probe](const juce::String& title, const juce::String& text, const juce::String& button) {
-        probe.shown.addArray({ title, text, button });
-    };
-    return app;
-}
 } // namespace
 
 TEST(Application, NameAndVersionAreTheSameText)

@@ -2,6 +2,7 @@
 // the pool, the outcome's box, log line and progress text, the reconnect, and
 // no quit, Connect or second job while one runs.
 #include "app/MainComponentFixture.h"
+#include "app/ApplicationProbe.h"
 #include "common/Pump.h"
 #include "common/BankFiles.h"
 
@@ -407,13 +408,10 @@ TEST_F (BankCommandsTest, QuitConnectAndASecondJobAreRefusedWhileEachJobRuns)
     for (auto kind : { BankCommands::Job::backup, BankCommands::Job::restore, BankCommands::Job::factoryReset })
     {
         SCOPED_TRACE ((int) kind);
-        int quits = 0;
-        juce::StringArray refusals;
-        Application app;
-        app.quitAction = [&] { ++quits; };
-        app.showRefusal = [&] (const juce::String&, const juce::String& text, const juce::String&) { refusals.add (text); };
-        app.initialise ({});
-        auto* main = dynamic_cast<MainComponent*> (app.mainWindow->getContentComponent());
+        QuitProbe quit;
+        auto app = makeApplication (quit);
+        app->initialise ({});
+        auto* main = dynamic_cast<MainComponent*> (app->mainWindow->getContentComponent());
         ASSERT_NE (main, nullptr);
         main->seams.messageBox = [this] (const juce::String& title, const juce::String& text) { probe.boxes.emplace_back (title, text); };
         main->seams.localTime = testNow;
@@ -440,10 +438,10 @@ TEST_F (BankCommandsTest, QuitConnectAndASecondJobAreRefusedWhileEachJobRuns)
         ASSERT_TRUE (main->isBankJobRunning());
         probe.boxes.clear();
 
-        app.mainWindow->closeButtonPressed();
-        app.systemRequestedQuit();
-        EXPECT_EQ (quits, 0);
-        EXPECT_EQ (refusals, (juce::StringArray { Application::quitRefusedText, Application::quitRefusedText }));
+        app->mainWindow->closeButtonPressed();
+        app->systemRequestedQuit();
+        EXPECT_EQ (quit.quits, 0);
+        EXPECT_EQ (quit.refusalTexts(), (juce::StringArray { Application::quitRefusedText, Application::quitRefusedText }));
 
         const int opens = sim->openCount();
         pedal().clearLog();
@@ -469,9 +467,9 @@ TEST_F (BankCommandsTest, QuitConnectAndASecondJobAreRefusedWhileEachJobRuns)
         EXPECT_EQ (pedal().applyCount, kind == BankCommands::Job::backup ? 0 : 1);
 
         // once it has ended, quitting is allowed again
-        app.systemRequestedQuit();
-        EXPECT_EQ (quits, 1);
-        app.shutdown();
+        app->systemRequestedQuit();
+        EXPECT_EQ (quit.quits, 1);
+        app->shutdown();
         pedal().applyCount = 0;
         probe.boxes.clear();
         confirmationTexts.clear();

@@ -2,6 +2,7 @@
 // pedal, every item's effect through the seams, the About window's place and
 // the menu's quit going through the window's quit guard.
 #include "app/MainComponentFixture.h"
+#include "app/ApplicationProbe.h"
 #include "common/Pump.h"
 #include "common/SnapshotFile.h"
 
@@ -201,13 +202,10 @@ TEST (CommandMenuQuit, QuitPassesTheWindowsGuard)
     std::shared_ptr<SimHidInterface> sim = SimHidInterface::installAsDefault();
     sim->removeAllPedals();
     {
-        int quits = 0;
-        juce::StringArray refusals;
-        Application app;
-        app.quitAction = [&] { ++quits; };
-        app.showRefusal = [&] (const juce::String&, const juce::String& text, const juce::String&) { refusals.add (text); };
-        app.initialise ({});
-        auto* main = dynamic_cast<MainComponent*> (app.mainWindow->getContentComponent());
+        QuitProbe quit;
+        auto app = makeApplication (quit);
+        app->initialise ({});
+        auto* main = dynamic_cast<MainComponent*> (app->mainWindow->getContentComponent());
         ASSERT_NE (main, nullptr);
 
         // with the bootloader's text the item quits the same way
@@ -221,16 +219,16 @@ TEST (CommandMenuQuit, QuitPassesTheWindowsGuard)
             dialog.enterModalState (false);
 
             main->menuItemChosen (CommandMenu::quit);
-            EXPECT_EQ (quits, bootloader);
-            EXPECT_EQ (refusals.size(), bootloader + 1);
-            EXPECT_EQ (refusals[bootloader], Application::quitRefusedText);
+            EXPECT_EQ (quit.quits, bootloader);
+            EXPECT_EQ (quit.refusalTexts().size(), bootloader + 1);
+            EXPECT_EQ (quit.refusalTexts()[bootloader], Application::quitRefusedText);
 
             dialog.exitModalState (0);
             dialog.removeFromDesktop();
             main->menuItemChosen (CommandMenu::quit);
-            EXPECT_EQ (quits, bootloader + 1);
+            EXPECT_EQ (quit.quits, bootloader + 1);
         }
-        app.shutdown();
+        app->shutdown();
     }
     HidInterface::setDefault (nullptr);
 }
