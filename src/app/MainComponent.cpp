@@ -1167,8 +1167,7 @@ void MainComponent::closeGlobalSettingsDialog()
 
     globalSettingsWindow->exitModalState (0);
     globalSettingsWindow->setVisible (false);
-    for (auto* child : getChildren())
-        child->setEnabled (true);
+    enableChildren (true);
 }
 
 int MainComponent::readMidiMap()
@@ -1181,20 +1180,30 @@ int MainComponent::writeMidiMap (const uint8_t* map128)
     return usb->writeMidiMap (map128);
 }
 
-void MainComponent::openGlobalSettings()
+void MainComponent::enableChildren (bool enabled)
+{
+    for (auto* child : getChildren())
+        child->setEnabled (enabled);
+}
+
+std::unique_ptr<juce::AlertWindow> MainComponent::openSettingsWindow (const juce::String& title)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (themes[2].get());
-    for (auto* child : getChildren())
-        child->setEnabled (false);
-    globalSettingsWindow = DialogKinds::titled ("Global Settings");
+    enableChildren (false);
+    auto window = DialogKinds::titled (title);
     // Escape would end the modal state and leave the window disabled: its buttons close it
-    globalSettingsWindow->setEscapeKeyCancels (false);
+    window->setEscapeKeyCancels (false);
+    return window;
+}
+
+void MainComponent::openGlobalSettings()
+{
+    globalSettingsWindow = openSettingsWindow ("Global Settings");
 
     if (! readGlobalSettings())
     {
         showRetrieveDataDialog();
-        for (auto* child : getChildren())
-            child->setEnabled (true);
+        enableChildren (true);
         return;
     }
 
@@ -1206,11 +1215,7 @@ void MainComponent::openGlobalSettings()
 
 void MainComponent::openMidiMapping()
 {
-    juce::LookAndFeel::setDefaultLookAndFeel (themes[2].get());
-    for (auto* child : getChildren())
-        child->setEnabled (false);
-    midiMapWindow = DialogKinds::titled ("MIDI CC Number Mapping");
-    midiMapWindow->setEscapeKeyCancels (false);
+    midiMapWindow = openSettingsWindow ("MIDI CC Number Mapping");
 
     const int result = readMidiMap();
     if (result != 0)
@@ -1218,8 +1223,7 @@ void MainComponent::openMidiMapping()
         // no dialog over a map that was never read: its "Save config" would overwrite the pedal's
         showInfo (result < 0 ? "Failed retrieving MIDI map data from pedal. You may need to power cycle the pedal and try again."
                              : "Error occured while retrieving MIDI map data, please try again.");
-        for (auto* child : getChildren())
-            child->setEnabled (true);
+        enableChildren (true);
         return;
     }
 
@@ -1261,8 +1265,7 @@ void MainComponent::closeMidiMapDialog()
     midiPanel->pageButtons[0]->setToggleState (true, juce::dontSendNotification);
     if (midiMapWindow != nullptr)
         DialogKinds::close (*midiMapWindow);
-    for (auto* child : getChildren())
-        child->setEnabled (true);
+    enableChildren (true);
 }
 
 //==============================================================================

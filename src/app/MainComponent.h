@@ -211,6 +211,10 @@ public:
     int readMidiMap();
     // 0 written, 1 a chunk refused three times, -1 I/O failure.
     int writeMidiMap (const uint8_t* map128);
+    // Every child of the window enabled or disabled (a settings dialog disables them while it is open).
+    void enableChildren (bool enabled);
+    // A settings dialog's window, the window's children disabled behind it; only its own buttons close it.
+    std::unique_ptr<juce::AlertWindow> openSettingsWindow (const juce::String& title);
     // The menu's ">Global settings": reads the block and shows it in its dialog.
     void openGlobalSettings();
     // The menu's ">MIDI CC number mapping": reads the map and shows it in its dialog.
