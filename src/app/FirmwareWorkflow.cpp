@@ -2,11 +2,9 @@
 
 #include "app/DownloadJobs.h"
 #include "app/DownloadWindow.h"
-#include "link/DownloadAddresses.h"
 
 #include "app/DialogKinds.h"
 #include "app/MainComponent.h"
-#include "app/ProgramFolders.h"
 #include "app/ProgramJobs.h"
 #include "app/StatusTimer.h"
 #include "link/FirmwareUpdateEngine.h"
@@ -41,9 +39,10 @@ FirmwareWorkflow::FirmwareWorkflow (MainComponent& owner) : main (owner)
     registerStates();
 }
 
-juce::File FirmwareWorkflow::downloadedPackage()
+juce::File FirmwareWorkflow::downloadedPackage() const
 {
-    return ProgramFolders::downloads().getChildFile (DownloadAddresses::firmwareFileName);
+    // where the firmware download puts it
+    return main.downloads->firmwareTarget();
 }
 
 juce::String FirmwareWorkflow::wrongFileText()

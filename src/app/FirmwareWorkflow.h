@@ -43,7 +43,7 @@ public:
     void showInBootloader();
 
     /** The downloaded package "qz-newest-firmware.fdt" in the downloads folder. */
-    static juce::File downloadedPackage();
+    juce::File downloadedPackage() const;
 
     static constexpr const char* openFailedText =
         "A problem is encountered while trying to open the firmware file. The file maybe corrupted or is being used "

@@ -202,11 +202,10 @@ TEST_F (FirmwareWorkflowTest, StatusTimerChains)
 
 TEST_F (FirmwareWorkflowTest, UpdateFromAChosenFile)
 {
-    const auto downloaded = FirmwareWorkflow::downloadedPackage();
+    auto main = makeFirmwareMain();
+    const auto downloaded = main->firmware->downloadedPackage();
     ASSERT_TRUE (downloaded.getParentDirectory().createDirectory());
     ASSERT_TRUE (downloaded.replaceWithText ("an older download"));
-
-    auto main = makeFirmwareMain();
     auto& panel = *main->updatePanel;
 
     struct Case { uint8_t s0, s1; uint32_t length; };
@@ -416,7 +415,7 @@ TEST_F (FirmwareWorkflowTest, CancelLeavesTheBootloader)
     {
         pedal().setMode (SimMode::bootloader);
         auto main = makeFirmwareMain();
-        const auto downloaded = FirmwareWorkflow::downloadedPackage();
+        const auto downloaded = main->firmware->downloadedPackage();
         if (c.downloadExists)
         {
             downloaded.getParentDirectory().createDirectory();

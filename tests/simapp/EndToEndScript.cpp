@@ -717,7 +717,7 @@ void EndToEndScript::addSteps()
                        {}, [m, &sim] { return sim.mode == SimMode::application && m()->inBootloader == 0 && m()->isConnected == 1
                                               && ! m()->updatePanel->isShowing() && m()->isLiveReadRunning(); },
                        [m] {
-                           return expect (! FirmwareWorkflow::downloadedPackage().exists(), "the downloaded package was left behind");
+                           return expect (! m()->firmware->downloadedPackage().exists(), "the downloaded package was left behind");
                        } });
     steps.back().timeoutMs = 30000;
 
