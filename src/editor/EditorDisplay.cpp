@@ -62,6 +62,14 @@ DelayTime delayTimeIndexes (int delayTimeMs, bool bpm)
     return t;
 }
 
+int tipsAlgorithm (const Parameters_t& p, int shownEngine)
+{
+    const auto explained = [] (int id) { return id == swellReverbId || id == infinityReverbId; };
+    const int shown = shownEngine == 0 ? p.algoId_X : p.algoId_Y;
+    const int other = shownEngine == 0 ? p.algoId_Y : p.algoId_X;
+    return explained (shown) ? shown : explained (other) ? other : -1;
+}
+
 EditorView compute (const Inputs& in)
 {
     jassert (in.params != nullptr);
@@ -84,8 +92,7 @@ EditorView compute (const Inputs& in)
 
     const int id = v.engines[(size_t) e].algorithmId;
     v.shownIsReverb = isReverb (id);
-    v.tipsVisible = p.algoId_X == swellReverbId || p.algoId_X == infinityReverbId
-                 || p.algoId_Y == swellReverbId || p.algoId_Y == infinityReverbId;
+    v.tipsVisible = tipsAlgorithm (p, e) >= 0;
     v.badge = e == 0 ? "X" : "Y";
 
     // parameter slots

@@ -99,6 +99,10 @@ namespace EditorDisplay
 
     EditorView compute (const Inputs& in);
 
+    // The reverb the help button explains: the shown engine's Swell or Infinity
+    // Reverb, else the other engine's; -1 when neither runs one (no help button).
+    int tipsAlgorithm (const Parameters_t& p, int shownEngine);
+
     // "Global: " + the ms text + " / " + the BPM text, from the shared tree's
     // ms-index and BPM-index (a BPM-index outside 0..2660 reads as 24 BPM).
     juce::String globalTempoText (int globalTidxMs, int globalTidxBpm);

@@ -821,12 +821,10 @@ void QZ_parameters::buttonClicked (Button* b)
     else if (inGroup (2))
     {
         // the button shows while either engine runs Swell or Infinity Reverb
-        int id = x == 0 ? params.algoId_X : params.algoId_Y;
-        if (id != 41 && id != 42)
-            id = x == 0 ? params.algoId_Y : params.algoId_X;
-        if (id == 41)
+        const int id = EditorDisplay::tipsAlgorithm (params, x);
+        if (id == AlgorithmCatalogue::swellReverbId)
             showInfoAlert ("Information: Swell Reverb", "Swell Reverb works best with the dry signal completely muted.");
-        else if (id == 42)
+        else if (id == AlgorithmCatalogue::infinityReverbId)
             showInfoAlert ("Information: Infinity Reverb",
                            "Infinity Reverb allows you to capture a brief snapshot of the sound that you are playing, and loop it indefinitely.\n\n"
                            "Press and hold down footswitch A/Y and footswitch B/X together. After 1 second of holding, the algorithm immediately begins to continuously capture a snapshot of whatever you are playing.\n\n"

@@ -82,3 +82,20 @@ TEST (EditorDisplay, AlgorithmBytesOutsideTheCatalogueShowAsVacant)
         }
     }
 }
+
+TEST (EditorDisplay, TheHelpButtonExplainsTheShownEnginesReverbElseTheOthers)
+{
+    struct Row { int x, y, shown, explained; };
+    const Row rows[] = {
+        { 41, 42, 0, 41 }, { 41, 42, 1, 42 },   // the shown engine's own first
+        { 32, 42, 0, 42 }, { 41, 32, 1, 41 },   // else the other engine's
+        { 32, 33, 0, -1 }, { 40, 43, 1, -1 },   // neither: no help button
+    };
+    for (const auto& r : rows)
+    {
+        Parameters_t p {};
+        p.algoId_X = (uint8_t) r.x;
+        p.algoId_Y = (uint8_t) r.y;
+        EXPECT_EQ (EditorDisplay::tipsAlgorithm (p, r.shown), r.explained) << r.x << " " << r.y << " shown " << r.shown;
+    }
+}
