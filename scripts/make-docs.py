@@ -119,6 +119,16 @@ def read_midi_functions():
     return groups, functions
 
 
+def read_midi_footnotes():
+    """The footnotes the MIDI panel prints under its table ("(*) ..."), as the panel has them."""
+    path = os.path.join(ROOT, 'src', 'settings', 'QZ_midiPanel.cpp')
+    with open(path, encoding='utf-8') as f:
+        notes = [s for s in c_strings(strip_comments(f.read())) if s.startswith('(*)')]
+    if not notes:
+        sys.exit('make-docs: the MIDI panel has no footnote for the functions marked *')
+    return notes
+
+
 # ---------------------------------------------------------------------------
 # Look
 
@@ -144,6 +154,7 @@ STYLES = {
                               spaceBefore=8, spaceAfter=4),
     'cell': ParagraphStyle('cell', fontName='Barlow', fontSize=8.5, leading=10, textColor=INK, alignment=TA_LEFT),
     'cellBold': ParagraphStyle('cellBold', fontName='Barlow-Medium', fontSize=8.5, leading=10, textColor=INK),
+    'note': ParagraphStyle('note', fontName='Barlow', fontSize=8.5, leading=10, textColor=INK, spaceBefore=3),
     'head': ParagraphStyle('head', fontName='Barlow-Bold', fontSize=8.5, leading=10, textColor=colors.white),
 }
 
@@ -214,7 +225,7 @@ def algorithms_reference(path, algorithms):
     build(path, landscape(A4), title, story)
 
 
-def midi_implementation(path, groups, functions):
+def midi_implementation(path, groups, functions, footnotes):
     title = 'MIDI Implementation Chart'
     story = [
         Paragraph('Aurelmontane ' + title, STYLES['title']),
@@ -230,8 +241,11 @@ def midi_implementation(path, groups, functions):
         for i in range(g['first'], g['first'] + g['count']):
             rows.append([cell(str(i)), cell(functions[i]['name'], 'cellBold'), cell(str(i)),
                          cell(functions[i]['range'])])
-        story.append(KeepTogether([Paragraph('%d. %s' % (number, g['name']), STYLES['heading']),
-                                   table(rows, widths)]))
+        block = [Paragraph('%d. %s' % (number, g['name']), STYLES['heading']), table(rows, widths)]
+        # a function marked * carries the panel's footnote under its group
+        if any(functions[i]['name'].endswith('*') for i in range(g['first'], g['first'] + g['count'])):
+            block += [Paragraph(escape(note), STYLES['note']) for note in footnotes]
+        story.append(KeepTogether(block))
     build(path, A4, title, story)
 
 
@@ -240,7 +254,7 @@ def write_all(folder):
     os.makedirs(folder, exist_ok=True)
     algorithms_reference(os.path.join(folder, 'algorithms-reference.pdf'), read_algorithms())
     groups, functions = read_midi_functions()
-    midi_implementation(os.path.join(folder, 'midi-implementation.pdf'), groups, functions)
+    midi_implementation(os.path.join(folder, 'midi-implementation.pdf'), groups, functions, read_midi_footnotes())
 
 
 def main():

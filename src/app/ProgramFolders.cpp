@@ -111,10 +111,12 @@ namespace ProgramFolders
 
     bool createPresetFolders()
     {
-        // without the documents folder none of ours could be made: make it too
+        // Without the documents folder none of ours could be made. A missing
+        // home/Documents is made (one level, in an existing home); any other
+        // documents folder, and every parent, is the user's to make.
         const auto documentsFolder = documents();
-        if (! documentsFolder.isDirectory())
-            documentsFolder.createDirectory();
+        if (! documentsFolder.isDirectory() && documentsFolder == home().getChildFile ("Documents"))
+            makeFolder (documentsFolder);
 
         const auto maker = documentsFolder.getChildFile ("Quenbridge");
         const auto program = maker.getChildFile ("DA Ridora");

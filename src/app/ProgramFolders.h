@@ -36,9 +36,11 @@ namespace ProgramFolders
     // stands in its place.
     juce::File temporary();
 
-    // Makes the documents folder, Documents/Quenbridge, .../DA Ridora and
-    // .../presets, each only when missing, outermost first. Failures are ignored; returns whether
-    // the presets folder exists afterwards.
+    // Makes Quenbridge, Quenbridge/DA Ridora and .../presets below the documents
+    // folder, each only when missing, outermost first (mode 0755). A missing
+    // documents folder is made only when it is home/Documents and home exists;
+    // no other parent is ever made. Failures are ignored; returns whether the
+    // presets folder exists afterwards.
     bool createPresetFolders();
 
     // Makes the downloads folder when missing; returns whether it exists.

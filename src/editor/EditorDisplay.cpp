@@ -27,8 +27,7 @@ SlotText slotTextFor (int id, int slot) noexcept
 
 juce::String globalTempoText (int globalTidxMs, int globalTidxBpm)
 {
-    const int bpm = TempoTables::BpmLUT.contains (globalTidxBpm) ? (int) TempoTables::BpmLUT[globalTidxBpm] : 24;
-    return "Global: " + juce::String ((long long) globalTidxMs + 30) + " ms / " + juce::String (bpm) + " BPM";
+    return "Global: " + juce::String ((long long) globalTidxMs + 30) + " ms / " + ValueScaling::bpmNumber (globalTidxBpm) + " BPM";
 }
 
 TempoText tempoDisplay (bool hasDelayTime, bool bpm, bool synced, int preDelay,
@@ -41,11 +40,11 @@ TempoText tempoDisplay (bool hasDelayTime, bool bpm, bool synced, int preDelay,
 
     const auto suffix = bpm ? " BPM" : " ms";
     if (synced)
-        return { ValueScaling::shortForm (bpm ? (double) BpmLUT[globalTidxBpm] : (double) MsLUT[globalTidxMs]) + suffix, timeValue };
+        return { (bpm ? ValueScaling::bpmNumber (globalTidxBpm) : juce::String ((int) MsLUT[globalTidxMs])) + suffix, timeValue };
 
     if (timeValue < 0)
         timeValue = 0;
-    return { ValueScaling::shortForm (bpm ? (double) BpmLUT[timeValue] : (double) MsLUT[timeValue]) + suffix, timeValue };
+    return { (bpm ? ValueScaling::bpmNumber (timeValue) : juce::String ((int) MsLUT[timeValue])) + suffix, timeValue };
 }
 
 DelayTime delayTimeIndexes (int delayTimeMs, bool bpm)
@@ -164,7 +163,6 @@ EditorView compute (const Inputs& in)
     v.volumeTrimText = PR::volumeTrimText (v.volumeTrimCode);
     v.inputPad = p.inputPad;
     v.inputPadText = PR::inputPadText (v.inputPad);
-    v.rampSlot = (int) PR::get (p, PR::rampSlot (e));
     return v;
 }
 }

@@ -94,7 +94,6 @@ namespace EditorDisplay
         juce::String volumeTrimText;
         int inputPad = 0;
         juce::String inputPadText;
-        int rampSlot = 15;                          // the shown engine's auto-ramp slot, 15 none
     };
 
     EditorView compute (const Inputs& in);

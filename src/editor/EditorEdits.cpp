@@ -27,8 +27,7 @@ namespace
 
     juce::String ownTimeText (int timeValue, bool bpm)
     {
-        return bpm ? ValueScaling::shortForm ((double) BpmLUT[timeValue]) + " BPM"
-                   : juce::String ((int) MsLUT[timeValue]) + " ms";
+        return bpm ? ValueScaling::bpmNumber (timeValue) + " BPM" : juce::String ((int) MsLUT[timeValue]) + " ms";
     }
 
     // The engine carries the global tempo: the five time properties of the tree.
@@ -132,7 +131,7 @@ juce::String coarseTime (State& s, int engine, int position)
         setGlobalTempo (s, engine, i, p);
 
     LW::time (s.word, engine, LW::TimeSub::coarsePosition, (uint16_t) juce::jlimit (0, 0xFFFF, position));
-    return bpm ? ValueScaling::shortForm ((double) BpmLUT[i]) + " BPM" : juce::String (i + 30) + " ms";
+    return ownTimeText (i, bpm);
 }
 
 StepResult timeStep (State& s, int engine, bool up, int reverbSliderValue)

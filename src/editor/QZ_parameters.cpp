@@ -246,6 +246,7 @@ void QZ_parameters::buildSliders()
             s->textFromValueFunction = toText;
         if (fromText)
             s->valueFromTextFunction = fromText;
+        s->updateText();   // the box shows the value's real text from the start
     };
     dynamicsSlider (attackSlider, 55, 58.0, " ms", scalings.scaleTextFromValue_Attack, scalings.scaleValueFromText_Attack);
     dynamicsSlider (releaseSlider, 60, 52.0, " ms", scalings.scaleTextFromValue_Release, scalings.scaleValueFromText_Release);
@@ -987,10 +988,19 @@ void QZ_parameters::showRoutingPopup()
                                 });
 }
 
+PopupMenu::Options QZ_parameters::algorithmMenuOptions (int engine) const
+{
+    // the engine's current algorithm is selected (highlighted), not only scrolled to
+    const int item = (engine == 0 ? params.algoId_X : params.algoId_Y) + 1;
+    return PopupMenu::Options().withTargetComponent (engine == 0 ? algorithmXButton.get() : algorithmYButton.get())
+        .withMinimumNumColumns (2)
+        .withItemThatMustBeVisible (item)
+        .withInitiallySelectedItem (item);
+}
+
 void QZ_parameters::showAlgorithmsXPopup()
 {
-    algorithmXMenu->showMenuAsync (PopupMenu::Options().withTargetComponent (algorithmXButton.get()).withMinimumNumColumns (2)
-                                       .withItemThatMustBeVisible (params.algoId_X + 1),
+    algorithmXMenu->showMenuAsync (algorithmMenuOptions (0),
                                    [safe = SafePointer<QZ_parameters> (this)] (int r) {
                                        if (safe != nullptr) safe->algorithmResult (0, r);
                                    });
@@ -998,8 +1008,7 @@ void QZ_parameters::showAlgorithmsXPopup()
 
 void QZ_parameters::showAlgorithmsYPopup()
 {
-    algorithmYMenu->showMenuAsync (PopupMenu::Options().withTargetComponent (algorithmYButton.get()).withMinimumNumColumns (2)
-                                       .withItemThatMustBeVisible (params.algoId_Y + 1),
+    algorithmYMenu->showMenuAsync (algorithmMenuOptions (1),
                                    [safe = SafePointer<QZ_parameters> (this)] (int r) {
                                        if (safe != nullptr) safe->algorithmResult (1, r);
                                    });
@@ -1646,8 +1655,9 @@ void QZ_parameters::paintOverChildren (Graphics& g)
 {
     const auto& r = layoutRects;
 
-    // the auto-ramp marker of the shown engine
-    const int ramp = view.rampSlot;
+    // the auto-ramp marker of the shown engine, read from the record at every
+    // repaint: a popup or the pedal may have moved it since the last refresh
+    const int ramp = (int) PR::get (params, PR::rampSlot (shownEngine()));
     if (ramp != (int) PR::noRampSlot && ramp >= 0 && ramp < 8)
     {
         const auto cell = *paramSlotRects[(size_t) ramp];

@@ -66,6 +66,9 @@ public:
     void showRoutingPopup();
     void showAlgorithmsXPopup();
     void showAlgorithmsYPopup();
+    // How an engine's algorithm menu opens: at its button, in two columns or
+    // more, with the engine's current algorithm selected.
+    juce::PopupMenu::Options algorithmMenuOptions (int engine) const;
     void showSwapPopup();
     // The ramp menu for a slot of the shown engine; the engine and slot are
     // taken now, so a change of view while the menu is open does not move the edit.

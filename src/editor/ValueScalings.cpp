@@ -131,7 +131,14 @@ juce::String textFromShowBpmLUT (double v)
     const auto p = truncIndex (v);
     if (! TempoTables::BpmCoarseLUT.contains (p))
         return {};
-    return shortForm (TempoTables::BpmLUT[TempoTables::BpmCoarseLUT[p]]);
+    return bpmNumber (TempoTables::BpmCoarseLUT[p]);
+}
+
+juce::String bpmNumber (int bpmIndex)
+{
+    // exact tenths, not the table's float: no rounding can add or drop a digit
+    const int tenths = TempoTables::BpmLUT.contains (bpmIndex) ? TempoTables::bpmTenths (bpmIndex) : 240;
+    return tenths % 10 == 0 ? juce::String (tenths / 10) : juce::String (tenths / 10) + "." + juce::String (tenths % 10);
 }
 
 juce::String textFromMasterVolume (double v)           { return shortForm (3.0 - v); }

@@ -33,6 +33,10 @@ namespace ValueScaling
     double msToBpmFromText (const juce::String& text);      // 60000 / n, n below 1 taken as 1
     juce::String textFromShowMsLUT (double v);              // ms of the coarse position, "" outside 0..98
     juce::String textFromShowBpmLUT (double v);             // BPM of the coarse position, "" outside 0..98
+    // The one text of a tempo, wherever the editor shows one: the BPM of a
+    // BPM-index with as few digits as it needs ("120", "65.9"); an index outside
+    // 0..2660 reads as 24.
+    juce::String bpmNumber (int bpmIndex);
     juce::String textFromMasterVolume (double v);           // 3 - v, short form
     double masterVolumeFromText (const juce::String& text); // 3 - x
 }
