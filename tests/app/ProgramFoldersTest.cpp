@@ -199,6 +199,29 @@ TEST_F (ProgramFoldersTest, PresetFoldersAreCreatedOnlyWhereMissing)
     EXPECT_FALSE (ProgramFolders::external().exists()) << "the library's folders are not start-up's to make";
 }
 
+// Start-up makes the three levels below the documents folder; of the folders
+// above them only a missing home/Documents, and only in an existing home.
+TEST_F (ProgramFoldersTest, NoParentAboveTheDocumentsFolderIsMade)
+{
+    // an XDG documents folder that is missing: neither it nor its parents, nor home/Documents
+    writeUserDirs ("XDG_DOCUMENTS_DIR=\"$HOME/deep/er/Docs\"\n");
+    EXPECT_FALSE (ProgramFolders::createPresetFolders());
+    EXPECT_FALSE (home.getChildFile ("deep").exists());
+    EXPECT_FALSE (home.getChildFile ("Documents").exists());
+
+    // the same folder present: the three levels below it
+    ASSERT_TRUE (home.getChildFile ("deep/er/Docs").createDirectory().wasOk());
+    EXPECT_TRUE (ProgramFolders::createPresetFolders());
+    EXPECT_TRUE (home.getChildFile ("deep/er/Docs/Quenbridge/DA Ridora/presets").isDirectory());
+
+    // a home that does not exist is not made, nor anything in it
+    home.getChildFile (".config").deleteRecursively();
+    const auto missingHome = home.getChildFile ("gone/away");
+    env.set ("HOME", missingHome.getFullPathName());
+    EXPECT_FALSE (ProgramFolders::createPresetFolders());
+    EXPECT_FALSE (home.getChildFile ("gone").exists());
+}
+
 TEST_F (ProgramFoldersTest, FoldersThatCannotBeMadeAreReportedNotFatal)
 {
     // a file where a folder should be stops every level below it, even for root
@@ -263,4 +286,23 @@ TEST_F (ProgramFoldersTest, TemporaryFolderIsPrivateAndRefusesImpostors)
     // a relative TMPDIR is not a folder: /tmp is used
     env.set ("TMPDIR", "relative");
     EXPECT_EQ (ProgramFolders::temporary().getParentDirectory(), juce::File ("/tmp"));
+}
+
+TEST_F (ProgramFoldersTest, TemporaryFolderRefusesAnotherUsersFolderOfItsName)
+{
+    const auto systemTemp = home.getChildFile ("tmp");
+    ASSERT_TRUE (systemTemp.createDirectory().wasOk());
+    env.set ("TMPDIR", systemTemp.getFullPathName());
+    const auto planted = systemTemp.getChildFile ("da-ridora-" + juce::String ((int) ::getuid()));
+    ASSERT_EQ (::mkdir (planted.getFullPathName().toRawUTF8(), 0777), 0);
+    ::chmod (planted.getFullPathName().toRawUTF8(), 0777);   // past the umask: open to everyone
+    const uid_t other = ::getuid() == 65534 ? 65533 : 65534;
+    if (::chown (planted.getFullPathName().toRawUTF8(), other, (gid_t) -1) != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+
+    EXPECT_EQ (ProgramFolders::temporary(), juce::File());
+    struct stat info {};
+    ASSERT_EQ (::lstat (planted.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_uid, other);
+    EXPECT_EQ (info.st_mode & 0777, 0777u) << "someone else's folder is left as it is";
 }

@@ -149,19 +149,29 @@ TEST (CrossoverPlot, ASliderThatIsNotASourceShowsButChangesNothing)
 
 TEST (CrossoverPlot, SlidersAndPlotMayGoInEitherOrder)
 {
-    {   // the plot first: the slider no longer calls it
+    {   // the plot first: the slider no longer calls it, so the bank stays as it was
         PlotBench b;
         b.plot.reset();
         b.slider.setValue (30.0, juce::sendNotificationSync);
+        EXPECT_EQ (b.bank.bandFrequencyIndex[0][0], 0);
+        EXPECT_EQ (b.bank.bandFrequency[0][0], 50);
     }
-    {   // the slider first: the plot forgets it
+    {   // the slider first: the plot forgets it and still follows the slider that remains
         CrossoverFilterBank bank;
+        bank.setStartupBandDefaults();
         Parameters_t params {};
         QZ_crossoverPlot plot (bank, params);
-        auto slider = std::make_unique<juce::Slider>();
-        plot.addSourceSlider (*slider);
-        slider.reset();
-    }
+        auto gone = std::make_unique<juce::Slider>();
+        juce::Slider kept;
+        kept.setRange (0.0, 90.0, 1.0);
+        plot.addSourceSlider (*gone);
+        plot.addSourceSlider (kept);
+        gone.reset();
+        ASSERT_EQ (plot.sourceSliders.size(), 2u);
+        EXPECT_EQ (plot.sourceSliders[0].getComponent(), nullptr);
+        kept.setValue (60.0, juce::sendNotificationSync);
+        EXPECT_EQ (bank.bandFrequency[0][0], 1000);
+    }   // the plot's destructor leaves the deleted slider alone (the sanitizer would see it)
 }
 
 TEST (CrossoverPlot, LegendsFollowTheCrossoverModeAndStayOnThePlot)

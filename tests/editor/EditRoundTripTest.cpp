@@ -347,6 +347,216 @@ TEST_F (EditRoundTrip, AMenuClosingAfterTheEditorIsGoneChangesNothing)
 {
     const auto handler = main->parametersPanel->makeRampHandler (1);
     main.reset();
-    handler (1);   // the editor is gone: the handler must not reach it
-    SUCCEED();
+    Parameters_t onPedal {};
+    {
+        auto l = pedal().lock();
+        std::memcpy (PR::bytes (onPedal), pedal().editBuffer.data(), 96);
+    }
+    pedal().clearLog();
+
+    handler (1);   // "Assign ramp" chosen after the window closed
+
+    EXPECT_TRUE (liveWordReports (pedal()).empty()) << "nothing may reach the pedal";
+    auto l = pedal().lock();
+    EXPECT_EQ (std::memcmp (pedal().editBuffer.data(), PR::bytes (onPedal), 96), 0);
+}
+
+// Menus opened for real and dismissed (Escape, a click elsewhere): the record,
+// the view and the pedal stay as they were, and no bubble appears.
+TEST_F (EditRoundTrip, ADismissedMenuChangesNothingAndSendsNothing)
+{
+    auto& editor = *main->parametersPanel;
+    struct Case { const char* what; std::function<void()> open; };
+    const Case cases[] = {
+        { "routing", [&] { editor.showRoutingPopup(); } },
+        { "swap", [&] { editor.showSwapPopup(); } },
+        { "ramp", [&] { editor.showAssignRampPopup (2); } },
+        { "algorithm X", [&] { editor.showAlgorithmsXPopup(); } },
+        { "algorithm Y", [&] { editor.showAlgorithmsYPopup(); } },
+    };
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto before = main->params;
+        const auto selected = editor.selectedParam;
+        const bool xShown = editor.showDspX;
+        editor.bubble->setVisible (false);
+        editor.bubbleText->setText ({});
+        pedal().clearLog();
+
+        c.open();
+        EXPECT_GT (modal.getNumModalComponents(), 0) << "the menu opened";
+        juce::PopupMenu::dismissAllActiveMenus();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        EXPECT_EQ (modal.getNumModalComponents(), 0);
+        EXPECT_EQ (std::memcmp (PR::bytes (before), PR::bytes (main->params), 96), 0);
+        EXPECT_EQ (editor.showDspX, xShown);
+        EXPECT_EQ (editor.selectedParam, selected);
+        EXPECT_TRUE (liveWordReports (pedal()).empty());
+        EXPECT_FALSE (editor.bubble->isVisible());
+    }
+}
+
+TEST_F (EditRoundTrip, TheAlgorithmMenusOpenWithTheCurrentAlgorithmSelected)
+{
+    auto& editor = *main->parametersPanel;
+    PR::changeAlgorithm (main->params, 1, 38);
+    for (int engine : { 0, 1 })
+    {
+        SCOPED_TRACE (engine);
+        const int item = (engine == 0 ? 0 : 38) + 1;
+        const auto options = editor.algorithmMenuOptions (engine);
+        EXPECT_EQ (options.getInitiallySelectedItemId(), item);
+        EXPECT_EQ (options.getItemThatMustBeVisible(), item);
+        EXPECT_EQ (options.getMinimumNumColumns(), 2);
+        EXPECT_EQ (options.getTargetComponent(), engine == 0 ? editor.algorithmXButton.get() : editor.algorithmYButton.get());
+    }
+}
+
+// The bubble each popup's choice shows, and none where a choice has nothing to say.
+TEST_F (EditRoundTrip, PopupChoicesShowTheirBubbles)
+{
+    auto& editor = *main->parametersPanel;
+    struct Case { const char* what; std::function<void()> choose; const char* bubble; };
+    const Case cases[] = {
+        { "Swell Reverb on DSP-X", [&] { editor.algorithmResult (0, 42); }, "Click for more info on Swell Reverb." },
+        { "Infinity Reverb on DSP-Y", [&] { editor.algorithmResult (1, 43); }, "Click for more info on Infinity Reverb." },
+        { "a delay", [&] { editor.algorithmResult (0, 4); }, "" },
+        { "swap", [&] { editor.swapResult (1); }, "DSP-X and DSP-Y swapped." },
+        { "routing", [&] { editor.routingResult (2); }, "" },
+        { "ramp", [&] { editor.rampResult (0, 3, 1); }, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        editor.bubble->setVisible (false);
+        editor.bubbleText->setText ({});
+        c.choose();
+        EXPECT_EQ (editor.lastTipText(), c.bubble);
+        EXPECT_EQ (editor.bubble->isVisible(), juce::String (c.bubble).isNotEmpty());
+    }
+}
+
+// What the labels say after each edit, and that a refresh says the same: one
+// tempo has one text, in the time label and in the global label.
+TEST_F (EditRoundTrip, EditsWriteTheirLabelsAndARefreshKeepsThem)
+{
+    auto& editor = *main->parametersPanel;
+    editor.firmwareMajor = 1;
+    editor.firmwareMinor = 6;
+    struct Case
+    {
+        const char* what;
+        std::function<void (QZ_parameters&)> edit;
+        const char* time;     // nullptr: not checked
+        const char* global;
+        juce::Label* label = nullptr;   // another label and its text
+        const char* text = nullptr;
+    };
+    const Case cases[] = {
+        // DSP-Y: a delay in BPM following the global tempo
+        { "Y coarse to 92", [] (auto& e) { click (e, *e.dspYIndicatorButton); move (*e.coarseTimeSlider, 92); },
+          "27.3 BPM", "Global: 2198 ms / 27.3 BPM" },
+        { "Y time -", [] (auto& e) { click (e, *e.timeDownButton); }, "27.4 BPM", "Global: 2190 ms / 27.4 BPM" },
+        { "Y time +", [] (auto& e) { click (e, *e.timeUpButton); }, "27.3 BPM", "Global: 2198 ms / 27.3 BPM" },
+        { "Y coarse to 42", [] (auto& e) { move (*e.coarseTimeSlider, 42); }, "120 BPM", "Global: 500 ms / 120 BPM" },
+        { "Y coarse to 60", [] (auto& e) { move (*e.coarseTimeSlider, 60); },
+          nullptr, nullptr },   // whatever it is, both labels agree (checked below)
+        // DSP-X: a delay in ms, free: its own time; the global label still reads the tree
+        { "X coarse to 10", [] (auto& e) { click (e, *e.dspXIndicatorButton); move (*e.coarseTimeSlider, 10); },
+          "130 ms", nullptr },
+        { "X time +", [] (auto& e) { click (e, *e.timeUpButton); }, "131 ms", nullptr },
+        { "trim 6", [] (auto& e) { move (*e.volumeTrimSlider, 6); }, nullptr, nullptr, editor.volumeTrimLabel.get(), "-3 dB" },
+        { "trim 0", [] (auto& e) { move (*e.volumeTrimSlider, 0); }, nullptr, nullptr, editor.volumeTrimLabel.get(), "3 dB" },
+        { "trim 3", [] (auto& e) { move (*e.volumeTrimSlider, 3); }, nullptr, nullptr, editor.volumeTrimLabel.get(), "0 dB" },
+        { "pad 4", [] (auto& e) { move (*e.inputPadSlider, 4); }, nullptr, nullptr, editor.inputPadLabel.get(), "-4 dB" },
+        { "pad 0", [] (auto& e) { move (*e.inputPadSlider, 0); }, nullptr, nullptr, editor.inputPadLabel.get(), "0 dB" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.edit (editor);
+        const auto time = editor.timeValueLabel->getText();
+        const auto global = editor.globalTempoLabel->getText();
+        if (c.time != nullptr)
+            EXPECT_EQ (time, c.time);
+        if (c.global != nullptr)
+            EXPECT_EQ (global, c.global);
+        if (c.label != nullptr)
+            EXPECT_EQ (c.label->getText(), c.text);
+        if (PR::get (main->params, PR::tempoMode (editor.shownEngine())) != 0)
+            EXPECT_TRUE (global.endsWith (" / " + time)) << "the synced engine's tempo, one text: " << global << " vs " << time;
+
+        editor.updateFromParameters();
+        EXPECT_EQ (editor.timeValueLabel->getText(), time) << "after a refresh";
+        EXPECT_EQ (editor.globalTempoLabel->getText(), global) << "after a refresh";
+        if (c.label != nullptr)
+            EXPECT_EQ (c.label->getText(), c.text) << "after a refresh";
+    }
+}
+
+namespace
+{
+// Whether the ramp marker is drawn on a slot of the rendered editor: the
+// marker's colour in the upper left of its square, away from its stroke.
+bool markerOn (QZ_parameters& editor, int slot)
+{
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+    const auto cell = *editor.paramSlotRects[(size_t) slot];
+    const float side = juce::jmax (juce::jmin (cell.getWidth() - 20.0f, cell.getHeight()) - 10.0f, 0.0f);
+    const auto pixel = image.getPixelAt (juce::roundToInt (cell.getX() + 15.0f + side * 0.3f),
+                                         juce::roundToInt (cell.getY() + 5.0f + side * 0.3f));
+    const auto marker = editor.parameterButtons[0]->findColour (juce::TextButton::buttonOnColourId).withMultipliedLightness (0.7f);
+    return std::abs (pixel.getRed() - marker.getRed()) < 8 && std::abs (pixel.getGreen() - marker.getGreen()) < 8
+           && std::abs (pixel.getBlue() - marker.getBlue()) < 8;
+}
+
+std::vector<int> markedSlots (QZ_parameters& editor)
+{
+    std::vector<int> slots;
+    for (int slot = 0; slot < 8; ++slot)
+        if (markerOn (editor, slot))
+            slots.push_back (slot);
+    return slots;
+}
+} // namespace
+
+TEST_F (EditRoundTrip, TheRampMarkerMovesWithTheRampPopupAtOnce)
+{
+    auto& editor = *main->parametersPanel;
+    PR::set (main->params, PR::rampSlotX, 15);
+    editor.updateFromParameters();
+    ASSERT_EQ (markedSlots (editor), std::vector<int> {});
+
+    editor.makeRampHandler (5) (1);   // "Assign ramp"
+    EXPECT_EQ (markedSlots (editor), std::vector<int> { 5 });
+    editor.makeRampHandler (2) (1);   // another slot takes it
+    EXPECT_EQ (markedSlots (editor), std::vector<int> { 2 });
+    editor.makeRampHandler (2) (1);   // "Remove ramp"
+    EXPECT_EQ (markedSlots (editor), std::vector<int> {});
+}
+
+TEST_F (EditRoundTrip, TheRampMarkerFollowsTheRampSetOnThePedal)
+{
+    auto& editor = *main->parametersPanel;
+    PR::set (main->params, PR::rampSlotX, 15);
+    {
+        auto l = pedal().lock();
+        std::memcpy (pedal().editBuffer.data(), PR::bytes (main->params), 96);
+    }
+    editor.updateFromParameters();
+    ASSERT_EQ (markedSlots (editor), std::vector<int> {});
+
+    const auto pedalSets = [&] (int slot, unsigned expected) {
+        pedal().editOnPedal (18, 0, (uint8_t) slot);   // event 18: ramp of DSP-X on a slot
+        for (int i = 0; i < 200 && PR::get (main->params, PR::rampSlotX) != expected; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        ASSERT_EQ (PR::get (main->params, PR::rampSlotX), expected);
+    };
+    pedalSets (6, 6);
+    EXPECT_EQ (markedSlots (editor), std::vector<int> { 6 });
+    pedalSets (6, 15);   // the same slot again removes it
+    EXPECT_EQ (markedSlots (editor), std::vector<int> {});
 }

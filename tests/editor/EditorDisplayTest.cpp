@@ -30,7 +30,7 @@ TEST (EditorDisplay, TempoText)
     EXPECT_EQ (globalTempoText (470, 1880), "Global: 500 ms / 120 BPM");
     EXPECT_EQ (globalTempoText (470, 2661), "Global: 500 ms / 24 BPM");
     EXPECT_EQ (globalTempoText (470, -1), "Global: 500 ms / 24 BPM");
-    EXPECT_EQ (globalTempoText (0, 1901), "Global: 30 ms / 99 BPM");
+    EXPECT_EQ (globalTempoText (0, 1901), "Global: 30 ms / 99.9 BPM");
 }
 
 TEST (EditorDisplay, DelayTimeIndexesStayInsideTheirTables)

@@ -52,6 +52,35 @@ TEST_F (EditorPanel, ConstructionLeavesTheRecordTreeAndViewStateAsTheOwnerExpect
     EXPECT_EQ (editor->getChildren().getLast(), editor->bubble.get());
 }
 
+// What a slider's text box shows (not what its text function would give now).
+static juce::String boxText (juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label->getText();
+    return "(no text box)";
+}
+
+TEST_F (EditorPanel, ValueBoxesShowTheirRealTextsFromTheStart)
+{
+    struct Case { const char* what; juce::Slider* slider; const char* text; };
+    const Case cases[] = {
+        { "attack", editor->attackSlider.get(), "1.0 ms" },
+        { "release", editor->releaseSlider.get(), "100 ms" },
+        { "threshold", editor->thresholdSlider.get(), "-44.0 dB" },
+        { "intensity", editor->intensitySlider.get(), "0%" },
+        { "crossover", editor->crossoverFrequencySlider.get(), "400 Hz" },
+    };
+    // a fresh editor, and a zeroed record shown (a connect that reads 0 for these bytes)
+    for (const char* when : { "constructed", "refreshed" })
+    {
+        if (juce::String (when) == "refreshed")
+            show (Parameters_t {});
+        for (const auto& c : cases)
+            EXPECT_EQ (boxText (*c.slider), c.text) << c.what << ", " << when;
+    }
+}
+
 TEST_F (EditorPanel, ControlGroupsHoldOneControlEachAndTheEmptyGroupsStayEmpty)
 {
     EXPECT_EQ (editor->buttonGroup (4), nullptr);

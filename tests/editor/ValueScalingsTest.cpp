@@ -69,6 +69,16 @@ TEST (ValueScalings, TextFromValue)
         EXPECT_EQ (c.fn (c.v), juce::String (c.text)) << c.v << " -> " << c.text;
 }
 
+// One tempo, one text: the BPM of an index with as few digits as it needs.
+TEST (ValueScalings, TempoTextHasTheDigitsItNeeds)
+{
+    struct Case { int bpmIndex; const char* text; };
+    for (const auto& c : { Case { 0, "2000" }, Case { 1880, "120" }, Case { 1900, "100" }, Case { 1901, "99.9" },
+                           Case { 1910, "99" }, Case { 2241, "65.9" }, Case { 2627, "27.3" }, Case { 2660, "24" },
+                           Case { 2661, "24" }, Case { -1, "24" } })
+        EXPECT_EQ (ValueScaling::bpmNumber (c.bpmIndex), c.text) << c.bpmIndex;
+}
+
 TEST (ValueScalings, ValueFromText)
 {
     struct Case { const ValueScalings::ValueFromText& fn; const char* text; double value; };

@@ -7,6 +7,7 @@
 #include "settings/GlobalSettings_t.h"
 #include "settings/QZ_globalSettings.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -97,6 +98,156 @@ TEST (GlobalSettingsPanel, BankAndFavoriteBoxesHaveTheirItemsAndSubMenus)
 
     EXPECT_EQ (p->getChoice (12)->getItemText (2), "Expression pedal ");
     EXPECT_EQ (p->getChoice (20)->getItemText (10), "Instant Auto-ramp");
+}
+
+// Every item of every box, in menu order, as the user reads it: a typo or two
+// items swapped would put another byte on the pedal than the user chose.
+TEST (GlobalSettingsPanel, EveryBoxListsItsItemsInMenuOrder)
+{
+    const juce::StringArray aux { "Bank Up", "Bank Down", "Next Patch", "Previous Patch", "Patch C", "Favorite Preset",
+                                  "Bypass/Engage", "Tap Tempo", "DSP-X On/Off", "DSP-Y On/Off", "Instant Auto-ramp" };
+    juce::StringArray banks, channels, favorites;
+    for (int n = 2; n <= 32; ++n)
+        banks.add ("Up to Bank-" + juce::String (n));
+    for (int n = 1; n <= 16; ++n)
+        channels.add ("Channel " + juce::String (n));
+    for (int bank = 1; bank <= 32; ++bank)
+        for (const char* patch : { "A", "B", "C" })
+            favorites.add (juce::String (bank) + patch);
+
+    const std::pair<int, juce::StringArray> boxes[] = {
+        { 0, banks },
+        { 1, { "Patch C", "Tap-Tempo" } },
+        { 2, { "Preset Mode", "Stompbox Mode" } },
+        { 3, { "Buffered", "True Bypass" } },
+        { 4, { "Off (global kill-dry)", "On (normal)" } },
+        { 5, { "Disabled", "Enabled" } },
+        { 6, { "Bypassed", "Engaged" } },
+        { 7, { "Last used", "Favorite" } },
+        { 9, channels },
+        { 10, { "Thru", "Clock" } },
+        { 11, { "Type A (standard)", "Type B" } },
+        { 12, { "Two/three-button AUX switch", "One-button AUX switch", "Expression pedal " } },
+        { 13, { "Disabled", "Enabled" } },
+        { 14, { "0 to 5 volts", "0 to 10 volts" } },
+        { 15, favorites },
+        { 16, { "Pre Delay/Reverb", "Post Delay/Reverb" } },
+        { 17, { "Stop playback", "Continue playback" } },
+        { 19, aux },
+        { 20, aux },
+        { 21, aux },
+        { 22, { "General Operations", "Looper Operations", "Looper FX" } },
+        { 23, { "Show bank number", "Show preset title" } },
+        { 24, { "Off", "On" } },
+    };
+    Panel p;
+    for (const auto& [control, items] : boxes)
+    {
+        auto* box = p->getChoice (control);
+        ASSERT_NE (box, nullptr) << "control " << control;
+        juce::StringArray shown;
+        for (int i = 0; i < box->getNumItems(); ++i)
+            shown.add (box->getItemText (i));
+        EXPECT_EQ (shown, items) << "control " << control;
+        EXPECT_EQ (GlobalSettings_t::itemTexts (control), items) << "control " << control;
+    }
+    for (int slider : { 8, 18 })
+        EXPECT_EQ (p->getChoice (slider), nullptr) << "control " << slider;
+}
+
+// The functions the looper themes give the AUX switches, in the rows "Tip",
+// "Tip + Ring" and "Ring"; the general theme (and any other byte) shows the boxes.
+TEST (GlobalSettingsPanel, LooperThemesShowTheirFixedAuxFunctions)
+{
+    struct Case { int theme; juce::StringArray texts; };
+    const Case cases[] = {
+        { 0, {} },
+        { 1, { "Record", "Play", "Stop" } },
+        { 2, { "2X Speed", "AscendDub", "Reverse" } },
+        { 3, {} },
+        { 255, {} },
+        { -1, {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (GlobalSettings_t::fixedAuxTexts (c.theme), c.texts) << "theme " << c.theme;
+}
+
+namespace
+{
+// A renderer that also notes every glyph drawn: its number, where, in which font.
+struct GlyphRecorder : juce::LowLevelGraphicsSoftwareRenderer
+{
+    struct Glyph { int number; juce::Point<float> at; juce::Font font; };
+    std::vector<Glyph> glyphs;
+
+    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+    void drawGlyph (int number, const juce::AffineTransform& t) override
+    {
+        glyphs.push_back ({ number, { t.getTranslationX(), t.getTranslationY() }, getFont() });
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (number, t);
+    }
+};
+
+// The text painted on the panel inside an area, read back from its glyphs
+// (compared with the glyphs of each candidate text in the font it was drawn in).
+juce::String paintedText (const std::vector<GlyphRecorder::Glyph>& glyphs, juce::Rectangle<float> area,
+                          const juce::StringArray& candidates)
+{
+    std::vector<GlyphRecorder::Glyph> inside;
+    for (const auto& g : glyphs)
+        if (area.contains (g.at))
+            inside.push_back (g);
+    if (inside.empty())
+        return {};
+    std::sort (inside.begin(), inside.end(), [] (auto& a, auto& b) { return a.at.x < b.at.x; });
+    for (const auto& text : candidates)
+    {
+        juce::Array<int> numbers;
+        juce::Array<float> offsets;
+        inside.front().font.getGlyphPositions (text, numbers, offsets);
+        std::vector<int> expected;   // one glyph a character here; blanks draw nothing
+        for (int i = 0; i < numbers.size() && i < text.length(); ++i)
+            if (! juce::CharacterFunctions::isWhitespace (text[i]))
+                expected.push_back (numbers[i]);
+        std::vector<int> drawn;
+        for (const auto& g : inside)
+            drawn.push_back (g.number);
+        if (drawn == expected)
+            return text;
+    }
+    return "(another text)";
+}
+} // namespace
+
+// What page 3 paints in the rows "Tip", "Tip + Ring" and "Ring" for each theme.
+TEST (GlobalSettingsPanel, LooperThemesPaintTheirFunctionsInTheAuxRows)
+{
+    const juce::StringArray candidates { "Record", "Play", "Stop", "2X Speed", "AscendDub", "Reverse" };
+    struct Case { int theme; const char* tip; const char* tipRing; const char* ring; };
+    const Case cases[] = {
+        { 0, "", "", "" },
+        { 1, "Record", "Play", "Stop" },
+        { 2, "2X Speed", "AscendDub", "Reverse" },
+    };
+    Panel p;
+    p->showPage (3);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.theme);
+        p->getChoice (GlobalSettings_t::themeControl)->setSelectedItemIndex (c.theme, juce::sendNotificationSync);
+        juce::Image image (juce::Image::ARGB, 480, 550, true);
+        GlyphRecorder recorder (image);
+        {
+            juce::Graphics g (recorder);
+            p->paint (g);
+        }
+        // each row: the cell of its box, which the fixed text replaces
+        auto row = [&] (int control) { return p->getChoice (control)->getBounds().toFloat().expanded (0.0f, 5.0f); };
+        EXPECT_EQ (paintedText (recorder.glyphs, row (GlobalSettings_t::tipControl), candidates), c.tip);
+        EXPECT_EQ (paintedText (recorder.glyphs, row (GlobalSettings_t::tipRingControl), candidates), c.tipRing);
+        EXPECT_EQ (paintedText (recorder.glyphs, row (GlobalSettings_t::ringControl), candidates), c.ring);
+    }
 }
 
 // Every byte of every control, in range or not, comes back as it was read.
