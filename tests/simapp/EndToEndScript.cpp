@@ -696,16 +696,24 @@ void EndToEndScript::addSteps()
                        [m] { return expect (m()->threadOp == DownloadJobs::versionJob, "the version download is not running"); } });
 
     steps.push_back ({ "firmware update: written, verified, the pedal back in application mode; the version file ends during it",
-                       [&sim, m] {
+                       [this, &sim, m] {
                            sim.sectionOrder.clear();
+                           // the version file's end comes mid-update: the server lets it go at the first section's end
+                           SimFaultRule releaser;
+                           releaser.command = 0x04;
+                           releaser.times = -1;
+                           releaser.when = [srv = server.get()] (const std::vector<uint8_t>&) {
+                               srv->release();
+                               return false;
+                           };
+                           sim.addFault (releaser);
                            m()->updatePanel->updateButton->triggerClick();
                        },
-                       {}, [this, m, &sim] {
-                           if (sim.sectionOrder.size() >= 2)
-                               server->release();   // the version file's end comes mid-update
+                       {}, [m, &sim] {
                            return sim.mode == SimMode::application && m()->inBootloader == 0 && m()->isConnected == 1
-                                  && ! m()->updatePanel->isShowing(); },
+                                  && ! m()->updatePanel->isShowing() && m()->downloads->versionDownloadSucceeded(); },
                        [m, &sim] {
+                           sim.clearFaults();
                            const auto reference = m()->downloads->versionReference;
                            return all ({ expect (sim.sectionOrder.size() == 10, "sections written: " + std::to_string (sim.sectionOrder.size())),
                                          expect (logHas (*m(), "Firmware update completed."), "no completion line in the log"),
