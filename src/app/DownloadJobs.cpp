@@ -2,9 +2,11 @@
 
 #include "app/ProgramFolders.h"
 
-DownloadJobs::DownloadJobs (Hooks h, const juce::String& base)
-    : firmwareDownloader (DownloadAddresses::firmware (base)),
-      versionDownloader (DownloadAddresses::version (base)),
+#include <cstdio>
+
+DownloadJobs::DownloadJobs (Hooks h, const juce::String& base, UpdateDownloader::Timeouts timeouts)
+    : firmwareDownloader (DownloadAddresses::firmware (base), timeouts),
+      versionDownloader (DownloadAddresses::version (base), timeouts),
       hooks (std::move (h))
 {
     auto showProgress = [this] (juce::URL::DownloadTask*, juce::int64 downloaded, juce::int64 total) {
@@ -27,13 +29,13 @@ DownloadJobs::DownloadJobs (Hooks h, const juce::String& base)
                             : 1.0;
             hooks.setProgress (value, &text);
         }
-        ended (firmwareDownloadedState);
+        ended (firmwareDownloadedState, firmwareJob);
     };
 
     versionDownloader.onFinished = [this] (juce::URL::DownloadTask*, bool success) {
         // a failed download is reported too: the check then compares nothing
         versionOk = success;
-        ended (versionDownloadedState);
+        ended (versionDownloadedState, versionJob);
     };
 }
 
@@ -45,14 +47,35 @@ juce::File DownloadJobs::downloads() const
 juce::File DownloadJobs::firmwareTarget() const { return downloads().getChildFile (DownloadAddresses::firmwareFileName); }
 juce::File DownloadJobs::versionTarget() const { return downloads().getChildFile (DownloadAddresses::versionFileName); }
 
-void DownloadJobs::ended (int state)
+bool DownloadJobs::refusedWhile (int runningJob)
 {
-    if (hooks.timerState != nullptr)
-        *hooks.timerState = state;
-    if (hooks.threadOp != nullptr)
-        *hooks.threadOp = -1;
-    if (hooks.signalThreadExit)
-        hooks.signalThreadExit();
+    return runningJob == 131 || runningJob == 132 || runningJob == 133;
+}
+
+void DownloadJobs::ended (int state, int job)
+{
+    // the thread code goes back to idle only when it still names this download;
+    // the thread itself is not told anything: its download job returned long ago
+    int own = job;
+    if (hooks.threadOp == nullptr || hooks.threadOp->compare_exchange_strong (own, -1))
+    {
+        if (hooks.timerState != nullptr)
+            *hooks.timerState = state;
+    }
+    else
+    {
+        std::printf ("Download of job %d ended while job %d runs: its result is dropped.\n", job, own);
+        if (job == versionJob)
+            versionTarget().deleteFile();   // read by nobody
+    }
+
+    if (hooks.ended)
+        hooks.ended();
+}
+
+void DownloadJobs::cancelFirmwareDownload()
+{
+    firmwareDownloader.cancel();
 }
 
 void DownloadJobs::runDownloadFirmwareJob()

@@ -1,7 +1,7 @@
 #include "app/DownloadWindow.h"
 
-DownloadWindow::DownloadWindow (juce::Component& bodyToHost)
-    : juce::AlertWindow (title, juce::String(), juce::MessageBoxIconType::NoIcon),
+DownloadWindow::DownloadWindow (juce::Component& bodyToHost, const juce::String& windowTitle, std::function<void()> onCancel)
+    : juce::AlertWindow (windowTitle, juce::String(), juce::MessageBoxIconType::NoIcon),
       body (&bodyToHost),
       bodyParent (bodyToHost.getParentComponent()),
       bodyBounds (bodyToHost.getBounds()),
@@ -13,6 +13,35 @@ DownloadWindow::DownloadWindow (juce::Component& bodyToHost)
     bodyToHost.setVisible (true);
     addCustomComponent (&bodyToHost);
     lent = true;
+
+    setEscapeKeyCancels (false);
+    if (onCancel)
+    {
+        addButton (cancelText, 0);
+        // the button asks for the end; it does not end the modal state itself
+        for (auto* child : getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == cancelText)
+                cancel = button;
+        jassert (cancel != nullptr);
+        if (cancel != nullptr)
+            cancel->onClick = [this, onCancel] {
+                cancel->setEnabled (false);   // once is enough
+                onCancel();
+            };
+    }
+}
+
+bool DownloadWindow::keyPressed (const juce::KeyPress& key)
+{
+    // neither key may end the window: only the status timer does
+    if (key.isKeyCode (juce::KeyPress::escapeKey) || key.isKeyCode (juce::KeyPress::returnKey))
+        return true;
+    return juce::AlertWindow::keyPressed (key);
+}
+
+void DownloadWindow::userTriedToCloseWindow()
+{
+    // the close button does nothing either
 }
 
 DownloadWindow::~DownloadWindow()
@@ -20,10 +49,11 @@ DownloadWindow::~DownloadWindow()
     giveBodyBack();
 }
 
-DownloadWindow& DownloadWindow::open (std::unique_ptr<juce::AlertWindow>& holder, juce::Component& body)
+DownloadWindow& DownloadWindow::open (std::unique_ptr<juce::AlertWindow>& holder, juce::Component& body,
+                                     const juce::String& windowTitle, std::function<void()> onCancel)
 {
     holder.reset();   // the old window gives the body back first
-    auto window = std::make_unique<DownloadWindow> (body);
+    auto window = std::make_unique<DownloadWindow> (body, windowTitle, std::move (onCancel));
     auto& shown = *window;
     holder = std::move (window);
     shown.enterModalState (true, nullptr, false);

@@ -229,9 +229,11 @@ void FirmwareWorkflow::firmwareUpdateJob()
 
     EngineReporter reporter (main);
     FirmwareUpdateEngine engine (*main.usb, *panel.firmwareFile, panel.package, reporter);
-    if (engine.run() != FirmwareUpdateEngine::Result::success)
+    const auto result = engine.run();
+    if (result != FirmwareUpdateEngine::Result::success)
     {
-        updateFailed();
+        // a package that cannot be read whole never reached the pedal: nothing to abort
+        updateFailed (result == FirmwareUpdateEngine::Result::failed);
         return;
     }
 
@@ -252,9 +254,9 @@ void FirmwareWorkflow::cancelUpdateJob()
     main.startTimer (500);
 }
 
-void FirmwareWorkflow::updateFailed()
+void FirmwareWorkflow::updateFailed (bool sendAbort)
 {
-    if (main.usb->device.load() != nullptr)
+    if (sendAbort && main.usb->device.load() != nullptr)
         main.usb->bootAbort();
     main.usb->setProgress (-1.0, "Update error.", barColour);
     // the plain members first: the timer reads them after it sees the state
@@ -277,6 +279,12 @@ void FirmwareWorkflow::downloadClicked()
 {
     main.firmwareSource = 112;
     main.updatePanel->showChoiceButtons (false);
+    if (DownloadJobs::refusedWhile (main.threadOp))
+    {
+        main.updatePanel->showChoiceButtons (true);
+        main.showInfo (DownloadJobs::firmwareJobRunningText);
+        return;
+    }
     if (! main.internetAvailable())
     {
         main.updatePanel->showChoiceButtons (true);
@@ -285,7 +293,8 @@ void FirmwareWorkflow::downloadClicked()
     }
 
     main.usb->setProgress (main.usb->progress, DownloadJobs::downloadingText, barColour);
-    DownloadWindow::open (main.firmwareWindow, *main.usb);
+    DownloadWindow::open (main.firmwareWindow, *main.usb, DownloadWindow::title,
+                          [this] { main.downloads->cancelFirmwareDownload(); });
     main.threadOp = DownloadJobs::firmwareJob;
     main.startThread();
     main.startTimer (500);
@@ -304,8 +313,7 @@ void FirmwareWorkflow::firmwareDownloaded()
 void FirmwareWorkflow::updateNowClicked()
 {
     main.updatePanel->cancelButton->setEnabled (false);
-    main.firmwareWindow = DialogKinds::titled ("Firmware Update");
-    DialogKinds::showHosting (*main.firmwareWindow, *main.usb);
+    DownloadWindow::open (main.firmwareWindow, *main.usb, DownloadWindow::updateTitle);
     main.threadOp = 132;
     main.startThread();
     main.startTimer (500);
@@ -322,6 +330,19 @@ void FirmwareWorkflow::cancelClicked()
     main.startTimer (500);
 }
 
+bool FirmwareWorkflow::firmwareWindowShown() const
+{
+    return main.firmwareWindow != nullptr && main.firmwareWindow->isCurrentlyModal();
+}
+
+bool FirmwareWorkflow::refuseConnect()
+{
+    if (! firmwareWindowShown())
+        return false;
+    main.showAppMessage (connectRefusedText);
+    return true;
+}
+
 void FirmwareWorkflow::showInBootloader()
 {
     auto& panel = *main.updatePanel;
@@ -334,8 +355,7 @@ void FirmwareWorkflow::showInBootloader()
 
 void FirmwareWorkflow::closeFirmwareWindow()
 {
-    if (main.firmwareWindow != nullptr)
-        DialogKinds::close (*main.firmwareWindow);
+    DownloadWindow::close (main.firmwareWindow.get());
     // the link's progress strip goes back to the window, hidden as before
     main.addChildComponent (*main.usb);
     main.usb->setVisible (false);

@@ -27,8 +27,8 @@ public:
     void enterBootloaderJob();   // 131
     void firmwareUpdateJob();    // 132
     void cancelUpdateJob();      // 133
-    /** Every failure of the flash job ends here: abort request, "Update error.", state 152. */
-    void updateFailed();
+    /** Every failure of the flash job ends here: abort request (when asked for), "Update error.", state 152. */
+    void updateFailed (bool sendAbort = true);
 
     // ---- the update panel's buttons ----------------------------------------------
     void haveFileClicked();
@@ -39,6 +39,11 @@ public:
     void firmwareDownloaded();
     void cancelClicked();
 
+    /** Whether the "Firmware Download" or the "Firmware Update" window is shown (until the status timer ends it). */
+    bool firmwareWindowShown() const;
+    /** The Connect button while a firmware window is shown: refused with a box (true); otherwise false. */
+    bool refuseConnect();
+
     /** The connect sequence found the bootloader: the panel with the installed version, in its place. */
     void showInBootloader();
 
@@ -48,6 +53,8 @@ public:
     static constexpr const char* openFailedText =
         "A problem is encountered while trying to open the firmware file. The file maybe corrupted or is being used "
         "by another program.";
+    static constexpr const char* connectRefusedText =
+        "Updating still on process. Please connect again once it has ended.";
     static constexpr const char* supportAddress = "support@quenbridge.com";
     static juce::String wrongFileText();
 

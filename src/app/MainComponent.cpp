@@ -219,14 +219,13 @@ MainComponent::MainComponent (Seams seamsToUse)
     DownloadJobs::Hooks downloadHooks;
     downloadHooks.threadOp = &threadOp;
     downloadHooks.timerState = &timerState;
-    downloadHooks.signalThreadExit = [this] { signalThreadShouldExit(); };
     downloadHooks.setProgress = [this] (double value, const juce::String* text) {
         // from the download thread: the lock gives way when that thread is told to end
         const juce::MessageManagerLock mml (juce::Thread::getCurrentThread());
         if (mml.lockWasGained())
             usb->setProgress (value, text != nullptr ? *text : usb->getProgressText(), juce::Colour (barColour));
     };
-    downloads = std::make_unique<DownloadJobs> (std::move (downloadHooks), seams.downloadHost);
+    downloads = std::make_unique<DownloadJobs> (std::move (downloadHooks), seams.downloadHost, seams.downloadTimeouts);
     // the update panel: built now, shown by the connect sequence in bootloader mode
     updatePanel = std::make_unique<QZ_updatePanel>();
     for (auto* b : { updatePanel->haveFileButton.get(), updatePanel->downloadButton.get(),
@@ -311,6 +310,8 @@ MainComponent::~MainComponent()
     // one to end instead of killing it halfway through a transfer.
     signalThreadShouldExit();
     waitForThreadToExit (-1);
+    // a running download stops within about a second, before the bar it reports to goes
+    downloads.reset();
     // a bank job half way through would leave the pedal's bank half written
     if (bankCommands != nullptr)
         bankCommands->waitForJobToEnd();
@@ -460,6 +461,11 @@ void MainComponent::showRetrieveDataDialog()
     if (result != 1)
         return;
 
+    if (DownloadJobs::refusedWhile (threadOp))
+    {
+        showInfo (DownloadJobs::firmwareJobRunningText);
+        return;
+    }
     if (internetAvailable())
     {
         threadOp = 135;   // download the version-reference file, then compare
@@ -651,6 +657,8 @@ void MainComponent::connect()
 
 void MainComponent::connectSequence (bool fromButton)
 {
+    if (fromButton && firmware->refuseConnect())
+        return;
     if (isBankJobRunning())
     {
         showAppMessage (BankCommands::busyText);

@@ -13,6 +13,7 @@
 #include "editor/Parameters_t.h"
 #include "link/LiveEvent_t.h"
 #include "link/PedalInfo_t.h"
+#include "link/UpdateDownloader.h"
 #include "look/ModifiedBubbleTheme.h"
 #include "presets/PresetExport.h"
 
@@ -92,6 +93,8 @@ public:
         std::function<bool (const juce::URL& page)> openWebPage;
         // Scheme and host of the download addresses; empty: the program's own.
         juce::String downloadHost;
+        // The downloads' connection and stall time-outs.
+        UpdateDownloader::Timeouts downloadTimeouts;
         // A quit asked for inside the program: it passes the same guard as the window's close button.
         std::function<void()> requestQuit;
     };

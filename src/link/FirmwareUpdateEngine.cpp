@@ -88,10 +88,11 @@ FirmwareUpdateEngine::Result FirmwareUpdateEngine::run()
     usb.progressAccumulator = 0.0f;   // every update counts from the start
     phaseMessage ("- Updating firmware (phase 1) -");
 
+    if (! readWholePackage())
+        return Result::packageUnreadable;
+
     if (usb.device.load() == nullptr)
         return Result::failed;
-
-    sectionBuffer.assign (std::max<size_t> ({ header.sectionBytes0(), header.sectionBytes1(), 49152 }), 0);
 
     if (usb.bootCheckStamp (0) != 0)
         return Result::failed;
@@ -111,19 +112,14 @@ FirmwareUpdateEngine::Result FirmwareUpdateEngine::run()
     }
 
     reporter.progress (1.0, "- Phase 1 complete -");
-    sectionBuffer.clear();
-    sectionBuffer.shrink_to_fit();
+    phase1Images.clear();
+    phase1Images.shrink_to_fit();
     phaseMessage ("- Updating firmware (phase 2) -");
     if (usb.device.load() == nullptr)
         return Result::failed;
 
     const int rows = BootPacketPlan::phase2Rows ((int) header.phase2Length);
-    const auto image = readPhase2Image (package, header);
-    if (image.empty())
-    {
-        std::printf ("Firmware package: the phase-2 image is shorter than its length.\n");
-        return Result::failed;
-    }
+    const auto& image = phase2Image;
 
     if (! erasePhase2 (BootPacketPlan::phase2EraseCount (rows)) || reporter.shouldStop())
         return Result::failed;
@@ -143,21 +139,46 @@ FirmwareUpdateEngine::Result FirmwareUpdateEngine::run()
     return Result::success;
 }
 
+bool FirmwareUpdateEngine::readWholePackage()
+{
+    // the header as the file says it now, against the one the package was loaded with
+    const auto now = FirmwarePackage::parse (package);
+    const auto& h = now.header;
+    if (now.status != FirmwarePackage::Status::ok || h.version != header.version || h.patch != header.patch
+        || h.sectionUnits0 != header.sectionUnits0 || h.sectionUnits1 != header.sectionUnits1
+        || h.imageStart != header.imageStart || h.phase2Length != header.phase2Length
+        || h.phase2Start != header.phase2Start)
+    {
+        std::printf ("Firmware package: the file has changed since it was loaded.\n");
+        return false;
+    }
+
+    phase1Images.assign ((size_t) header.phase1Bytes(), 0);
+    if (package.readAt (header.imageStart, phase1Images.data(), phase1Images.size()) != phase1Images.size())
+    {
+        std::printf ("Firmware package: the phase-1 images are shorter than their sizes.\n");
+        return false;
+    }
+
+    phase2Image = readPhase2Image (package, header);
+    if (phase2Image.empty())
+    {
+        std::printf ("Firmware package: the phase-2 image is shorter than its length.\n");
+        return false;
+    }
+    return true;
+}
+
 bool FirmwareUpdateEngine::writeSection (const Section& s)
 {
     phaseMessage (s.message);
 
-    // the image is read before the section is opened: a short package leaves no section half written.
-    // The pages cover the image exactly (sizes are whole pages); every byte must come from the file.
-    if (package.readAt (s.offset, sectionBuffer.data(), s.bytes) != s.bytes)
-    {
-        std::printf ("Firmware package: short read of section %d.\n", s.section);
-        return false;
-    }
+    // the pages cover the image exactly (sizes are whole pages), read whole before the update began
+    const uint8_t* image = phase1Images.data() + (s.offset - header.imageStart);
 
     if (usb.bootStartSection (s.section, s.blockCount, s.pageCount, s.index) != 0)
         return false;
-    if (usb.bootWritePages (sectionBuffer.data(), s.pageCount) != 0)
+    if (usb.bootWritePages (image, s.pageCount) != 0)
         return false;
     return usb.bootEndSection (s.section, s.blockCount, s.index) == 0;
 }

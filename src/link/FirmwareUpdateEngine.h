@@ -15,11 +15,14 @@ class QZ_usbController;
     the stamp check after it, phase 2 (erase, write, read back row by row),
     the version stamp and the request that leaves the bootloader.
 
-    Every image read is counted: a package that is shorter than its header
-    says (or became shorter since it was loaded) fails the update instead of
-    sending stale bytes. Past the phase-2 length the last row takes the
-    file's own bytes where the file has them and 0xFF past its end, the same
-    in the write and in the comparison of the read-back.
+    Before anything is sent, the whole package is read again and checked to
+    its last byte: its header must still say what it said when it was
+    loaded, and every phase-1 and phase-2 byte it names must be there. A
+    package that became shorter or different since it was loaded fails with
+    packageUnreadable and nothing reaches the pedal. Past the phase-2 length
+    the last row takes the file's own bytes where the file has them and 0xFF
+    past its end, the same in the write and in the comparison of the
+    read-back.
 
     The engine talks to the pedal through the controller and reports through a
     Reporter; it owns no window, so tests run it against the simulated pedal.
@@ -44,7 +47,8 @@ public:
     enum class Result
     {
         success,
-        failed
+        failed,              // the pedal was spoken to: the caller aborts
+        packageUnreadable    // nothing was sent
     };
 
     FirmwareUpdateEngine (QZ_usbController& link, PackageBytes& package, const FirmwarePackageHeader& header,
@@ -67,7 +71,10 @@ private:
     PackageBytes& package;
     const FirmwarePackageHeader& header;
     Reporter& reporter;
-    std::vector<uint8_t> sectionBuffer;
+    std::vector<uint8_t> phase1Images;   // the ten images as the file holds them, from imageStart
+    std::vector<uint8_t> phase2Image;
+
+    bool readWholePackage();
 
     struct Section
     {

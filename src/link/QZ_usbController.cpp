@@ -803,7 +803,7 @@ int QZ_usbController::bootStartSection (int section, int blockCount, int pageCou
 
     const int w = writeFrame (65);
     if (w != 65)
-        return w;
+        return -1;   // a short write, 0 bytes included, is a failure
 
     const int r = readFrame (64, blockCount * 60 + 500);
     if (r <= 0)
@@ -871,7 +871,7 @@ int QZ_usbController::bootEndSection (int section, int blockCount, int index)
     if (w != 65)
     {
         printErrorText (hid->error (device.load()));
-        return w;
+        return -1;
     }
 
     if (readFrame (64, 500) <= 0)
@@ -894,7 +894,7 @@ int QZ_usbController::bootCheckStamp (int value)
 
     const int w = writeFrame (65);
     if (w != 65)
-        return w;
+        return -1;   // a short write, 0 bytes included, is a failure
     return readFrame (64, 800) > 0 ? 0 : -1;
 }
 

@@ -401,6 +401,39 @@ TEST_F (BankCommandsTest, FactoryResetCancelledOrRefusedCommitsNothing)
     EXPECT_FALSE (main->isLiveReadRunning());
 }
 
+// The commit that tells the pedal to keep its new bank: written short (0 bytes
+// too), the restore or reset is no success.
+TEST_F (BankCommandsTest, ACommitWrittenShortIsNotReportedAsCompleted)
+{
+    writeBytes (userFile ("set.bkp"), backupOf (otherBank()));
+    auto main = makeBankMain();
+
+    for (int bytes : { 0, 11 })
+        for (bool restore : { true, false })
+        {
+            SCOPED_TRACE (juce::String (bytes) + (restore ? " restore" : " factory reset"));
+            SimFaultRule rule { SimFault::shortWrite, 0x0D };
+            rule.bytes = bytes;
+            pedal().clearFaults();
+            pedal().addFault (rule);
+            pedal().applyCount = 0;
+            probe.boxes.clear();
+            chosen = juce::File (userFile ("set.bkp").string());
+            answers = { 1 };
+            if (restore)
+                main->restore_menuCallback();
+            else
+                main->factoryReset_menuCallback();
+            ASSERT_TRUE (pumpUntil ([&] { return finished (*main); }));
+
+            EXPECT_EQ (pedal().applyCount, 0);
+            ASSERT_EQ (probe.boxes.size(), 1u);
+            EXPECT_FALSE (probe.boxes[0].second.contains ("completed")) << probe.boxes[0].second;
+            EXPECT_FALSE (main->usb->getProgressText().containsIgnoreCase ("complete")) << main->usb->getProgressText();
+            main->connect();
+        }
+}
+
 TEST_F (BankCommandsTest, QuitConnectAndASecondJobAreRefusedWhileEachJobRuns)
 {
     writeBytes (userFile ("set.bkp"), backupOf (otherBank()));

@@ -26,7 +26,7 @@ struct JobProbe
         DownloadJobs::Hooks h;
         h.threadOp = &threadOp;
         h.timerState = &timerState;
-        h.signalThreadExit = [this] {
+        h.ended = [this] {
             ++exits;
             ended.signal();
         };
@@ -175,6 +175,51 @@ TEST (DownloadJobs, VersionCheckFromServedFiles)
         if (! read)
             EXPECT_EQ (jobs.versionReference, (VersionReference::Values { 7, 7, 7, 7, 7, 7 })) << "nothing compared";
         EXPECT_FALSE (jobs.versionTarget().exists()) << "read and deleted, or never written";
+    }
+}
+
+// The program thread may have taken another job by the time a download ends:
+// the end then leaves the thread code and the status code to that job, and
+// its result is dropped (no file is left behind either).
+TEST (DownloadJobs, AnEndActsOnItsOwnJobOnly)
+{
+    LoopbackHttpServer server;
+    server.serve (versionPath.toStdString(), { 200, "1\n6\n0\n1\n5\n3\n" });
+    server.serve (firmwarePath.toStdString(), { 200, std::string (1000, 'p') });
+
+    struct Case
+    {
+        const char* name;
+        int otherJob, otherState;
+        bool firmware;
+    };
+    const Case cases[] = {
+        { "version file during an update", 132, -1, false },
+        { "version file during the reboot's timer chain", -1, 103, false },
+        { "firmware package during an update", 132, 100, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::TemporaryFile scratch;
+        const auto downloads = scratch.getFile().getChildFile ("Downloads");
+        JobProbe probe;
+        DownloadJobs jobs (probe.hooks (downloads), server.base());
+
+        // the other job's starter took the thread code after the download started
+        probe.threadOp = c.otherJob;
+        probe.timerState = c.otherState;
+        if (c.firmware)
+            jobs.runDownloadFirmwareJob();
+        else
+            jobs.runDownloadVersionJob();
+        ASSERT_TRUE (probe.ended.wait (20000));
+
+        EXPECT_EQ (probe.threadOp.load(), c.otherJob);
+        EXPECT_EQ (probe.timerState.load(), c.otherState);
+        EXPECT_EQ (probe.exits.load(), 1);
+        if (! c.firmware)
+            EXPECT_FALSE (jobs.versionTarget().exists()) << "a dropped version file is not left behind";
     }
 }
 

@@ -25,11 +25,12 @@ protected:
     LoopbackHttpServer server;
     ScopedHome home;
 
-    std::unique_ptr<MainComponent> makeMainWithServer()
+    std::unique_ptr<MainComponent> makeMainWithServer (UpdateDownloader::Timeouts timeouts = {})
     {
         auto s = seams();
         s.downloadHost = server.base();
         s.internetAvailable = [] { return true; };
+        s.downloadTimeouts = timeouts;
         return std::make_unique<MainComponent> (s);
     }
 
@@ -180,4 +181,80 @@ TEST_F (FirmwareDownloadWindow, WithoutAConnectionNothingStarts)
     EXPECT_FALSE (main->isThreadRunning());
     EXPECT_TRUE (main->updatePanel->downloadButton->isVisible());
     EXPECT_TRUE (main->updatePanel->haveFileButton->isVisible());
+}
+
+// The window holds while the package downloads: Escape, Return and its close
+// button do nothing. Its "Cancel" ends the download as a failed one; a server
+// that stops sending or never answers ends it at its time-out the same way.
+// Each keeps the package downloaded before and closes the window.
+TEST_F (FirmwareDownloadWindow, CancelAndTimeOutsEndTheDownloadAsAFailure)
+{
+    const std::string package (200000, 'n');
+    struct Case
+    {
+        const char* name;
+        LoopbackHttpServer::Route route;
+        bool cancel;
+    };
+    const Case cases[] = {
+        { "cancelled", { 200, package, -1, true, 40960 }, true },
+        { "stalled half way", { 200, package, -1, true, 40960 }, false },
+        { "silent", { 200, package, -1, true, -1, true }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        server.serve (DownloadAddresses::firmwarePath, c.route);
+        auto main = makeMainWithServer (c.cancel ? UpdateDownloader::Timeouts { 60000, 60000 }
+                                                 : UpdateDownloader::Timeouts { 300, 300 });
+        main->setSize (1230, 731);
+        const auto target = main->downloads->firmwareTarget();
+        target.getParentDirectory().createDirectory();
+        target.replaceWithText ("the package of before");
+
+        startDownload (*main);
+        auto* window = dynamic_cast<DownloadWindow*> (main->firmwareWindow.get());
+        ASSERT_NE (window, nullptr);
+        ASSERT_NE (window->cancelButton(), nullptr);
+        EXPECT_EQ (window->cancelButton()->getButtonText(), "Cancel");
+        for (auto key : { juce::KeyPress::escapeKey, juce::KeyPress::returnKey })
+            EXPECT_TRUE (window->keyPressed (juce::KeyPress (key)));
+        window->userTriedToCloseWindow();
+        EXPECT_TRUE (window->isCurrentlyModal());
+        EXPECT_TRUE (probe.boxes.empty());
+
+        if (c.cancel)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return UpdateDownloader::partialFileFor (target).getSize() > 0; }));
+            EXPECT_TRUE (window->isCurrentlyModal());
+            window->cancelButton()->triggerClick();
+        }
+        endDownload (*main);
+
+        EXPECT_EQ (shown(), juce::StringArray ({ DownloadJobs::firmwareFailedText }));
+        EXPECT_FALSE (window->isVisible());
+        EXPECT_EQ (main->usb->getParentComponent(), main.get());
+        EXPECT_EQ (main->usb->getProgressText(), "Download failed.");
+        EXPECT_TRUE (main->updatePanel->downloadButton->isVisible()) << "the choices are offered again";
+        EXPECT_EQ (target.loadFileAsString(), "the package of before");
+        EXPECT_FALSE (UpdateDownloader::partialFileFor (target).exists());
+        EXPECT_EQ (main->threadOp.load(), -1);
+
+        main.reset();
+        target.deleteFile();
+    }
+    server.release();
+}
+
+TEST_F (FirmwareDownloadWindow, ClosingTheProgramDuringASilentDownloadEndsWithinTwoSeconds)
+{
+    server.serve (DownloadAddresses::firmwarePath, { 200, "x", -1, true, -1, true });
+    auto main = makeMainWithServer();
+    startDownload (*main);
+    ASSERT_TRUE (pumpUntil ([&] { return server.requests() == 1; }));
+
+    const auto t0 = juce::Time::getMillisecondCounterHiRes();
+    main.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - t0, 2000.0);
+    server.release();
 }

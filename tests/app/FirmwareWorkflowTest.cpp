@@ -2,7 +2,11 @@
 #include "common/Pump.h"
 #include "link/LinkTestFixture.h"
 
+#include "ApplicationProbe.h"
+#include "app/DownloadJobs.h"
+#include "app/DownloadWindow.h"
 #include "app/FirmwareWorkflow.h"
+#include "common/LoopbackHttpServer.h"
 #include "link/FirmwarePackageBuilder.h"
 #include "link/QZ_updatePanel.h"
 #include "presets/ScopedHome.h"
@@ -140,15 +144,25 @@ TEST_F (FirmwareWorkflowTest, ProceedToUpdateRebootsIntoTheBootloaderAndThePanel
 
 TEST_F (FirmwareWorkflowTest, RebootRequestThatFailsLeavesItsText)
 {
-    pedal().setMode (SimMode::application);
-    pedal().firmwareMinor = 2;
-    probe.alertAnswer = 1;
-    pedal().addFault (fault (SimFault::writeError, 0x0C));
-    auto main = makeFirmwareMain();
-    main->stopTimer();
-    ASSERT_TRUE (pumpUntil ([&] { return ! main->isThreadRunning(); }));
-    EXPECT_EQ (main->timerState.load(), 101);
-    EXPECT_EQ (main->usb->getProgressText(), "USB comm error.");
+    // a write error (-1) and every short write, 0 bytes included
+    for (int bytes = -1; bytes < 12; ++bytes)
+    {
+        SCOPED_TRACE (bytes);
+        pedal().setMode (SimMode::application);
+        pedal().firmwareMinor = 2;
+        pedal().clearFaults();
+        probe.alertAnswer = 1;
+        auto rule = fault (bytes < 0 ? SimFault::writeError : SimFault::shortWrite, 0x0C);
+        rule.bytes = bytes;
+        pedal().addFault (rule);
+        const int reboots = pedal().rebootCount;
+        auto main = makeFirmwareMain();
+        main->stopTimer();
+        ASSERT_TRUE (pumpUntil ([&] { return ! main->isThreadRunning(); }));
+        EXPECT_EQ (main->timerState.load(), 101);
+        EXPECT_EQ (main->usb->getProgressText(), "USB comm error.");
+        EXPECT_EQ (pedal().rebootCount, reboots);
+    }
 }
 
 TEST_F (FirmwareWorkflowTest, StatusTimerChains)
@@ -273,6 +287,13 @@ TEST_F (FirmwareWorkflowTest, FailuresCloseTheWindowAndLetTheProgramQuit)
             p.addFault (r);
         };
     };
+    auto shortWrite = [] (int command, int skip, int bytes) {
+        return [=] (SimPedal& p) {
+            auto r = fault (SimFault::shortWrite, command, 1, skip);
+            r.bytes = bytes;
+            p.addFault (r);
+        };
+    };
     const Case cases[] = {
         { "erase refused", rule (SimFault::refuse, 0x06, 3, 0, 0x0F), false, true },
         { "stamp refused", rule (SimFault::refuse, 0x01, 5, 0, 0x1E), false, true },
@@ -281,7 +302,10 @@ TEST_F (FirmwareWorkflowTest, FailuresCloseTheWindowAndLetTheProgramQuit)
         { "stamp check before phase 1 unanswered", rule (SimFault::noReply, 0x05), false, true },
         { "stamp check after phase 1 unanswered", rule (SimFault::noReply, 0x05, 1, 1), false, true },
         { "unplugged mid-update", [] (SimPedal& p) { p.unplugAfter (500); }, false, false },
-        { "package truncated after it was loaded", nullptr, true, true },
+        { "stamp check after phase 1 written with 0 bytes", shortWrite (0x05, 1, 0), false, true },
+        { "version stamp cannot be written", rule (SimFault::writeError, 0x01), false, true },
+        // nothing reached the pedal: there is nothing to abort
+        { "package truncated after it was loaded", nullptr, true, false },
     };
 
     for (const auto& c : cases)
@@ -304,9 +328,12 @@ TEST_F (FirmwareWorkflowTest, FailuresCloseTheWindowAndLetTheProgramQuit)
         if (c.arrange)
             c.arrange (pedal());
 
+        pedal().clearLog();
         testing::internal::CaptureStdout();
         updateNow (*main);
         testing::internal::GetCapturedStdout();
+        if (c.truncateAfterLoad)
+            EXPECT_TRUE (pedal().requests().empty()) << "nothing reached the bootloader";
 
         EXPECT_EQ (main->timerState.load(), 152);
         EXPECT_EQ (main->threadOp.load(), -1);
@@ -451,4 +478,122 @@ TEST_F (FirmwareWorkflowTest, ClosingTheWindowMidUpdateWaitsForTheJob)
     main.reset();   // the job sees the exit request between sections and stops
     EXPECT_FALSE (pedal().versionStamp.has_value());
     EXPECT_EQ (pedal().abortCount, 1);
+}
+
+// The "Firmware Update" window holds until the status timer ends it: Escape,
+// Return and its close button do nothing, Quit and Connect are refused. The
+// job waits at its next bar update while the test does not run the message
+// loop, so the update is still under way at each check.
+TEST_F (FirmwareWorkflowTest, TheUpdateWindowHoldsUntilTheTimerEndsIt)
+{
+    QuitProbe quit;
+    auto app = makeApplication (quit);
+    app->makeContent = [this] { return makeFirmwareMain(); };
+    app->initialise ({});
+    auto* main = dynamic_cast<MainComponent*> (app->mainWindow->getContentComponent());
+    ASSERT_NE (main, nullptr);
+
+    FirmwarePackageBuilder p;
+    p.s0 = 4;
+    choose (*main, writePackage (p));
+    main->buttonClicked (main->updatePanel->updateButton.get());
+    main->stopTimer();
+    ASSERT_TRUE (pumpUntil ([&] { return pedal().requestsWithCommand (0x03).size() > 10; }));
+
+    auto* window = dynamic_cast<DownloadWindow*> (main->firmwareWindow.get());
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "Firmware Update");
+    EXPECT_EQ (window->cancelButton(), nullptr) << "an update cannot be cancelled half way";
+    for (auto key : { juce::KeyPress::escapeKey, juce::KeyPress::returnKey })
+        EXPECT_TRUE (window->keyPressed (juce::KeyPress (key)));
+    window->userTriedToCloseWindow();
+    EXPECT_TRUE (window->isCurrentlyModal());
+    EXPECT_TRUE (app->mainWindow->isCurrentlyBlockedByAnotherModalComponent());
+
+    app->mainWindow->closeButtonPressed();
+    app->systemRequestedQuit();
+    EXPECT_EQ (quit.quits, 0);
+    EXPECT_EQ (quit.refusalTexts(), (juce::StringArray { Application::quitRefusedText, Application::quitRefusedText }));
+
+    const int opens = sim->openCount();
+    probe.boxes.clear();
+    main->connectButton->onClick();
+    EXPECT_EQ (sim->openCount(), opens) << "the pedal is not opened again under the update";
+    EXPECT_TRUE (hasBox (FirmwareWorkflow::connectRefusedText));
+    EXPECT_TRUE (main->isThreadRunning());
+
+    // the update goes on to its end; the timer ends the window
+    ASSERT_TRUE (pumpUntil ([&] { return ! main->isThreadRunning(); }));
+    EXPECT_EQ (main->timerState.load(), 104);
+    EXPECT_TRUE (pedal().versionStamp.has_value());
+    EXPECT_EQ (pedal().abortCount, 0);
+    EXPECT_TRUE (window->isCurrentlyModal());
+    main->timerCallback();   // 104
+    main->timerCallback();   // 105
+    EXPECT_FALSE (window->isCurrentlyModal());
+    EXPECT_TRUE (hasBox ("Firmware update completed."));
+
+    probe.boxes.clear();
+    main->connectButton->onClick();
+    EXPECT_FALSE (hasBox (FirmwareWorkflow::connectRefusedText));
+    app->systemRequestedQuit();
+    EXPECT_EQ (quit.quits, 1);
+    app->shutdown();
+}
+
+// "Check for updates" asked before "Update now": the version file arrives while
+// the update runs. Its end leaves the update alone, and its result is dropped
+// (it compared with the firmware being replaced).
+TEST_F (FirmwareWorkflowTest, AVersionDownloadEndingDuringAnUpdateLeavesItAlone)
+{
+    LoopbackHttpServer server;
+    server.serve (DownloadAddresses::versionPath, { 200, "1\n6\n9\n1\n5\n3\n", -1, true, 2 });
+    auto s = seams();
+    s.messageBoxThen = [this] (const juce::String& title, const juce::String& text, std::function<void()> then) {
+        probe.boxes.emplace_back (title, text);
+        afterOk.push_back (std::move (then));
+    };
+    s.chooseFile = [this] (juce::FileChooser&) { return chosen; };
+    s.runModalDialog = [] (juce::AlertWindow&) { return 1; };   // "Check for updates"
+    s.internetAvailable = [] { return true; };
+    s.downloadHost = server.base();
+    auto main = std::make_unique<MainComponent> (s);
+
+    main->showRetrieveDataDialog();
+    ASSERT_TRUE (pumpUntil ([&] { return server.requests() == 1; }));
+    EXPECT_EQ (main->threadOp.load(), DownloadJobs::versionJob);
+
+    FirmwarePackageBuilder p;
+    p.s0 = 4;
+    choose (*main, writePackage (p));
+    main->buttonClicked (main->updatePanel->updateButton.get());
+    main->stopTimer();
+    ASSERT_TRUE (pumpUntil ([&] { return pedal().requestsWithCommand (0x03).size() > 10; }));
+
+    server.release();
+    ASSERT_TRUE (pumpUntil ([&] { return main->downloads->versionDownloadSucceeded(); }));
+    ASSERT_TRUE (main->isThreadRunning()) << "the download ended while the update ran";
+    EXPECT_EQ (main->threadOp.load(), 132);
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! main->isThreadRunning(); }));
+    EXPECT_EQ (main->timerState.load(), 104);
+    EXPECT_EQ (main->threadOp.load(), -1);
+    EXPECT_EQ (pedal().sectionOrder.size(), 10u);
+    EXPECT_TRUE (pedal().versionStamp.has_value());
+    EXPECT_EQ (pedal().abortCount, 0);
+    EXPECT_FALSE (main->downloads->versionTarget().exists());
+
+    main->timerCallback();   // 104
+    main->timerCallback();   // 105
+    EXPECT_TRUE (hasBox ("Firmware update completed."));
+    for (const auto& box : probe.boxes)
+        EXPECT_NE (box.first, "Information") << box.second;
+
+    // asked for while a firmware job runs, a download is refused with a message
+    main->threadOp = 132;
+    probe.boxes.clear();
+    main->showRetrieveDataDialog();
+    EXPECT_TRUE (hasBox (DownloadJobs::firmwareJobRunningText));
+    EXPECT_EQ (server.requests(), 1);
+    main->threadOp = -1;
 }

@@ -3,7 +3,8 @@
 // A small HTTP server on 127.0.0.1 for the download tests. It answers one
 // request per connection from a table of routes: a status and a body, a body
 // cut short of its announced length, a body without a length, or a body held
-// half way until the test lets it go. refusedUrl() names a port nobody listens on.
+// half way until the test lets it go, or a silent server that reads the
+// request and never answers. refusedUrl() names a port nobody listens on.
 #include <juce_core/juce_core.h>
 
 #include <cerrno>
@@ -28,6 +29,8 @@ public:
         bool announceLength = true;
         // send this many bytes, then wait until release() before the rest; -1 never
         long long holdAfter = -1;
+        // read the request, then answer nothing until release() (or the server's end)
+        bool silent = false;
     };
 
     LoopbackHttpServer() : juce::Thread ("loopback http")
@@ -54,6 +57,8 @@ public:
     }
 
     void release() { released.signal(); }
+    // held answers wait again (after a release)
+    void hold() { released.reset(); }
 
     juce::String base() const { return "http://127.0.0.1:" + juce::String (port); }
     int requests() const { return requestCount; }
@@ -110,6 +115,12 @@ private:
                 route = found->second;
             else
                 route = { 404, "<html><body>404: Not Found</body></html>" };
+        }
+
+        if (route.silent)
+        {
+            released.wait (-1);
+            return;
         }
 
         std::string head = "HTTP/1.1 " + std::to_string (route.status) + (route.status < 300 ? " OK" : " Error") + "\r\n";

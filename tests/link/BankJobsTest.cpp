@@ -150,6 +150,16 @@ TEST_F (BankJobsTest, RestoreWritesTheFilesBankIn288ChunksThenCommitsOnce)
     EXPECT_EQ (restarts, 0);   // the reconnect of the completion starts it
 }
 
+namespace
+{
+SimFaultRule shortCommit (int bytes)
+{
+    auto r = fault (SimFault::shortWrite, 0x0D, 1);
+    r.bytes = bytes;
+    return r;
+}
+} // namespace
+
 TEST_F (BankJobsTest, RestoreFailuresNeverCommit)
 {
     writeBytes (path, backupOf (otherBank()));
@@ -160,6 +170,8 @@ TEST_F (BankJobsTest, RestoreFailuresNeverCommit)
         { "a write error", fault (SimFault::writeError, 0x07, 1, 10), -1 },
         { "no acknowledgement", fault (SimFault::noReply, 0x07, 1, 287), -1 },
         { "the commit cannot be sent", fault (SimFault::writeError, 0x0D, 1), -1 },
+        { "the commit written short", shortCommit (11), -1 },
+        { "the commit written with 0 bytes", shortCommit (0), -1 },
     };
 
     for (const auto& c : cases)
@@ -236,4 +248,18 @@ TEST_F (BankJobsTest, FactoryResetRefusedOrWithoutDeviceSendsNoCommit)
     EXPECT_TRUE (pedal.requests().empty());
     EXPECT_EQ (pedal.applyCount, 0);
     EXPECT_TRUE (waits.empty());
+}
+
+TEST_F (BankJobsTest, FactoryResetWhoseCommitIsWrittenShortFails)
+{
+    for (int bytes : { 0, 1, 11 })
+    {
+        pedal.clearFaults();
+        pedal.addFault (shortCommit (bytes));
+        pedal.applyCount = 0;
+        waits.clear();
+        EXPECT_EQ (BankJobs::factoryReset (usb, hooks), -1) << bytes;
+        EXPECT_EQ (pedal.applyCount, 0) << bytes;
+        EXPECT_TRUE (waits.empty()) << bytes;
+    }
 }

@@ -117,7 +117,7 @@ TEST_F (Bootloader, SectionFailures)
     auto shortWrite = fault (SimFault::shortWrite, 0x02);
     shortWrite.bytes = 10;
     pedal.addFault (shortWrite);
-    EXPECT_EQ (usb.bootStartSection (0, 1, 15, 0), 10);
+    EXPECT_EQ (usb.bootStartSection (0, 1, 15, 0), -1);
 
     // an echo differing in one byte stops the section at once
     ASSERT_EQ (usb.bootStartSection (0, 1, 15, 0), 0);

@@ -187,3 +187,114 @@ TEST (Download, ProgressValueOfTheBar)
     for (const auto& r : rows)
         EXPECT_DOUBLE_EQ (UpdateDownloader::progressValue (r.downloaded, r.total), r.value) << r.downloaded << "/" << r.total;
 }
+
+// A server that stops sending half way, or never answers at all, ends the
+// download at its time-out as a failed one; so does Cancel. Each keeps the
+// file of before and leaves nothing half written.
+TEST (Download, StalledSilentAndCancelledDownloadsFailAndKeepTheFileOfBefore)
+{
+    LoopbackHttpServer server;
+    const auto body = bytes (100000);
+    const UpdateDownloader::Timeouts shortLimits { 300, 300 };
+
+    struct Case
+    {
+        const char* name;
+        LoopbackHttpServer::Route route;
+        bool cancel;
+        const char* why;
+    };
+    const Case cases[] = {
+        { "stalls after the head", { 200, body, -1, true, 0 }, false, "no answer within 300 ms" },
+        { "stalls half way", { 200, body, -1, true, 40960 }, false, "no data for 300 ms" },
+        { "silent", { 200, body, -1, true, -1, true }, false, "no answer within 300 ms" },
+        { "cancelled half way", { 200, body, -1, true, 40960 }, true, "cancelled" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder scratch;
+        const auto target = scratch.folder.getChildFile ("qz-newest-firmware.fdt");
+        target.replaceWithText ("earlier package");
+        server.serve ("/file", c.route);
+        // the cancelled one waits far longer than the test runs
+        UpdateDownloader d (juce::URL (server.base() + "/file"),
+                            c.cancel ? UpdateDownloader::Timeouts { 60000, 60000 } : shortLimits);
+
+        std::optional<bool> success;
+        juce::WaitableEvent done, started;
+        d.onFinished = [&] (juce::URL::DownloadTask*, bool ok) {
+            success = ok;
+            done.signal();
+        };
+        d.onProgress = [&] (juce::URL::DownloadTask*, juce::int64 downloaded, juce::int64) {
+            if (downloaded > 0)
+                started.signal();
+        };
+        const auto t0 = juce::Time::getMillisecondCounterHiRes();
+        ASSERT_TRUE (d.start (target));
+        if (c.cancel)
+        {
+            ASSERT_TRUE (started.wait (20000));
+            d.cancel();
+        }
+        ASSERT_TRUE (done.wait (10000)) << "the download ends by itself";
+        const auto took = juce::Time::getMillisecondCounterHiRes() - t0;
+        if (! c.cancel)
+            EXPECT_GE (took, 290.0) << "not before its time-out";
+        EXPECT_LT (took, 3000.0);
+
+        EXPECT_EQ (success, std::optional<bool> (false));
+        EXPECT_EQ (d.lastFailure(), c.why);
+        EXPECT_EQ (target.loadFileAsString(), "earlier package");
+        EXPECT_FALSE (UpdateDownloader::partialFileFor (target).exists());
+        d.task.reset();
+    }
+    server.release();
+}
+
+TEST (Download, ADownloadWhoseFinalMoveFailsIsAFailure)
+{
+    LoopbackHttpServer server;
+    ScratchFolder scratch;
+    server.serve ("/file", { 200, bytes (5000) });
+    // a folder with a file in it stands where the download should go: it cannot be replaced
+    const auto target = scratch.folder.getChildFile ("qz-newest-firmware.fdt");
+    target.getChildFile ("inside.txt").create();
+
+    UpdateDownloader d (juce::URL (server.base() + "/file"));
+    const auto r = download (d, target);
+    EXPECT_FALSE (*r.success);
+    EXPECT_TRUE (d.lastFailure().startsWith ("cannot write")) << d.lastFailure();
+    EXPECT_TRUE (target.getChildFile ("inside.txt").existsAsFile()) << "what stood there is kept";
+    EXPECT_FALSE (UpdateDownloader::partialFileFor (target).exists());
+}
+
+TEST (Download, DeletingTheDownloaderStopsAStalledDownloadWithinTwoSeconds)
+{
+    LoopbackHttpServer server;
+    ScratchFolder scratch;
+    for (auto route : { LoopbackHttpServer::Route { 200, bytes (100000), -1, true, 40960 },
+                        LoopbackHttpServer::Route { 200, "", -1, true, -1, true } })
+    {
+        server.serve ("/file", route);
+        const auto target = scratch.folder.getChildFile ("qz-newest-firmware.fdt");
+        std::atomic<int> reports { 0 };
+        auto d = std::make_unique<UpdateDownloader> (juce::URL (server.base() + "/file"), UpdateDownloader::Timeouts { 60000, 60000 });
+        d->onFinished = [&] (juce::URL::DownloadTask*, bool) { ++reports; };
+        const int asked = server.requests();
+        ASSERT_TRUE (d->start (target));
+        // under way: the server has the request (and holds its answer)
+        for (int i = 0; i < 2000 && server.requests() == asked; ++i)
+            juce::Thread::sleep (5);
+        ASSERT_GT (server.requests(), asked);
+
+        const auto t0 = juce::Time::getMillisecondCounterHiRes();
+        d.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - t0, 2000.0);
+        EXPECT_EQ (reports.load(), 0);
+        EXPECT_FALSE (UpdateDownloader::partialFileFor (target).exists());
+        EXPECT_FALSE (target.exists());
+    }
+    server.release();
+}

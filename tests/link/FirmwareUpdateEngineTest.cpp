@@ -180,9 +180,15 @@ TEST_F (FirmwareEngine, FailuresStopTheUpdate)
     auto rule = [] (SimFault kind, int command, int skip = 0, int times = 1) {
         return [=] (SimPedal& pedal) { pedal.addFault (fault (kind, command, times, skip)); };
     };
+    auto shortWrite = [] (int command, int skip, int bytes) {
+        return [=] (SimPedal& pedal) {
+            auto r = fault (SimFault::shortWrite, command, 1, skip);
+            r.bytes = bytes;
+            pedal.addFault (r);
+        };
+    };
     FirmwarePackageBuilder p;
     p.phase2Length = 1024;   // with a closing packet
-    const size_t whole = p.bytes().size();
 
     const Case cases[] = {
         { "stamp check before phase 1 unanswered", rule (SimFault::noReply, 0x05), SIZE_MAX, { 0x05 } },
@@ -198,8 +204,14 @@ TEST_F (FirmwareEngine, FailuresStopTheUpdate)
               pedal.addFault (r);
           }, SIZE_MAX, { 0x07 } },
         { "unplugged in phase 1", [] (SimPedal& pedal) { pedal.unplugAfter (300); }, SIZE_MAX, {} },
-        { "file shortened inside image F", nullptr, whole - 1024 - 4 - 8192 * 2 - 16384 * 2 - 100, { 0x04 } },
-        { "file shortened inside the phase-2 image", nullptr, whole - 10, { 0x05 } },
+        // a write that falls short, of 0 bytes too, is no success
+        { "stamp check before phase 1 written short", shortWrite (0x05, 0, 0), SIZE_MAX, { 0x05 } },
+        { "stamp check after phase 1 written with 0 bytes", shortWrite (0x05, 1, 0), SIZE_MAX, { 0x05 } },
+        { "stamp check after phase 1 written short", shortWrite (0x05, 1, 30), SIZE_MAX, { 0x05 } },
+        { "section start written with 0 bytes", shortWrite (0x02, 3, 0), SIZE_MAX, { 0x02 } },
+        { "section end written with 0 bytes", shortWrite (0x04, 0, 0), SIZE_MAX, { 0x04 } },
+        { "version stamp cannot be written", rule (SimFault::writeError, 0x01), SIZE_MAX, { 0x01 } },
+        { "version stamp written short", shortWrite (0x01, 0, 64), SIZE_MAX, { 0x01 } },
     };
 
     for (const auto& c : cases)
@@ -227,6 +239,51 @@ TEST_F (FirmwareEngine, FailuresStopTheUpdate)
 
     // the failed stamp check after phase 1 tells the user what to do
     EXPECT_TRUE (reporter.boxes.contains (FirmwareUpdateEngine::stampFailedText));
+}
+
+// The whole package is read and checked before the first request: a file that
+// became shorter, or another file, since it was loaded sends nothing at all.
+TEST_F (FirmwareEngine, APackageChangedSinceItWasLoadedSendsNothing)
+{
+    FirmwarePackageBuilder p;
+    p.phase2Length = 1024;
+    const size_t whole = p.bytes().size();
+    const size_t phase2 = 1024 + 4;
+
+    struct Case { const char* what; size_t cut; };
+    const Case cases[] = {
+        { "inside image A", 3000 },
+        { "inside image F", whole - phase2 - 8192 * 2 - 16384 * 2 - 100 },
+        { "inside image J", whole - phase2 - 10 },
+        { "inside the phase-2 image", whole - 10 },
+        { "by its last byte", whole - 1 },
+    };
+    for (const auto& c : cases)
+    {
+        pedal.clearLog();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ (flash (p, c.cut), FirmwareUpdateEngine::Result::packageUnreadable) << c.what;
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE (pedal.requests().empty()) << c.what;
+    }
+
+    // another package in its place: the sizes it was loaded with no longer say where its images are
+    auto other = p;
+    other.s0 = p.s0 + 1;
+    const auto loaded = p.bytes();
+    const auto changed = other.bytes();
+    MemoryPackageBytes loadedBytes (loaded.data(), loaded.size());
+    const auto header = FirmwarePackage::parse (loadedBytes).header;
+    MemoryPackageBytes now (changed.data(), changed.size());
+    FirmwareUpdateEngine engine (usb, now, header, reporter);
+    pedal.clearLog();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ (engine.run(), FirmwareUpdateEngine::Result::packageUnreadable);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE (pedal.requests().empty());
+
+    // the whole file still flashes
+    EXPECT_EQ (flash (p), FirmwareUpdateEngine::Result::success);
 }
 
 TEST_F (FirmwareEngine, StopsBetweenStepsWhenAskedTo)

@@ -3,6 +3,8 @@
 #include "app/Application.h"
 #include "app/BankCommands.h"
 #include "app/CommandMenu.h"
+#include "app/DownloadJobs.h"
+#include "app/DownloadWindow.h"
 #include "app/FirmwareWorkflow.h"
 #include "app/ProgramFolders.h"
 #include "common/LoopbackHttpServer.h"
@@ -11,6 +13,7 @@
 #include "link/DownloadAddresses.h"
 #include "link/FirmwarePackageBuilder.h"
 #include "link/QZ_updatePanel.h"
+#include "link/QZ_usbController.h"
 #include "look/QZ_button.h"
 #include "presets/PresetLibrary.h"
 #include "presets/QZ_exportPreset.h"
@@ -680,16 +683,44 @@ void EndToEndScript::addSteps()
                        },
                        "update-panel-package" });
 
-    steps.push_back ({ "firmware update: written, verified, the pedal back in application mode",
-                       [&sim, m] {
+    // a check for updates whose answer is still on its way when the update starts
+    auto versionAsked = std::make_shared<int> (0);
+    steps.push_back ({ "check for updates, its answer held by the server",
+                       [this, m, versionAsked] {
+                           server->hold();
+                           server->serve (DownloadAddresses::versionPath, { 200, "1\n6\n9\n1\n5\n3\n", -1, true, 2 });
+                           *versionAsked = server->requests();
+                           m()->showRetrieveDataDialog();
+                       },
+                       { "Check for updates" }, [this, versionAsked] { return server->requests() > *versionAsked; },
+                       [m] { return expect (m()->threadOp == DownloadJobs::versionJob, "the version download is not running"); } });
+
+    steps.push_back ({ "firmware update: written, verified, the pedal back in application mode; the version file ends during it",
+                       [this, &sim, m] {
                            sim.sectionOrder.clear();
+                           // the version file's end comes mid-update: the server lets it go at the first section's end
+                           SimFaultRule releaser;
+                           releaser.command = 0x04;
+                           releaser.times = -1;
+                           releaser.when = [srv = server.get()] (const std::vector<uint8_t>&) {
+                               srv->release();
+                               return false;
+                           };
+                           sim.addFault (releaser);
                            m()->updatePanel->updateButton->triggerClick();
                        },
-                       {}, [m, &sim] { return sim.mode == SimMode::application && m()->inBootloader == 0 && m()->isConnected == 1
-                                              && ! m()->updatePanel->isShowing(); },
+                       {}, [m, &sim] {
+                           return sim.mode == SimMode::application && m()->inBootloader == 0 && m()->isConnected == 1
+                                  && ! m()->updatePanel->isShowing() && m()->downloads->versionDownloadSucceeded(); },
                        [m, &sim] {
+                           sim.clearFaults();
+                           const auto reference = m()->downloads->versionReference;
                            return all ({ expect (sim.sectionOrder.size() == 10, "sections written: " + std::to_string (sim.sectionOrder.size())),
-                                         expect (logHas (*m(), "Firmware update completed."), "no completion line in the log") });
+                                         expect (logHas (*m(), "Firmware update completed."), "no completion line in the log"),
+                                         expect (m()->downloads->versionDownloadSucceeded(), "the version file did not arrive"),
+                                         expect (reference[2] == 2, "the version check ran against the pedal being flashed"),
+                                         expect (! ProgramFolders::downloads().getChildFile (DownloadAddresses::versionFileName).exists(),
+                                                 "the reference file was left behind") });
                        },
                        "firmware-update" });
     steps.back().timeoutMs = 60000;
@@ -704,8 +735,36 @@ void EndToEndScript::addSteps()
                        },
                        {}, [m] { return m()->updatePanel->isShowing() && m()->updatePanel->downloadButton->isShowing(); },
                        nullptr });
+    steps.push_back ({ "a download cancelled from its window ends as a failed one",
+                       [this, m] {
+                           server->hold();
+                           server->serve (DownloadAddresses::firmwarePath, { 200, std::string (300000, 'z'), -1, true, 40960 });
+                           m()->updatePanel->downloadButton->triggerClick();
+                       },
+                       { "Cancel", "OK" },
+                       [m] { return m()->updatePanel->downloadButton->isShowing() && m()->firmwareWindow != nullptr
+                                    && ! m()->firmwareWindow->isCurrentlyModal(); },
+                       [this, m] {
+                           server->release();
+                           const auto package = m()->firmware->downloadedPackage();
+                           return all ({ expect (! package.exists(), "a cancelled download left a package"),
+                                         expect (! UpdateDownloader::partialFileFor (package).exists(), "a cancelled download left a part file"),
+                                         expect (m()->threadOp == -1, "the download job is still marked running"),
+                                         expect (m()->usb->getProgressText() == DownloadJobs::downloadFailedBarText,
+                                                 "the bar reads " + m()->usb->getProgressText().toStdString()) });
+                       },
+                       "firmware-download-cancelled" });
+    steps.back().onDialog = [] (juce::AlertWindow& dialog) {
+        if (dialog.getName() != DownloadWindow::title)
+            std::cout << "  unexpected first dialog \"" << dialog.getName() << "\"" << std::endl;
+    };
+
     steps.push_back ({ "the downloaded package is read",
-                       [m] { m()->updatePanel->downloadButton->triggerClick(); },
+                       [this, m] {
+                           const auto package = FirmwarePackageBuilder().bytes();
+                           server->serve (DownloadAddresses::firmwarePath, { 200, std::string (package.begin(), package.end()) });
+                           m()->updatePanel->downloadButton->triggerClick();
+                       },
                        {}, [m] { return m()->updatePanel->updateButton->isShowing(); },
                        [m] {
                            return expect (m()->updatePanel->updateButton->getButtonText() == "Update to Firmware 1.6.2",
