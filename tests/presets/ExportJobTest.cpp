@@ -404,13 +404,16 @@ TEST_F (ExportJobTest, SynchronisationsRacingABatchExportLoseNoExport)
         pedal().setReadLatency (std::chrono::microseconds (1500));
         runBatch (0xFFF, round == 2 ? "Cy" : "Bob");
         int synchronisations = 0;
-        while (! main->exportDone.load())
+        // the status timer may end the export while the loop lets messages run
+        while (main->exportInProgress && ! main->exportDone.load())
         {
             main->syncPresetLibrary (synchronisations % 2);
             ++synchronisations;
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         }
-        finishBatch();
+        if (main->exportInProgress)
+            finishBatch();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         pedal().setReadLatency (std::chrono::microseconds (0));
         EXPECT_GE (synchronisations, 1);
 
