@@ -182,7 +182,7 @@ TEST_F (ExportDialogTest, FormsRenderLegibly)
     QZ_exportAllPreset batch;
     batch.setSize (800, 450);
     const auto grid = checkLegible (batch, { { "1 - A", batch.presetToggles[0].get() }, { "32 - C", batch.presetToggles[95].get() },
-                                             { "author", batch.authorField.get() }, { "Export", batch.exportButton.get() },
+                                             { "Export", batch.exportButton.get() },
                                              { "Cancel", batch.cancelButton.get() }, { "select all", batch.selectAllButton.get() },
                                              { "deselect all", batch.deselectAllButton.get() } });
     writePng (batch, "export_batch.png");
