@@ -1380,7 +1380,7 @@ PresetExport::WriteResult MainComponent::savePresetFile (const Parameters_t& rec
 {
     return PresetExport::savePresetFile (record, file.getFullPathName().toStdString(), author.toStdString(), mode, [this] {
         return seams.overwriteQuestion (*this, "The title by this author already exists. Overwrite?") == 1;
-    });
+    }, &presetLibrary->lock());
 }
 
 nlohmann::ordered_json MainComponent::presetToJson (const Parameters_t& record, const juce::String& author)
@@ -1443,7 +1443,7 @@ void MainComponent::batchExportPrompt_Callback()
                                                  safe->exportProgress = value;
                                          });
                                      },
-                                     batchResult, exportDone),
+                                     batchResult, exportDone, presetLibrary.get()),
                  true);
 }
 

@@ -48,8 +48,21 @@ namespace AtomicFile
             return -1;
         }
 
-        template <typename Fill>
-        bool replaceWith (const fs::path& target, Fill&& fill)
+        Stamp stampOf (const struct stat& info)
+        {
+            Stamp s;
+            s.device = (unsigned long long) info.st_dev;
+            s.inode = (unsigned long long) info.st_ino;
+            s.size = (long long) info.st_size;
+            s.modifiedSeconds = (long long) info.st_mtim.tv_sec;
+            s.modifiedNanoseconds = (long long) info.st_mtim.tv_nsec;
+            return s;
+        }
+
+        bool noCheck() { return true; }
+
+        template <typename Fill, typename Check = bool (*)()>
+        bool replaceWith (const fs::path& target, Fill&& fill, Check&& stillSame = noCheck)
         {
             std::string temporary;
             const int fd = makeTemporary (target, temporary);
@@ -63,19 +76,30 @@ namespace AtomicFile
                 ::sync_file_range (fd, 0, 0, SYNC_FILE_RANGE_WRITE);
             ok = (::close (fd) == 0) && ok;
             if (ok)
-                ok = ::rename (temporary.c_str(), target.c_str()) == 0;
+                ok = stillSame() && ::rename (temporary.c_str(), target.c_str()) == 0;
             if (! ok)
                 ::unlink (temporary.c_str());
             return ok;
         }
     }
 
-    bool read (const fs::path& file, std::string& out, size_t maxBytes)
+    bool Stamp::operator== (const Stamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modifiedSeconds == o.modifiedSeconds
+            && modifiedNanoseconds == o.modifiedNanoseconds;
+    }
+
+    bool read (const fs::path& file, std::string& out, size_t maxBytes, Stamp* stamp)
     {
         out.clear();
         const int fd = ::open (file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return false;
+        if (stamp != nullptr)
+        {
+            struct stat info {};
+            *stamp = ::fstat (fd, &info) == 0 ? stampOf (info) : Stamp {};
+        }
         char buffer[16384];
         bool ok = true;
         for (;;)
@@ -105,6 +129,17 @@ namespace AtomicFile
     bool write (const fs::path& target, std::string_view bytes)
     {
         return replaceWith (target, [&] (int fd) { return writeAll (fd, bytes.data(), bytes.size()); });
+    }
+
+    bool writeIfUnchanged (const fs::path& target, std::string_view bytes, const Stamp& stamp)
+    {
+        auto unchanged = [&] {
+            struct stat info {};
+            return ::stat (target.c_str(), &info) == 0 && stampOf (info) == stamp;
+        };
+        if (stamp.size < 0 || ! unchanged())
+            return false;
+        return replaceWith (target, [&] (int fd) { return writeAll (fd, bytes.data(), bytes.size()); }, unchanged);
     }
 
     bool copy (const fs::path& source, const fs::path& target)

@@ -120,7 +120,8 @@ namespace LibraryRowActions
 
         const auto titlePart = Utf8Text::first (PresetNames::sanitise (title), PresetNames::titleLength);
         const auto target = file.parent_path() / PresetNames::fileName (titlePart, author);
-        if (target.filename() != file.filename() && pathTaken (target))
+        const bool newName = target.filename() != file.filename();
+        if (newName && pathTaken (target))
         {
             result.kind = Modified::targetExists;
             result.file = target;
@@ -128,18 +129,60 @@ namespace LibraryRowActions
         }
 
         std::string bytes;
-        if (AtomicFile::read (file, bytes, PresetFile::maxFileSize))
-            if (const auto text = PresetFile::modified (bytes, titlePart, PresetNames::sanitise (author)))
-                AtomicFile::write (file, *text);
-
+        const auto text = AtomicFile::read (file, bytes, PresetFile::maxFileSize)
+                              ? PresetFile::modified (bytes, titlePart, PresetNames::sanitise (author))
+                              : std::nullopt;
+        if (! text)
+        {
+            result.kind = Modified::notPreset;
+            return result;
+        }
+        if (! AtomicFile::write (file, *text))
+        {
+            result.kind = Modified::failed;
+            return result;
+        }
+        if (newName && ! AtomicFile::renameNoReplace (file, target))
+        {
+            AtomicFile::write (file, bytes);   // the name stays, so do the contents
+            result.kind = pathTaken (target) ? Modified::targetExists : Modified::failed;
+            if (result.kind == Modified::targetExists)
+                result.file = target;
+            return result;
+        }
         result.kind = Modified::renamed;
-        if (target.filename() != file.filename() && AtomicFile::renameNoReplace (file, target))
-            result.file = target;
+        result.file = target;
         return result;
     }
 
-    fs::path externalFolderUnder (const char* home)
+    std::string modifyFailureText (const Modified& result)
     {
-        return fs::path (std::string (home != nullptr ? home : "") + "/Documents/Quenbridge/DA Ridora/presets/external");
+        const auto name = "\"" + result.file.filename().string() + "\"";
+        switch (result.kind)
+        {
+            case Modified::targetExists:
+                return "A preset file named " + name + " already exists. Choose another title or author.";
+            case Modified::notPreset:
+                return "The preset file " + name + " could not be changed: it holds no preset that can be read. "
+                       "It was left as it is.";
+            case Modified::failed:
+                return "The preset file " + name + " could not be changed: it could not be written. "
+                       "It was left as it is.";
+            case Modified::missing:
+                return "A preset file might be removed externally.";
+            case Modified::renamed:
+                break;
+        }
+        return {};
+    }
+
+    std::string deleteFailureText (const fs::path& file)
+    {
+        return "The preset file \"" + file.filename().string() + "\" could not be deleted.";
+    }
+
+    std::string archiveFailureText (const fs::path& file)
+    {
+        return "The preset file \"" + file.filename().string() + "\" could not be moved into the archived folder.";
     }
 }

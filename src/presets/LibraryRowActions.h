@@ -46,16 +46,21 @@ namespace LibraryRowActions
 
     struct Modified
     {
-        enum Kind { missing, targetExists, renamed } kind = missing;
+        // notPreset: the reader refuses the file (no JSON object, or past its
+        // caps); failed: it could not be written or renamed. In both cases the
+        // file is left as it was.
+        enum Kind { missing, targetExists, notPreset, failed, renamed } kind = missing;
         fs::path file;   // the file as it is named afterwards, or the one that is in the way
     };
 
     // New title and author into the file's title characters and "Author"
     // (one-line form), then the file renamed to title part + author + ".json".
     // A name that another file already has is refused before anything is
-    // written.
+    // written; a rename that fails puts the old bytes back.
     Modified modify (const fs::path& file, const std::string& title, const std::string& author);
 
-    // HOME + "/Documents/Quenbridge/DA Ridora/presets/external" (HOME may be null).
-    fs::path externalFolderUnder (const char* home);
+    // What the panel says when Modify, Delete or Archive could not do its work.
+    std::string modifyFailureText (const Modified& result);
+    std::string deleteFailureText (const fs::path& file);
+    std::string archiveFailureText (const fs::path& file);
 }

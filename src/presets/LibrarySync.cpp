@@ -107,15 +107,18 @@ namespace LibrarySync
             try
             {
                 std::string bytes;
-                const bool whole = AtomicFile::read (file, bytes, PresetFile::maxFileSize);
+                AtomicFile::Stamp stamp;
+                const bool whole = AtomicFile::read (file, bytes, PresetFile::maxFileSize, &stamp);
                 const auto retitled = whole ? PresetFile::retitled (bytes, e.row.title, e.shortened) : std::nullopt;
                 if (retitled)
                 {
                     const auto author = PresetNames::trim (retitled->author);
                     if (! author.empty())
                         e.row.author = author;
-                    if (retitled->rewritten && *retitled->rewritten != bytes)
-                        AtomicFile::write (file, *retitled->rewritten);
+                    // never over bytes that another writer put there after the read
+                    if (retitled->rewritten && *retitled->rewritten != bytes
+                        && ! AtomicFile::writeIfUnchanged (file, *retitled->rewritten, stamp))
+                        e.failed = true;
                 }
             }
             catch (...)

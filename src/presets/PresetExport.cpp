@@ -1,23 +1,40 @@
 #include "presets/PresetExport.h"
 
 #include "presets/AtomicFile.h"
+#include "presets/LibraryLock.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetNames.h"
 #include "presets/Utf8Text.h"
 
 #include <cstring>
+#include <set>
 
 namespace PresetExport
 {
     WriteResult savePresetFile (const Parameters_t& record, const fs::path& file, const std::string& author,
-                                Mode mode, const std::function<bool()>& askOverwrite)
+                                Mode mode, const std::function<bool()>& askOverwrite, LibraryLock* lock)
     {
         std::error_code ec;
         if (mode == Mode::single && fs::exists (file, ec) && askOverwrite && ! askOverwrite())
             return WriteResult::cancelled;
 
-        return AtomicFile::write (file, PresetFile::writtenForm (record, author)) ? WriteResult::written
-                                                                                  : WriteResult::failed;
+        const auto bytes = PresetFile::writtenForm (record, author);
+        std::unique_lock<std::mutex> held;
+        if (lock != nullptr)
+            held = lock->hold();
+        return AtomicFile::write (file, bytes) ? WriteResult::written : WriteResult::failed;
+    }
+
+    std::string batchFileName (const uint8_t* titleBytes14, const std::string& author,
+                               const std::function<bool (const std::string&)>& takenInThisBatch)
+    {
+        const auto title = Utf8Text::first (PresetNames::sanitise (PresetNames::batchTitle (titleBytes14)),
+                                            PresetNames::titleLength);
+        auto name = PresetNames::fileName (title, author);
+        const auto stem = name.substr (0, name.size() - 5);   // less ".json"
+        for (int n = 2; takenInThisBatch && takenInThisBatch (name); ++n)
+            name = stem + " (" + std::to_string (n) + ").json";
+        return name;
     }
 
     std::string singleFileName (const std::string& title, const std::string& author)
@@ -41,6 +58,7 @@ namespace PresetExport
             if ((input.mask[k / 32] >> (k % 32)) & 1u)
                 ++result.selected;
 
+        std::set<std::string> names;   // the names this batch has taken
         int done = 0;
         for (int k = 0; k < 96; ++k)
         {
@@ -59,10 +77,11 @@ namespace PresetExport
 
             std::error_code ec;
             fs::create_directories (input.library, ec);
-            const auto name = PresetNames::fileName (Utf8Text::first (PresetNames::sanitise (PresetNames::batchTitle (record.title_char)),
-                                                                      PresetNames::titleLength),
-                                                     input.author);
-            if (savePresetFile (record, input.library / name, input.author, Mode::batch, nullptr) == WriteResult::written)
+            const auto name = batchFileName (record.title_char, input.author,
+                                             [&] (const std::string& n) { return names.count (n) > 0; });
+            names.insert (name);
+            if (savePresetFile (record, input.library / name, input.author, Mode::batch, nullptr, input.lock)
+                == WriteResult::written)
                 ++result.exported;
             else
                 ++result.failed;
@@ -73,7 +92,8 @@ namespace PresetExport
     std::string endMessage (const BatchResult& result)
     {
         if (result.failed == 0)
-            return "Preset export successful.";
+            return "Preset export successful. " + std::to_string (result.exported)
+                 + (result.exported == 1 ? " preset was written." : " presets were written.");
         return "Preset export finished with errors: " + std::to_string (result.exported) + " of "
                + std::to_string (result.selected) + " presets exported, " + std::to_string (result.failed)
                + " failed.";

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+class LibraryLock;
+
 // Writing preset files for the exports, and the batch job's work. Plain code:
 // the pedal read, the overwrite question and the progress are handed in.
 namespace PresetExport
@@ -19,9 +21,10 @@ namespace PresetExport
 
     // Writes the file's written form through a temporary file that then takes
     // the target's place: a failed write keeps the old file. In single mode an
-    // existing file is replaced only when askOverwrite() says yes.
+    // existing file is replaced only when askOverwrite() says yes. lock, when
+    // given, is held for the write (not for the question).
     WriteResult savePresetFile (const Parameters_t& record, const fs::path& file, const std::string& author,
-                                Mode mode, const std::function<bool()>& askOverwrite);
+                                Mode mode, const std::function<bool()>& askOverwrite, LibraryLock* lock = nullptr);
 
     // The single export's file name: title padded to 14 + author + ".json",
     // both made fit for a file name.
@@ -43,13 +46,21 @@ namespace PresetExport
         uint32_t mask[3] = { 0, 0, 0 };
         std::string author;
         fs::path library;
+        LibraryLock* lock = nullptr;   // held for each file written
     };
+
+    // A batch file's name: the batch title and the author; a name that an
+    // earlier preset of the same batch took gets " (2)", " (3)", ... before
+    // ".json", so that no preset of the batch replaces another's file.
+    std::string batchFileName (const uint8_t* titleBytes14, const std::string& author,
+                               const std::function<bool (const std::string&)>& takenInThisBatch);
 
     // The batch job: every selected preset read (0 = success) and written in
     // batch mode; progress(done / selected) after each preset tried.
     BatchResult runBatch (const BatchInput& input, const std::function<int (int, uint8_t*)>& readPreset,
                           const std::function<void (double)>& progress);
 
-    // "Preset export successful." when nothing failed, else the counts.
+    // "Preset export successful." and how many presets were written when
+    // nothing failed, else the counts.
     std::string endMessage (const BatchResult& result);
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace PresetFile
@@ -12,6 +13,24 @@ namespace PresetFile
     namespace
     {
         constexpr char crlf[] = "\r\n";
+
+        // An integer too large for 64 bits is kept as its digits, in a string
+        // that starts with a byte no parsed string can hold (0xFF is never
+        // part of UTF-8, and the reader refuses strings that are not).
+        constexpr char bigIntegerMark = '\xFF';
+
+        bool isBigInteger (const Json& v)
+        {
+            if (! v.is_string())
+                return false;
+            const auto& s = v.get_ref<const std::string&>();
+            return ! s.empty() && s[0] == bigIntegerMark;
+        }
+
+        std::string_view bigIntegerDigits (const Json& v)
+        {
+            return std::string_view (v.get_ref<const std::string&>()).substr (1);
+        }
 
         std::string numberText (const Json& v)
         {
@@ -23,18 +42,60 @@ namespace PresetFile
             }
         }
 
-        std::string scalarText (const Json& v)
+        // Any value as JSON text; objects and arrays compactly ({"k":1,"a":[1,2]}).
+        void appendValue (std::string& out, const Json& v)
         {
             switch (v.type())
             {
-                case Json::value_t::string:          return jsonString (v.get_ref<const std::string&>());
+                case Json::value_t::string:
+                    if (isBigInteger (v))
+                        out.append (bigIntegerDigits (v));
+                    else
+                        out += jsonString (v.get_ref<const std::string&>());
+                    return;
                 case Json::value_t::number_integer:
                 case Json::value_t::number_unsigned:
-                case Json::value_t::number_float:    return numberText (v);
-                case Json::value_t::boolean:         return v.get<bool>() ? "true" : "false";
-                case Json::value_t::null:            return "null";
-                default:                             return v.dump (-1, ' ', false, Json::error_handler_t::replace);
+                case Json::value_t::number_float:    out += numberText (v); return;
+                case Json::value_t::boolean:         out += v.get<bool>() ? "true" : "false"; return;
+                case Json::value_t::object:
+                {
+                    out += '{';
+                    bool first = true;
+                    for (auto it = v.begin(); it != v.end(); ++it)
+                    {
+                        if (! first)
+                            out += ',';
+                        first = false;
+                        out += jsonString (it.key());
+                        out += ':';
+                        appendValue (out, it.value());
+                    }
+                    out += '}';
+                    return;
+                }
+                case Json::value_t::array:
+                {
+                    out += '[';
+                    bool first = true;
+                    for (const auto& element : v)
+                    {
+                        if (! first)
+                            out += ',';
+                        first = false;
+                        appendValue (out, element);
+                    }
+                    out += ']';
+                    return;
+                }
+                default:                             out += "null"; return;
             }
+        }
+
+        std::string scalarText (const Json& v)
+        {
+            std::string out;
+            appendValue (out, v);
+            return out;
         }
 
         std::string_view upToNul (std::string_view bytes)
@@ -64,6 +125,23 @@ namespace PresetFile
             return deepest;
         }
 
+        // The reader's tree, except that an integer beyond 64 bits keeps its
+        // digits (the plain reader would make it a floating-point number).
+        class KeepingIntegers : public nlohmann::detail::json_sax_dom_parser<Json>
+        {
+        public:
+            explicit KeepingIntegers (Json& root) : json_sax_dom_parser (root, false) {}
+
+            bool number_float (double value, const std::string& lexeme)
+            {
+                if (lexeme.find_first_of (".eE") != std::string::npos)
+                    return json_sax_dom_parser::number_float (value, lexeme);
+                std::string digits (1, bigIntegerMark);
+                digits += lexeme;
+                return string (digits);
+            }
+        };
+
         std::optional<Json> parse (std::string_view bytes)
         {
             const auto text = upToNul (bytes);
@@ -71,8 +149,9 @@ namespace PresetFile
                 return std::nullopt;
             try
             {
-                auto parsed = Json::parse (text.begin(), text.end(), nullptr, false);
-                if (parsed.is_discarded())
+                Json parsed;
+                KeepingIntegers builder (parsed);
+                if (! Json::sax_parse (text.begin(), text.end(), &builder) || builder.is_errored())
                     return std::nullopt;
                 return parsed;
             }
@@ -271,23 +350,17 @@ namespace PresetFile
         return parsed;
     }
 
-    bool isFlat (const Json& object)
-    {
-        if (! object.is_object())
-            return false;
-        for (const auto& member : object.items())
-            if (member.value().is_structured())
-                return false;
-        return true;
-    }
-
     std::string valueText (const Json* value)
     {
         if (value == nullptr)
             return {};
         switch (value->type())
         {
-            case Json::value_t::string:          return value->get_ref<const std::string&>();
+            case Json::value_t::string:
+                // an integer beyond 64 bits reads as the floating-point number it is near
+                if (isBigInteger (*value))
+                    return Json (std::strtod (std::string (bigIntegerDigits (*value)).c_str(), nullptr)).dump();
+                return value->get_ref<const std::string&>();
             case Json::value_t::number_integer:
             case Json::value_t::number_unsigned:
             case Json::value_t::number_float:    return numberText (*value);
@@ -338,7 +411,7 @@ namespace PresetFile
     std::optional<std::string> modified (std::string_view bytes, const std::string& title, const std::string& author)
     {
         auto object = parseObject (bytes);
-        if (! object || ! isFlat (*object))
+        if (! object)
             return std::nullopt;
         const auto chars = Utf8Text::split (title);
         for (size_t k = 0; k < (size_t) titleLength; ++k)
@@ -367,16 +440,13 @@ namespace PresetFile
             return std::nullopt;
         Retitled result;
         result.author = authorOf (*object);
-        if (isFlat (*object))
-        {
-            if (renamed && object->contains ("name"))
-                setMember (*object, "name", Utf8Text::valid (titlePart));
-            const auto chars = Utf8Text::split (titlePart);
-            for (size_t k = 0; k < (size_t) titleLength; ++k)
-                setMember (*object, "title_char" + std::to_string (k + 1),
-                           k < chars.size() ? (int64_t) chars[k].code : (int64_t) 32);
-            result.rewritten = multiLine (*object);
-        }
+        if (renamed && object->contains ("name"))
+            setMember (*object, "name", Utf8Text::valid (titlePart));
+        const auto chars = Utf8Text::split (titlePart);
+        for (size_t k = 0; k < (size_t) titleLength; ++k)
+            setMember (*object, "title_char" + std::to_string (k + 1),
+                       k < chars.size() ? (int64_t) chars[k].code : (int64_t) 32);
+        result.rewritten = multiLine (*object);
         return result;
     }
 }

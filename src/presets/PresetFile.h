@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-// The preset file: one preset record and its author as a flat JSON object.
+// The preset file: one preset record and its author as a JSON object.
 // Plain code over bytes (no JUCE), so that a fuzz target can drive it.
 //
 // Writing uses a small writer of our own for the three layouts the program
@@ -19,7 +19,8 @@
 // place), the one-line form {"k": v, "k2": v2} and the two forms of the
 // library index. Reading never throws: a text that is not a JSON object, is
 // larger than a preset file can be or nests deeper than a few levels is no
-// preset.
+// preset. Any other object is rewritten whole: nested members are kept
+// (written compactly) and integers keep their digits, also beyond 64 bits.
 namespace PresetFile
 {
     using Json = nlohmann::ordered_json;
@@ -45,7 +46,7 @@ namespace PresetFile
     // What an export writes: the multi-line form of toJson() and one 0x00 byte.
     std::string writtenForm (const Parameters_t& record, const std::string& author);
 
-    // Layouts of a flat object (a nested value is written compactly).
+    // Layouts of an object (a nested value is written compactly).
     std::string multiLine (const Json& object);
     std::string oneLine (const Json& object);
 
@@ -65,9 +66,6 @@ namespace PresetFile
     // The text up to the first 0x00 byte, parsed; an array or nothing.
     std::optional<Json> parseArray (std::string_view bytes);
 
-    // Every member's value is a string, number, boolean or null.
-    bool isFlat (const Json& object);
-
     // A value's text: a number's decimal text, a string's characters, "1" or
     // "0" for true and false, empty for null, an object, an array or nullptr.
     std::string valueText (const Json* value);
@@ -85,21 +83,21 @@ namespace PresetFile
 
     // The library's Modify: title_char1..14 from the title (low 8 bits of each
     // character's code, 32 after its end) and "Author" set in place, written as
-    // one line. Nothing when the bytes are no flat object.
+    // one line. Nothing when the bytes are no object the reader takes.
     std::optional<std::string> modified (std::string_view bytes, const std::string& title, const std::string& author);
 
     // Sets a member in place, or appends it when missing.
     void setMember (Json& object, const std::string& key, Json value);
 
     // What the library synchronisation makes of a file's bytes: the "Author"
-    // by the text rule (not trimmed) and, for a flat object, its multi-line
+    // by the text rule (not trimmed) and the object's multi-line
     // form with title_char1..14 set from the title part (the characters' codes,
     // 32 after its end) and, when renamed is set, an existing "name" set to the
     // title part. Nothing when the bytes are no object.
     struct Retitled
     {
         std::string author;
-        std::optional<std::string> rewritten;   // none when the object is not flat
+        std::optional<std::string> rewritten;
     };
     std::optional<Retitled> retitled (std::string_view bytes, std::string_view titlePart, bool renamed);
 

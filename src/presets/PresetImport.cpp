@@ -1,6 +1,7 @@
 #include "presets/PresetImport.h"
 
 #include "presets/AtomicFile.h"
+#include "presets/LibraryLock.h"
 #include "presets/Utf8Text.h"
 
 #include <fcntl.h>
@@ -70,7 +71,7 @@ namespace PresetImport
 
     int copyFiles (const std::vector<std::string>& files, const fs::path& library,
                    const std::function<void (const Message&)>& message,
-                   const std::function<void()>& afterEachCopy, std::ostream& out)
+                   const std::function<void()>& afterEachCopy, std::ostream& out, LibraryLock* lock)
     {
         std::error_code ec;
         fs::create_directories (library, ec);
@@ -97,7 +98,14 @@ namespace PresetImport
                 message ({ false, "The file " + quotedName (source) + " is already in the shared preset folder." });
                 continue;
             }
-            if (! AtomicFile::copy (source, library / source.filename()))
+            bool done;
+            {
+                std::unique_lock<std::mutex> held;
+                if (lock != nullptr)
+                    held = lock->hold();
+                done = AtomicFile::copy (source, library / source.filename());
+            }
+            if (! done)
             {
                 message ({ false, "Failed to copy the file " + quotedName (source)
                                       + ". The file might already exist or is inaccessible." });

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class LibraryLock;
+
 // Copying dropped and chosen preset files into the library folder. The content
 // is not examined; the synchronisation that follows gives the files their
 // library names. A file of the same name is replaced, atomically: a failed
@@ -29,8 +31,8 @@ namespace PresetImport
     // Copies each file into the library (archived = library/archived). Writes
     // "%d file(s) dropped." to out first. Every failing file gets its message
     // and is skipped; afterEachCopy runs after every file copied. Returns the
-    // number of files copied.
+    // number of files copied. lock, when given, is held for each copy.
     int copyFiles (const std::vector<std::string>& files, const fs::path& library,
                    const std::function<void (const Message&)>& message,
-                   const std::function<void()>& afterEachCopy, std::ostream& out);
+                   const std::function<void()>& afterEachCopy, std::ostream& out, LibraryLock* lock = nullptr);
 }

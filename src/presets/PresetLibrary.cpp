@@ -9,17 +9,48 @@
 
 PresetLibrary::PresetLibrary() : PresetLibrary ([] { return ProgramFolders::external(); }) {}
 
-PresetLibrary::PresetLibrary (std::function<juce::File()> folder) : libraryFolder (std::move (folder)) {}
+PresetLibrary::PresetLibrary (std::function<juce::File()> folder)
+    : libraryFolder (std::move (folder)), self (std::make_shared<PresetLibrary*> (this))
+{
+}
+
+PresetLibrary::~PresetLibrary() = default;
 
 void PresetLibrary::syncPresetList (int refreshRows)
 {
+    if (! guard.mayRunNow (refreshRows))
+        return;
     const auto library = libraryFolder().getFullPathName().toStdString();
-    auto newRows = LibrarySync::run (library, refreshRows != 0, std::cerr);
+    std::optional<std::vector<LibraryRow>> newRows;
+    {
+        const auto held = guard.hold();
+        newRows = LibrarySync::run (library, refreshRows != 0, std::cerr);
+    }
     if (! newRows)
         return;
     rows = std::move (*newRows);
     if (onRowsChanged)
         onRowsChanged();
+}
+
+void PresetLibrary::runJob (const std::function<void()>& work)
+{
+    guard.jobStarted();
+    struct EndOfJob
+    {
+        PresetLibrary& library;
+        ~EndOfJob()
+        {
+            const int asked = library.guard.jobEnded();
+            if (asked < 0)
+                return;
+            juce::MessageManager::callAsync ([alive = std::weak_ptr<PresetLibrary*> (library.self), asked] {
+                if (const auto l = alive.lock())
+                    (*l)->syncPresetList (asked);
+            });
+        }
+    } end { *this };
+    work();
 }
 
 juce::File PresetLibrary::getPresetFileForRow (int row) const
@@ -52,8 +83,15 @@ int PresetLibrary::copyDroppedFiles (const juce::StringArray& files, bool fromDr
     if (! fromDrop)
         afterEach = [this] { syncPresetList (1); };
 
-    const int copied = PresetImport::copyFiles (paths, libraryFolder().getFullPathName().toStdString(),
-                                                message, afterEach, std::cout);
+    int copied = 0;
+    auto copy = [&] {
+        copied = PresetImport::copyFiles (paths, libraryFolder().getFullPathName().toStdString(),
+                                          message, afterEach, std::cout, &guard);
+    };
+    if (fromDrop)
+        runJob (copy);
+    else
+        copy();
     return copied;
 }
 

@@ -1,24 +1,39 @@
 #pragma once
 
+#include "presets/LibraryLock.h"
 #include "presets/LibrarySync.h"
 
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The external library as the program sees it: the rows that the library
 // table shows, their synchronisation with the folder, the file of a row and
 // the copy of dropped and chosen files. The library panel delegates to it;
 // the folder comes from ProgramFolders::external() unless a caller names one.
+//
+// Every writer of the folder goes through lock(): a synchronisation asked for
+// while a job writes into the folder runs when the job ends (see LibraryLock).
 class PresetLibrary
 {
 public:
     PresetLibrary();
     explicit PresetLibrary (std::function<juce::File()> folder);
 
+    ~PresetLibrary();
+
     // refreshRows 0: the index only; otherwise also the rows (message thread).
+    // While a job runs it is put off until the job ends.
     void syncPresetList (int refreshRows);
+
+    // Runs a job that writes into the library (on a pool thread): meanwhile
+    // synchronisations wait, and one asked for runs on the message thread
+    // when the last job has ended.
+    void runJob (const std::function<void()>& work);
+
+    LibraryLock& lock() { return guard; }
 
     const std::vector<LibraryRow>& getRows() const { return rows; }
 
@@ -42,6 +57,9 @@ public:
 private:
     std::function<juce::File()> libraryFolder;
     std::vector<LibraryRow> rows;
+    LibraryLock guard;
+    // what a job's end holds on to: empty once the library is gone
+    std::shared_ptr<PresetLibrary*> self;
 };
 
 // The index file and the archived folder of the library.

@@ -295,10 +295,19 @@ void QZ_localPreset::deleteOrArchiveRow (int row)
     const int result = seams.runDeleteQuestion (alert);
     alert.setLookAndFeel (nullptr);
 
-    if (result == 1)
-        LibraryRowActions::deleteFile (toPath (file), std::cerr);
-    else
-        LibraryRowActions::archive (toPath (file), toPath (archived));
+    juce::String failure;
+    {
+        const auto held = library.lock().hold();
+        if (result == 1)
+        {
+            if (! LibraryRowActions::deleteFile (toPath (file), std::cerr) && file.exists())
+                failure = text (LibraryRowActions::deleteFailureText (toPath (file)));
+        }
+        else if (LibraryRowActions::archive (toPath (file), toPath (archived)).empty() && file.exists())
+            failure = text (LibraryRowActions::archiveFailureText (toPath (file)));
+    }
+    if (failure.isNotEmpty())
+        seams.messageBox ("DA Ridora", failure);
 
     syncPresetList (1);
     resized();
@@ -338,17 +347,21 @@ void QZ_localPreset::modifyAction()
 {
     const auto title = editForm->titleField->getText().toStdString();
     const auto author = editForm->authorField->getText().toStdString();
-    const auto result = LibraryRowActions::modify (toPath (editFile), title, author);
+    LibraryRowActions::Modified result;
+    {
+        const auto held = library.lock().hold();
+        result = LibraryRowActions::modify (toPath (editFile), title, author);
+    }
 
     if (result.kind == LibraryRowActions::Modified::missing)
     {
         showRemovedMessage();
         return;
     }
-    if (result.kind == LibraryRowActions::Modified::targetExists)
+    if (result.kind != LibraryRowActions::Modified::renamed)
     {
-        seams.messageBox ("DA Ridora", "A preset file named \"" + text (result.file.filename().string())
-                                           + "\" already exists. Choose another title or author.");
+        // nothing changed: the popup stays for another try or Cancel
+        seams.messageBox ("DA Ridora", text (LibraryRowActions::modifyFailureText (result)));
         return;
     }
 
@@ -393,10 +406,9 @@ void QZ_localPreset::hidePanel()
 
 void QZ_localPreset::openPresetFolder()
 {
-    const auto folder = LibraryRowActions::externalFolderUnder (std::getenv ("HOME"));
-    const auto file = toFile (folder);
-    if (file.isDirectory())
-        seams.openFolder (file);
+    const auto folder = library.folder();
+    if (folder.isDirectory())
+        seams.openFolder (folder);
 }
 
 //==============================================================================

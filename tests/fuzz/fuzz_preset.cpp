@@ -39,12 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         PresetFile::loadRecord (*object, record);
         (void) PresetFile::authorOf (*object);
-        if (PresetFile::isFlat (*object))
+        // both layouts of any object read back as the same object
+        for (const auto& text : { PresetFile::multiLine (*object), PresetFile::oneLine (*object) })
         {
-            const auto again = PresetFile::parseObject (PresetFile::multiLine (*object));
+            const auto again = PresetFile::parseObject (text);
             if (! again || *again != *object)
-                __builtin_trap();   // a rewrite must read back as the same object
-            (void) PresetFile::oneLine (*object);
+                __builtin_trap();
         }
     }
 

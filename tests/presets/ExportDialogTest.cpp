@@ -6,9 +6,39 @@
 #include "presets/QZ_exportAllPreset.h"
 #include "presets/QZ_exportPreset.h"
 
+#include <map>
+
 namespace
 {
 const juce::String special = juce::String ("Special characters */:\\<>?|\"") + " are not allowed for exports.";
+
+// How far the brightest or darkest pixel of the area stands from the area's
+// most common colour (its background): text drawn legibly stands far off.
+float strongestContrast (const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::map<juce::uint32, int> counts;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+    if (counts.empty())
+        return 0.0f;
+    const auto background = std::max_element (counts.begin(), counts.end(),
+                                              [] (const auto& a, const auto& b) { return a.second < b.second; })->first;
+    const float base = juce::Colour (background).getPerceivedBrightness();
+    float strongest = 0.0f;
+    for (const auto& [argb, n] : counts)
+        strongest = std::max (strongest, std::abs (juce::Colour (argb).getPerceivedBrightness() - base));
+    return strongest;
+}
+
+int pixelsThatDiffer (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int differ = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            differ += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return differ;
+}
 
 void writePng (juce::Component& c, const char* name)
 {
@@ -122,13 +152,44 @@ TEST_F (ExportDialogTest, DefaultAuthorFile)
 
 TEST_F (ExportDialogTest, FormsRenderLegibly)
 {
+    struct Part { const char* name; juce::Component* component; };
+    auto checkLegible = [] (juce::Component& form, std::initializer_list<Part> parts) -> juce::Image {
+        const auto image = form.createComponentSnapshot (form.getLocalBounds());
+        for (const auto& p : parts)
+        {
+            EXPECT_TRUE (p.component->isVisible()) << p.name;
+            const auto area = p.component->getBounds();
+            EXPECT_TRUE (form.getLocalBounds().contains (area)) << p.name;
+            EXPECT_GT (strongestContrast (image, area), 0.35f) << p.name;
+        }
+        return image;
+    };
+
     QZ_exportPreset single (true, false);
     single.setSize (300, 200);
     single.validateExportTitle ("Big Hall");
+    single.authorField->setText ("Mia", juce::dontSendNotification);
+    const auto withText = checkLegible (single, { { "title", single.titleField.get() },
+                                                  { "Export", single.actionButton.get() }, { "Cancel", single.cancelButton.get() } });
     writePng (single, "export_single.png");
+
+    // the title field shows its text: without it the field looks otherwise
+    single.titleField->setText ({}, juce::dontSendNotification);
+    const auto without = single.createComponentSnapshot (single.getLocalBounds());
+    EXPECT_GT (pixelsThatDiffer (withText, without, single.titleField->getBounds()), 30);
+    EXPECT_EQ (pixelsThatDiffer (withText, without, single.authorField->getBounds()), 0);
 
     QZ_exportAllPreset batch;
     batch.setSize (800, 450);
+    const auto grid = checkLegible (batch, { { "1 - A", batch.presetToggles[0].get() }, { "32 - C", batch.presetToggles[95].get() },
+                                             { "Export", batch.exportButton.get() },
+                                             { "Cancel", batch.cancelButton.get() }, { "select all", batch.selectAllButton.get() },
+                                             { "deselect all", batch.deselectAllButton.get() } });
     writePng (batch, "export_batch.png");
-    SUCCEED();
+
+    // a selected preset is told apart from one that is not
+    batch.buttonClicked (batch.presetToggles[0].get());
+    EXPECT_FALSE (batch.isSelected (0));
+    const auto cleared = batch.createComponentSnapshot (batch.getLocalBounds());
+    EXPECT_GT (pixelsThatDiffer (grid, cleared, batch.presetToggles[0]->getBounds()), 100);
 }

@@ -11,10 +11,16 @@
 #include "presets/PresetExport.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetLibrary.h"
+#include "presets/PresetNames.h"
+#include "presets/QZ_localPreset.h"
 #include "presets/QZ_exportAllPreset.h"
 #include "presets/QZ_exportPreset.h"
 
+#include "ScopedFilePermissions.h"
+
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace
 {
@@ -43,16 +49,46 @@ protected:
     std::vector<std::pair<bool, juce::String>> imports;
     std::unique_ptr<MainComponent> main;
 
-    void SetUp() override
+    std::vector<int> deleteAnswers;
+    juce::StringArray chosenFiles;
+
+    void SetUp() override { makeMainComponent(); }
+
+    void makeMainComponent()
     {
+        main.reset();
         auto s = seams();
         s.overwriteQuestion = [this] (MainComponent&, const juce::String& text) {
             questions.push_back (text);
             return answer;
         };
         s.importMessageBox = [this] (bool warning, const juce::String& text) { imports.emplace_back (warning, text); };
+        s.runModalDialog = [this] (juce::AlertWindow&) {
+            const int a = deleteAnswers.empty() ? 0 : deleteAnswers.front();
+            if (! deleteAnswers.empty())
+                deleteAnswers.erase (deleteAnswers.begin());
+            return a;
+        };
+        s.chooseImportFiles = [this] (juce::FileChooser&) { return chosenFiles; };
         main = std::make_unique<MainComponent> (s);
         probe.boxes.clear();
+    }
+
+    // every file of the library folder itself, with its bytes
+    std::map<std::string, std::string> presetFiles() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator (library()))
+            if (e.is_regular_file())
+                files[e.path().filename().string()] = readBytes (e.path());
+        return files;
+    }
+
+    void setPedalTitle (int preset, const char* title)
+    {
+        auto& bytes = pedal().presets[(size_t) preset];
+        std::memset (bytes.data() + 82, ' ', 14);
+        std::memcpy (bytes.data() + 82, title, std::strlen (title));
     }
 
     void TearDown() override
@@ -204,7 +240,7 @@ TEST_F (ExportJobTest, SecondBatchIsRefusedWhileOneRuns)
     ASSERT_FALSE (probe.boxes.empty());
     EXPECT_EQ (probe.boxes[0].second, "A batch export is still running. Please wait until it has finished.");
     finishBatch();
-    EXPECT_EQ (probe.boxes.back().second, "Preset export successful.");
+    EXPECT_EQ (probe.boxes.back().second, "Preset export successful. 3 presets were written.");
     EXPECT_FALSE (fs::exists (library() / "Preset 01A    Other.json"));
     pedal().setReadLatency (std::chrono::microseconds (0));
 }
@@ -235,7 +271,7 @@ TEST (ExportJobs, BatchProgressCountsPresetsTried)
     // no selection: nothing written, and the end says success
     PresetExport::BatchInput none;
     none.library = input.library;
-    EXPECT_EQ (PresetExport::endMessage (PresetExport::runBatch (none, nullptr, nullptr)), "Preset export successful.");
+    EXPECT_EQ (PresetExport::endMessage (PresetExport::runBatch (none, nullptr, nullptr)), "Preset export successful. 0 presets were written.");
     fs::remove_all (scratch);
 }
 
@@ -308,4 +344,175 @@ TEST_F (ExportJobTest, TogglingTheLibraryTwiceReturnsToTheStart)
     EXPECT_EQ (main->presetLibrary->getRows().size(), 1u);
     main->toggleExternalPanel();
     EXPECT_EQ (main->externalPanelWidth, 0);
+}
+
+TEST_F (ExportJobTest, PresetsSharingATitleEachKeepTheirOwnFile)
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        setPedalTitle (k, "Untitled");
+        pedal().presets[(size_t) k][20] = (uint8_t) (10 + k);   // Param1_X tells them apart
+    }
+    setPedalTitle (5, "Untitled");
+    pedal().presets[5][20] = 15;
+    runBatch (0x2F, "Bob");   // 0..3 and 5
+    finishBatch();
+
+    ASSERT_EQ (probe.boxes.size(), 1u);
+    EXPECT_EQ (probe.boxes[0].second, "Preset export successful. 5 presets were written.");
+    const std::pair<const char*, int> expected[] = {
+        { "Untitled      Bob.json", 10 },     { "Untitled      Bob (2).json", 11 }, { "Untitled      Bob (3).json", 12 },
+        { "Untitled      Bob (4).json", 13 }, { "Untitled      Bob (5).json", 15 },
+    };
+    auto check = [&] (const char* when) {
+        for (const auto& [name, marker] : expected)
+        {
+            const auto object = PresetFile::parseObject (readBytes (library() / name));
+            ASSERT_TRUE (object.has_value()) << name << " " << when;
+            EXPECT_EQ ((*object)["Param1_X"], marker) << name << " " << when;
+        }
+    };
+    check ("after the export");
+
+    // the synchronisation keeps the numbered names and lists every file
+    main->syncPresetLibrary (1);
+    main->syncPresetLibrary (1);
+    check ("after synchronising");
+    EXPECT_EQ (main->presetLibrary->getRows().size(), 5u);
+
+    // a second export of the same selection replaces the same five files
+    probe.boxes.clear();
+    pedal().presets[1][20] = 99;
+    runBatch (0x2F, "Bob");
+    finishBatch();
+    EXPECT_EQ (presetFiles().size(), 5u);
+    EXPECT_EQ ((*PresetFile::parseObject (readBytes (library() / "Untitled      Bob (2).json")))["Param1_X"], 99);
+}
+
+TEST_F (ExportJobTest, SynchronisationsRacingABatchExportLoseNoExport)
+{
+    // files of an earlier export, which the batch replaces while the library synchronises
+    runBatch (0xFFF, "Bob");
+    finishBatch();
+    probe.boxes.clear();
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int k = 0; k < 12; ++k)
+            pedal().presets[(size_t) k][20] = (uint8_t) (round * 20 + k);
+        setPedalTitle (0, "Untitled");
+        setPedalTitle (1, "Untitled");
+        pedal().setReadLatency (std::chrono::microseconds (1500));
+        runBatch (0xFFF, round == 2 ? "Cy" : "Bob");
+        int synchronisations = 0;
+        // the status timer may end the export while the loop lets messages run
+        while (main->exportInProgress && ! main->exportDone.load())
+        {
+            main->syncPresetLibrary (synchronisations % 2);
+            ++synchronisations;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+        if (main->exportInProgress)
+            finishBatch();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        pedal().setReadLatency (std::chrono::microseconds (0));
+        EXPECT_GE (synchronisations, 1);
+
+        const auto author = std::string (round == 2 ? "Cy" : "Bob");
+        for (int k = 0; k < 12; ++k)
+        {
+            const auto name = k == 0 ? "Untitled      " + author + ".json"
+                            : k == 1 ? "Untitled      " + author + " (2).json"
+                                     : juce::String::formatted ("Preset %02d%c    ", k / 3 + 1, "ABC"[k % 3]).toStdString() + author + ".json";
+            const auto object = PresetFile::parseObject (readBytes (library() / name));
+            ASSERT_TRUE (object.has_value()) << name << " round " << round;
+            EXPECT_EQ ((*object)["Param1_X"], round * 20 + k) << name << " round " << round;
+        }
+        ASSERT_EQ (probe.boxes.size(), 1u);
+        EXPECT_EQ (probe.boxes[0].second, "Preset export successful. 12 presets were written.");
+        probe.boxes.clear();
+    }
+
+    // a synchronisation asked for during the job ran at its end: the rows show the last export's files
+    pumpUntil ([this] {
+        const auto& rows = main->presetLibrary->getRows();
+        return std::count_if (rows.begin(), rows.end(), [] (const LibraryRow& r) { return r.author == "Cy"; }) == 12;
+    }, 2000);
+    const auto& rows = main->presetLibrary->getRows();
+    EXPECT_EQ (std::count_if (rows.begin(), rows.end(), [] (const LibraryRow& r) { return r.author == "Cy"; }), 12);
+}
+
+TEST_F (ExportJobTest, AReadOnlyLibraryReportsEveryFailureAndLosesNothing)
+{
+    // root writes anywhere: the component and its pool threads run without that power
+    ScopedFilePermissions permissions;
+    ASSERT_TRUE (ScopedFilePermissions::permissionsApply());
+    makeMainComponent();
+
+    fs::create_directories (library());
+    Parameters_t keep {};
+    keep.Param1_X = 7;
+    writeBytes (library() / "Keep          Mia.json", PresetFile::writtenForm (keep, "Mia"));
+    writeBytes (library() / "Other         Mia.json", PresetFile::writtenForm (keep, "Mia"));
+    main->toggleExternalPanel();
+    ASSERT_EQ (main->presetLibrary->getRows().size(), 2u);
+    const auto outside = home.folder / "Desktop";
+    fs::create_directories (outside);
+    writeBytes (outside / "New.json", "{\"Author\": \"Zed\"}");
+
+    fs::permissions (library(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+                                    | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const auto before = presetFiles();
+    auto& panel = *main->localPresetPanel;
+    auto rowOf = [&] (const char* title) {
+        for (size_t i = 0; i < panel.rows.size(); ++i)
+            if (PresetNames::trim (panel.rows[i].title) == title)
+                return (int) i;
+        return -1;
+    };
+    auto lastBox = [this] { return probe.boxes.empty() ? juce::String() : probe.boxes.back().second; };
+
+    // single export
+    answer = 1;
+    exportSingle ("Keep", "Mia");
+    EXPECT_TRUE (lastBox().startsWith ("Preset export failed")) << lastBox();
+    exportSingle ("Fresh", "Mia");
+    EXPECT_TRUE (lastBox().startsWith ("Preset export failed")) << lastBox();
+
+    // batch export
+    runBatch (0x3, "Mia");
+    finishBatch();
+    EXPECT_EQ (lastBox(), "Preset export finished with errors: 0 of 2 presets exported, 2 failed.");
+
+    // a drop, and Add
+    testing::internal::CaptureStdout();
+    main->processDroppedFiles ({ juce::String ((outside / "New.json").string()) }, false);
+    pumpUntil ([this] { return imports.size() == 1; }, 5000);
+    chosenFiles = { juce::String ((outside / "New.json").string()) };
+    panel.buttonClicked (&panel.addButton);
+    pumpUntil ([this] { return imports.size() == 2; }, 5000);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ (imports.size(), 2u);
+    for (const auto& import : imports)
+        EXPECT_EQ (import.second, "Failed to copy the file \"New.json\". The file might already exist or is inaccessible.");
+
+    // Modify
+    panel.openEditPopup (rowOf ("Keep"));
+    panel.editForm->titleField->setText ("Changed", juce::dontSendNotification);
+    panel.modifyAction();
+    EXPECT_EQ (lastBox(), "The preset file \"Keep          Mia.json\" could not be changed: it could not be written. It was left as it is.");
+    EXPECT_NE (panel.editPopup, nullptr);
+    panel.cancelAction();
+
+    // Delete and Archive
+    deleteAnswers = { 1 };
+    panel.deleteOrArchiveRow (rowOf ("Keep"));
+    EXPECT_EQ (lastBox(), "The preset file \"Keep          Mia.json\" could not be deleted.");
+    deleteAnswers = { 0 };
+    panel.deleteOrArchiveRow (rowOf ("Other"));
+    EXPECT_EQ (lastBox(), "The preset file \"Other         Mia.json\" could not be moved into the archived folder.");
+
+    EXPECT_EQ (presetFiles(), before);
+    EXPECT_EQ (main->presetLibrary->getRows().size(), 2u);
+    fs::permissions (library(), fs::perms::owner_all, fs::perm_options::add);
+    main.reset();
 }

@@ -252,6 +252,41 @@ TEST_F (LibraryPanel, ModifyRenamesTheFileItsPopupOpenedFor)
     EXPECT_EQ (panel->editPopup, nullptr);
 }
 
+TEST_F (LibraryPanel, ModifyChangesAFileWithNestedMembersAndSaysWhenItCannot)
+{
+    writeBytes (library / "Deep.json", "{\"meta\": {\"k\": 1}, \"Wet_X\": 123456789012345678901234, \"Author\": \"Old\"}");
+    writeBytes (library / "Bad.json", "[\"no preset\"]");
+    panel->syncPresetList (1);
+    ASSERT_EQ (panel->getNumRows(), 2);
+
+    press ("EDIT_" + juce::String (rowOf ("Deep")));
+    panel->editForm->authorField->setText ("New", juce::dontSendNotification);
+    panel->modifyAction();
+    EXPECT_EQ (panel->editPopup, nullptr);
+    EXPECT_TRUE (boxes.empty());
+    panel->syncPresetList (1);   // and the next synchronisation keeps the change
+    const auto deep = library / "Deep          New.json";
+    ASSERT_TRUE (fs::exists (deep));
+    const auto bytes = readBytes (deep);
+    EXPECT_NE (bytes.find ("\"meta\": {\"k\":1}"), std::string::npos) << bytes;
+    EXPECT_NE (bytes.find ("\"Wet_X\": 123456789012345678901234,"), std::string::npos) << bytes;
+    EXPECT_EQ (PresetFile::authorOf (*PresetFile::parseObject (bytes)), "New");
+    auto shown = titles();
+    std::sort (shown.begin(), shown.end());
+    EXPECT_EQ (shown, (std::vector<std::string> { "Bad/Unknown Author", "Deep/New" }));
+
+    const auto bad = library / "Bad           Unknown Author.json";
+    press ("EDIT_" + juce::String (rowOf ("Bad")));
+    panel->editForm->authorField->setText ("Mia", juce::dontSendNotification);
+    panel->modifyAction();
+    ASSERT_EQ (boxes.size(), 1u);
+    EXPECT_EQ (boxes[0].second, "The preset file \"Bad           Unknown Author.json\" could not be changed: it holds no preset "
+                                "that can be read. It was left as it is.");
+    EXPECT_NE (panel->editPopup, nullptr);
+    EXPECT_EQ (readBytes (bad), "[\"no preset\"]");
+    panel->cancelAction();
+}
+
 TEST_F (LibraryPanel, AddReloadHideAndFolderButtons)
 {
     const auto outside = home.folder / "Chosen.json";
@@ -281,11 +316,28 @@ TEST_F (LibraryPanel, AddReloadHideAndFolderButtons)
     ASSERT_EQ (opened.size(), 1);
     EXPECT_EQ (opened[0].getFullPathName(), juce::String (library.string()));
 
-    // HOME unset: /Documents/... at the root, which does not exist
-    ::unsetenv ("HOME");
+    // a library folder that is gone: nothing opens
+    fs::rename (library, home.folder / "elsewhere");
     panel->buttonClicked (&panel->folderButton);
     EXPECT_EQ (opened.size(), 1);
-    ::setenv ("HOME", home.folder.c_str(), 1);
+}
+
+TEST_F (LibraryPanel, FolderButtonOpensTheLibraryOfTheDocumentsFolderByAnyName)
+{
+    // a desktop whose documents folder has another name
+    fs::create_directories (home.folder / ".config");
+    writeBytes (home.folder / ".config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    const auto external = home.folder / "Dokumente" / "Quenbridge" / "DA Ridora" / "presets" / "external";
+    fs::create_directories (external);
+    fs::create_directories (home.folder / "Documents" / "Quenbridge" / "DA Ridora" / "presets" / "external");
+
+    PresetLibrary programLibrary;
+    QZ_localPreset::Seams seams;
+    seams.openFolder = [this] (const juce::File& f) { opened.add (f); return true; };
+    QZ_localPreset programPanel (tree, record, programLibrary, seams);
+    programPanel.buttonClicked (&programPanel.folderButton);
+    ASSERT_EQ (opened.size(), 1);
+    EXPECT_EQ (opened[0].getFullPathName(), juce::String (external.string()));
 }
 
 TEST_F (LibraryPanel, DropsOfFilesAndOfPedalPresets)

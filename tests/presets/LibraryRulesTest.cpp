@@ -9,6 +9,7 @@
 #include "presets/NaturalCompare.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetListRules.h"
+#include "presets/PresetNames.h"
 
 #include <sstream>
 
@@ -244,12 +245,43 @@ TEST_F (RowActions, ModifyRenamesAndRewritesButNeverReplacesAnotherFile)
     // a file that is gone is not created again
     EXPECT_EQ (LibraryRowActions::modify (library / "gone.json", "A", "B").kind, LibraryRowActions::Modified::missing);
     EXPECT_FALSE (fs::exists (library / "A             B.json"));
+
+    // a file the reader refuses is neither written nor renamed
+    for (const std::string refusedText : { std::string ("[1, 2]"), std::string ("{\"a\": ") + std::string (40, '[') + std::string (40, ']') + "}",
+                                           "{\"Author\": \"" + std::string (PresetFile::maxFileSize, 'x') + "\"}" })
+    {
+        const auto bad = library / "Bad           Unknown Author.json";
+        writeBytes (bad, refusedText);
+        const auto notChanged = LibraryRowActions::modify (bad, "Good", "Mia");
+        EXPECT_EQ (notChanged.kind, LibraryRowActions::Modified::notPreset) << refusedText.substr (0, 20);
+        EXPECT_EQ (readBytes (bad), refusedText);
+        EXPECT_FALSE (fs::exists (library / "Good          Mia.json"));
+        EXPECT_NE (LibraryRowActions::modifyFailureText (notChanged).find ("could not be changed"), std::string::npos);
+    }
 }
 
-TEST (RowActionsFolder, OpenFolderPathFollowsHome)
+TEST (PresetNamesRule, AuthorsAreCappedAtExactly64CharactersAnd160Bytes)
 {
-    EXPECT_EQ (LibraryRowActions::externalFolderUnder ("/home/mia").string(),
-               "/home/mia/Documents/Quenbridge/DA Ridora/presets/external");
-    EXPECT_EQ (LibraryRowActions::externalFolderUnder (nullptr).string(),
-               "/Documents/Quenbridge/DA Ridora/presets/external");
+    const std::string e4 = "\xF0\x9F\x8E\xB8";   // one character of four bytes
+    auto times = [] (const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    struct Case { std::string author; std::string kept; };
+    const Case cases[] = {
+        { times ("a", 63), times ("a", 63) },
+        { times ("a", 64), times ("a", 64) },
+        { times ("a", 65), times ("a", 64) },
+        { times (e4, 40), times (e4, 40) },            // 160 bytes
+        { times (e4, 41), times (e4, 40) },
+        { times ("a", 3) + times (e4, 40), times ("a", 3) + times (e4, 39) },   // a character that would pass 160 bytes stops
+        { times (":", 64), times ("-", 64) },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (PresetNames::sanitise (c.author), c.kept) << c.author.size();
+        EXPECT_EQ (PresetNames::fileName ("T", c.author), "T             " + c.kept + ".json");
+    }
 }

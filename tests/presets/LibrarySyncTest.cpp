@@ -5,6 +5,7 @@
 
 #include "presets/LibrarySync.h"
 #include "presets/PresetFile.h"
+#include "presets/Utf8Text.h"
 
 #include <cstring>
 #include <set>
@@ -135,8 +136,10 @@ TEST_F (LibrarySyncTest, FilesWithoutAuthorOrObjectAreUnknownAuthor)
                                                    "Nested        Ann.json", "NoAuthor      Unknown Author.json", "list" }));
     EXPECT_EQ (readBytes (library / "Array         Unknown Author.json"), "[1, 2]");
     EXPECT_FALSE (PresetFile::parseObject (readBytes (library / "NoAuthor      Unknown Author.json"))->contains ("Author"));
-    // a nested object is not rewritten
-    EXPECT_EQ (readBytes (library / "Nested        Ann.json"), "{\"Author\": \"Ann\", \"x\": {\"y\": 1}}");
+    // a nested member is kept, written compactly
+    const auto nested = readBytes (library / "Nested        Ann.json");
+    EXPECT_EQ (nested.substr (0, nested.find ("  \"title_char1\"")), "{\r\n  \"Author\": \"Ann\",\r\n  \"x\": {\"y\":1},\r\n");
+    EXPECT_EQ (PresetFile::parseObject (nested)->at ("title_char7"), 32);
 }
 
 TEST_F (LibrarySyncTest, TwoFilesClaimingOneNameBothSurvive)
@@ -198,4 +201,29 @@ TEST_F (LibrarySyncTest, LeavesNoTemporaryFiles)
     sync();
     for (const auto& e : fs::recursive_directory_iterator (library))
         EXPECT_EQ (e.path().filename().string().find (".ridora-"), std::string::npos) << e.path();
+}
+
+TEST_F (LibrarySyncTest, NamesAtTheTitleLengthAreShortenedFromFifteenCharacters)
+{
+    struct Case { std::string base; std::string title; bool shortened; };
+    const Case cases[] = {
+        { "abcdefghijklm", "abcdefghijklm", false },     // 13
+        { "abcdefghijklmn", "abcdefghijklmn", false },   // 14: used unchanged
+        { "abcdefghijklmno", "abcdefghijklmn", true },   // 15: cut to 14
+        { "\xC3\xA9" "bcdefghijklmno", "\xC3\xA9" "bcdefghijklmn", true },   // characters, not bytes
+        { "\xC3\xA9" "bcdefghijklmn", "\xC3\xA9" "bcdefghijklmn", false },
+    };
+    for (const auto& c : cases)
+    {
+        fs::remove_all (library);
+        fs::create_directories (library);
+        diagnostics.str ({});
+        writeBytes (library / (c.base + ".json"), "{\"Author\": \"Al\"}");
+        const auto rows = sync();
+        ASSERT_EQ (rows.size(), 1u) << c.base;
+        EXPECT_EQ (rows[0].title, c.title) << c.base;
+        EXPECT_EQ (diagnostics.str().find ("newFileName:") != std::string::npos, c.shortened) << c.base;
+        EXPECT_EQ (LibrarySync::fileForRow (library, rows, 0), library / (Utf8Text::padRight (c.title, 14) + "Al.json")) << c.base;
+        EXPECT_TRUE (fs::exists (LibrarySync::fileForRow (library, rows, 0))) << c.base;
+    }
 }

@@ -196,5 +196,41 @@ TEST (PresetFile, ModifyWritesOneLineWithMembersInPlace)
                       "\"title_char9\": 32, \"title_char10\": 32, \"title_char11\": 32, \"title_char12\": 32, "
                       "\"title_char13\": 32, \"title_char14\": 32}");
     EXPECT_FALSE (PresetFile::modified ("[1]", "E", "M").has_value());
-    EXPECT_FALSE (PresetFile::modified ("{\"a\": [1]}", "E", "M").has_value());
+    EXPECT_FALSE (PresetFile::modified ("{\"a\": " + std::string (40, '[') + std::string (40, ']') + "}", "E", "M").has_value());
+}
+
+TEST (PresetFile, RewritesKeepNestedMembersAndIntegersOfAnySize)
+{
+    const std::string big = "123456789012345678901234567890";
+    const std::string text = "{\"meta\": {\"k\": 1, \"list\": [true, null, \"x\\\"y\", -" + big + ", 2.5]}, \"Wet_X\": " + big
+                           + ", \"Dry_X\": -" + big + ", \"max\": 18446744073709551616, \"f\": 1.25e3, \"Author\": \"Old\"}";
+
+    // Modify: one line, members in place, nested values compact, digits kept
+    const auto modified = PresetFile::modified (text, "Ab", "Mia");
+    ASSERT_TRUE (modified.has_value());
+    EXPECT_EQ (modified->substr (0, modified->find (", \"title_char1\"")),
+               "{\"meta\": {\"k\":1,\"list\":[true,null,\"x\\\"y\",-" + big + ",2.5]}, \"Wet_X\": " + big + ", \"Dry_X\": -" + big
+                   + ", \"max\": 18446744073709551616, \"f\": 1250.0, \"Author\": \"Mia\"");
+
+    // the synchronisation's multi-line rewrite keeps them the same way
+    const auto retitled = PresetFile::retitled (text, "Ab", false);
+    ASSERT_TRUE (retitled && retitled->rewritten);
+    EXPECT_EQ (retitled->author, "Old");
+    EXPECT_NE (retitled->rewritten->find ("\r\n  \"meta\": {\"k\":1,\"list\":[true,null,\"x\\\"y\",-" + big + ",2.5]},\r\n"),
+               std::string::npos) << *retitled->rewritten;
+    EXPECT_NE (retitled->rewritten->find ("\r\n  \"Wet_X\": " + big + ",\r\n  \"Dry_X\": -" + big + ",\r\n"), std::string::npos);
+    EXPECT_NE (retitled->rewritten->find ("\"title_char2\": 98,"), std::string::npos);
+
+    // a rewrite reads back as the object it came from, again and again
+    const auto object = PresetFile::parseObject (text);
+    ASSERT_TRUE (object.has_value());
+    EXPECT_EQ (PresetFile::parseObject (PresetFile::multiLine (*object)), object);
+    const auto again = PresetFile::parseObject (*modified);
+    ASSERT_TRUE (again.has_value());
+    EXPECT_EQ (PresetFile::oneLine (*again), *modified);
+
+    // loading reads such an integer as the floating-point number it is near (its text 1.2345678901234568e+29)
+    Parameters_t record {};
+    PresetFile::loadRecord (*object, record);
+    EXPECT_EQ (record.Wet_X, 1);
 }
