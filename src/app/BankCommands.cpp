@@ -1,8 +1,9 @@
 #include "app/BankCommands.h"
 
 #include "app/DialogKinds.h"
-#include "app/MainComponent.h"
 #include "app/ProgramFolders.h"
+#include "app/WorkerPool.h"
+#include "app/WorkflowHost.h"
 #include "link/BankJobs.h"
 #include "link/QZ_usbController.h"
 
@@ -61,14 +62,14 @@ BankCommands::Seams withDefaults (BankCommands::Seams s)
 } // namespace
 
 //==============================================================================
-BankCommands::BankCommands (MainComponent& owner) : seams (withDefaults ({})), main (owner)
+BankCommands::BankCommands (WorkflowHost& host) : seams (withDefaults ({})), main (host)
 {
-    main.backupFileChooser = std::make_unique<juce::FileChooser> ("Browse backup file (.bkp)", juce::File(), "*.bkp");
+    backupFileChooser = std::make_unique<juce::FileChooser> ("Browse backup file (.bkp)", juce::File(), "*.bkp");
 
-    main.backupPromptWindow = std::make_unique<juce::AlertWindow> (
+    backupPromptWindow = std::make_unique<juce::AlertWindow> (
         "DA Ridora", "Proceed to create a backup\nfor the presets stored in your pedal?", juce::MessageBoxIconType::NoIcon);
-    main.backupPromptWindow->addButton ("OK", 1);
-    main.backupPromptWindow->addButton ("Cancel", 0);
+    backupPromptWindow->addButton ("OK", 1);
+    backupPromptWindow->addButton ("Cancel", 0);
 }
 
 // the owner's teardown has waited for the job (waitForJobToEnd) while its pool still existed
@@ -120,7 +121,7 @@ juce::File BankCommands::makeBackupFilePath()
     const auto folder = ProgramFolders::presets();
     if (! folder.isDirectory())
         folder.createDirectory();
-    return folder.getChildFile (BackupFile::fileName (main.seams.localTime()));
+    return folder.getChildFile (BackupFile::fileName (main.localTime()));
 }
 
 bool BankCommands::refuseWhileBusy()
@@ -134,7 +135,7 @@ bool BankCommands::refuseWhileBusy()
 
 std::unique_ptr<juce::AlertWindow>& BankCommands::promptHolder (Job kind)
 {
-    return kind == Job::restore ? main.restorePromptWindow : main.factoryResetPromptWindow;
+    return kind == Job::restore ? restorePromptWindow : factoryResetPromptWindow;
 }
 
 //==============================================================================
@@ -143,8 +144,8 @@ void BankCommands::backupPrompt()
     if (refuseWhileBusy())
         return;
 
-    auto& window = *main.backupPromptWindow;
-    DialogKinds::prepareBlocking (window, &main, 350, 200);
+    auto& window = *backupPromptWindow;
+    DialogKinds::prepareBlocking (window, main.dialogParent(), 350, 200);
     const int answer = seams.runConfirmation (window);
 
     // the window stays in its holder for the next backup
@@ -156,15 +157,15 @@ void BankCommands::backupPrompt()
 
 void BankCommands::restoreCommand()
 {
-    main.timerState = -1;
+    main.setTimerState (-1);
     if (refuseWhileBusy())
         return;
 
-    const auto file = seams.chooseBackupFile (*main.backupFileChooser);
+    const auto file = seams.chooseBackupFile (*backupFileChooser);
     if (file == juce::File())
         return;
 
-    auto& holder = main.restorePromptWindow;
+    auto& holder = restorePromptWindow;
     if (holder == nullptr)
     {
         holder = DialogKinds::plain();
@@ -177,7 +178,7 @@ void BankCommands::restoreCommand()
     if (seams.runConfirmation (*holder) == 1)
     {
         holder->setMessage ("Restoring from backup...");
-        holder->addProgressBarComponent (main.usb->progress);
+        holder->addProgressBarComponent (main.link().progress);
         // the job reads the file chosen now, whatever the chooser holds later
         startJob (Job::restore, file.getFullPathName());
         return;
@@ -192,18 +193,18 @@ void BankCommands::factoryResetCommand()
     if (refuseWhileBusy())
         return;
 
-    auto& holder = main.factoryResetPromptWindow;
+    auto& holder = factoryResetPromptWindow;
     if (holder == nullptr)
         holder = DialogKinds::plain();
     holder->setMessage ("Proceed to revert to factory-assigned presets?");
     holder->addButton ("OK", 1);
     holder->addButton ("Cancel", 0);
-    DialogKinds::prepareBlocking (*holder, &main, 350, 200);
+    DialogKinds::prepareBlocking (*holder, main.dialogParent(), 350, 200);
 
     if (seams.runConfirmation (*holder) == 1)
     {
         holder->setMessage ("Resetting...");
-        holder->addProgressBarComponent (main.usb->progress);
+        holder->addProgressBarComponent (main.link().progress);
         startJob (Job::factoryReset, {});
         return;
     }
@@ -217,7 +218,7 @@ void BankCommands::startJob (Job kind, const juce::String& path)
 {
     // the previous job has shown its outcome and is at most returning from its last line
     if (job != nullptr)
-        main.pool.waitForJobToFinish (job.get(), -1);
+        main.workerPool().waitForJobToFinish (job.get(), -1);
 
     running = kind;
     main.pauseLiveRead();
@@ -230,8 +231,8 @@ void BankCommands::startJob (Job kind, const juce::String& path)
             owner->startLiveRead();
     };
 
-    job = std::make_unique<PoolJob> ([kind, path, hooks, usb = main.usb.get(),
-                                      safe = juce::Component::SafePointer<MainComponent> (&main)] {
+    job = std::make_unique<PoolJob> ([kind, path, hooks, usb = &main.link(),
+                                      self = juce::WeakReference<BankCommands> (this)] {
         int result = 0;
         switch (kind)
         {
@@ -241,19 +242,19 @@ void BankCommands::startJob (Job kind, const juce::String& path)
             case Job::none:         break;
         }
 
-        juce::MessageManager::callAsync ([safe, kind, result, path] {
-            if (safe != nullptr && safe->bankCommands != nullptr)
-                safe->bankCommands->complete (kind, result, path);
+        juce::MessageManager::callAsync ([self, kind, result, path] {
+            if (auto* commands = self.get())
+                commands->complete (kind, result, path);
         });
     });
 
-    main.pool.addJob (job.get(), false);
+    main.workerPool().addJob (job.get(), false);
 }
 
 void BankCommands::complete (Job kind, int result, const juce::String& path)
 {
     running = Job::none;
-    main.repaint();
+    main.redraw();
 
     if (kind != Job::backup)
     {
@@ -276,15 +277,15 @@ void BankCommands::complete (Job kind, int result, const juce::String& path)
     else
         main.showInfo (outcome.box);
     main.logTimestamped (outcome.log);
-    main.usb->setProgress (1.0, outcome.progress, juce::Colour (QZ_usbController::barColour));
+    main.link().setProgress (1.0, outcome.progress, juce::Colour (QZ_usbController::barColour));
 }
 
 void BankCommands::waitForJobToEnd()
 {
-    if (job == nullptr || ! main.pool.contains (job.get()))
+    if (job == nullptr || ! main.workerPool().contains (job.get()))
         return;
 
     // its progress updates give up the message-manager lock, which this thread cannot grant now
     job->signalJobShouldExit();
-    main.pool.waitForJobToFinish (job.get(), -1);
+    main.workerPool().waitForJobToFinish (job.get(), -1);
 }

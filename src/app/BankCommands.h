@@ -8,19 +8,19 @@
 #include <functional>
 #include <memory>
 
-class MainComponent;
+class WorkflowHost;
 
 /**
-    The commands on the pedal's whole preset bank as the main component runs
+    The commands on the pedal's whole preset bank as the main window runs
     them: the backup prompt, restore (file chooser and confirmation) and the
-    factory reset (confirmation), each starting its job on the main
-    component's pool (BankJobs), and the job's outcome shown on the message
-    thread: box, log line, progress text, the prompt window closed, and after
-    a restore or reset the reconnect.
+    factory reset (confirmation), each starting its job on the host's pool
+    (BankJobs), and the job's outcome shown on the message thread: box, log
+    line, progress text, the prompt window closed, and after a restore or
+    reset the reconnect.
 
     One bank job runs at a time. From its start until its outcome was shown,
-    another bank job, a quit and a Connect are refused; the main component's
-    teardown waits for it. Starting a job ends only the live-read loop, never
+    another bank job, a quit and a Connect are refused; the host's teardown
+    waits for it. Starting a job ends only the live-read loop, never
     the pool's other jobs.
 */
 class BankCommands
@@ -62,8 +62,8 @@ public:
     /** Shown when a bank job cannot start, or Connect cannot run, because another job runs. */
     static const char* const busyText;
 
-    /** Builds the owner's backup prompt window and the backup file chooser. */
-    explicit BankCommands (MainComponent& owner);
+    /** Builds the backup prompt window and the backup file chooser. */
+    explicit BankCommands (WorkflowHost& host);
     ~BankCommands();
 
     void backupPrompt();
@@ -81,10 +81,16 @@ public:
 
     Seams seams;
 
+    // the prompt windows and the chooser outlive a command (the backup prompt and the chooser are reused)
+    std::unique_ptr<juce::FileChooser> backupFileChooser;
+    std::unique_ptr<juce::AlertWindow> backupPromptWindow;
+    std::unique_ptr<juce::AlertWindow> restorePromptWindow;
+    std::unique_ptr<juce::AlertWindow> factoryResetPromptWindow;
+
 private:
     class PoolJob;
 
-    MainComponent& main;
+    WorkflowHost& main;
     std::unique_ptr<PoolJob> job;
     std::atomic<Job> running { Job::none };
 
@@ -93,5 +99,6 @@ private:
     void complete (Job kind, int result, const juce::String& path);
     std::unique_ptr<juce::AlertWindow>& promptHolder (Job kind);
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BankCommands)
     JUCE_DECLARE_NON_COPYABLE (BankCommands)
 };

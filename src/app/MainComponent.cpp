@@ -2,6 +2,7 @@
 #include "app/LiveEventHandlers.h"
 
 #include "app/BankCommands.h"
+#include "app/ConnectSequence.h"
 #include "app/ConnectivityProbe.h"
 #include "app/DownloadJobs.h"
 #include "app/DialogKinds.h"
@@ -147,7 +148,7 @@ MainComponent::MainComponent (Seams seamsToUse)
 
     // the crossover bands, then the plot over them, which computes its first response
     crossoverBank.setStartupBandDefaults();
-    crossoverPlot = std::make_unique<QZ_crossoverPlot> (*this, params);
+    crossoverPlot = std::make_unique<QZ_crossoverPlot> (crossoverBank, params);
     crossoverPlot->prepareFilters();
     crossoverPlot->computeResponse();
     crossoverBank.setCrossoverKinds();
@@ -659,190 +660,7 @@ void MainComponent::connectSequence (bool fromButton)
 {
     if (fromButton && firmware->refuseConnect())
         return;
-    if (isBankJobRunning())
-    {
-        showAppMessage (BankCommands::busyText);
-        return;
-    }
-
-    auto setCaption = [this, fromButton] (const char* caption) {
-        if (fromButton)
-            connectButton->setButtonText (caption);
-    };
-
-    if (fromButton)
-    {
-        connectButton->setButtonText ("Connecting...");
-        connectButton->repaint();
-    }
-
-    stopLiveRead();
-    // the sequence reads the pedal afresh: events of the old session are void
-    liveEvents.clear();
-
-    logTimestamped ("[%02d:%02d:%02d]:  Initializing USB communication ...\n");
-    usb->hidExit();
-    logTimestamped ("[%02d:%02d:%02d]:  USB deinitialization OK.\n");
-
-    if (usb->hidInit() < 0)
-        logTimestamped (fromButton ? "[%02d:%02d:%02d] :  USB initialization failed.\n"
-                                   : "[%02d:%02d:%02d]:  USB initialization failed.\n");
-    else
-        logTimestamped (fromButton ? "[%02d:%02d:%02d] :  USB Initialization OK.\n"
-                                   : "[%02d:%02d:%02d]:  USB Initialization OK.\n");
-
-    logTimestamped ("[%02d:%02d:%02d]:  Connecting...\n");
-
-    const int openResult = usb->open();
-    if (openResult != 0)
-    {
-        isConnected = 0;
-        inBootloader = 0;
-        setCaption ("Connect");
-        if (openResult == -1)
-            logTimestamped ("[%02d:%02d:%02d]:  Pedal is not found.\n");
-        logTimestamped ("[%02d:%02d:%02d]:  > Check pedal - USB port connection then click 'Connect'.\n");
-        repaint();
-        return;
-    }
-
-    if (! fromButton)
-        logTimestamped ("[%02d:%02d:%02d]:  Scanning and parsing OK.\n");
-
-    auto askApplication = [&] {
-        if (! fromButton)
-            logTimestamped ("[%02d:%02d:%02d]:  Getting pedal info...\n");
-        return usb->getPedalInfo();
-    };
-    auto askBootloader = [&] {
-        if (! fromButton)
-            logTimestamped ("[%02d:%02d:%02d]:  Getting firmware version...\n");
-        return usb->getBootloaderInfo();
-    };
-
-    int identified = 0;
-    if (connectOrder == 109)
-    {
-        identified = askApplication();
-        if (identified <= 0)
-            identified = askBootloader();
-    }
-    else
-    {
-        identified = askBootloader();
-        if (identified <= 0)
-            identified = askApplication();
-    }
-
-    if (identified <= 0)
-    {
-        isConnected = 0;
-        inBootloader = 0;
-        setCaption ("Connect");
-        showInfo (fromButton
-                      ? "Error:  Pedal is not responding.\n\n> Check USB connection, recycle power to the pedal and try again."
-                      : "ERROR:  Pedal is not responding.\n\n> Check USB connection, recycle power to the pedal and try again.");
-        logTimestamped ("[%02d:%02d:%02d]:  Pedal was found, but unresponsive.\n");
-        logTimestamped ("[%02d:%02d:%02d]:  > Recycle power to your pedal, wait for 3 seconds, then click 'Connect'.\n");
-        repaint();
-        return;
-    }
-
-    if (! fromButton)
-        logTimestamped ("[%02d:%02d:%02d]:  Connection successful.\n");
-
-    // the identify reply is still in the link's buffer: nothing else runs meanwhile
-    pedalInfo = PedalInfo_t::fromReply (usb->ioBuffer);
-    parametersPanel->firmwareMajor = pedalInfo.major;
-    parametersPanel->firmwareMinor = pedalInfo.minor;
-    parametersPanel->firmwarePatch = pedalInfo.patch;
-
-    if (pedalInfo.isBootloader())
-    {
-        if (! fromButton)
-            logTimestamped ("[%02d:%02d:%02d]:  Entered bootloader mode.\n");
-        setCaption ("Connect");
-        isConnected = 0;
-        inBootloader = 1;
-        if (fromButton)
-            stopLiveRead();
-
-        firmware->showInBootloader();   // the installed version, the update panel in its place
-        logTimestamped ("[%02d:%02d:%02d]:  Connection OK.\n");
-        logTimestamped ("[%02d:%02d:%02d]:  [Bootloader] Ready.\n");
-
-        if (fromButton)
-            updatePanel->showChoiceButtons (true);
-        addAndMakeVisible (*bubble);   // over the update panel
-        presetPanel->setVisible (false);
-        dashboardButton->setVisible (false);
-        expressionButton->setVisible (false);
-        if (! fromButton)
-            localPresetButton->setVisible (false);
-        else
-        {
-            externalPanelWidth = 0;
-            resized();
-        }
-        repaint();
-        return;
-    }
-
-    if (readAllPresets())
-    {
-        isConnected = 1;
-        inBootloader = 0;
-        logTimestamped ("[%02d:%02d:%02d]:  Connection OK. Presets read OK.\n");
-        logTimestamped ("[%02d:%02d:%02d]:  [Application] Ready.\n");
-        usb->setProgress (1.0, "Read completed.", juce::Colour (barColour));
-        setCaption ("Connect");
-
-        // tell the pedal that the editor is attached: bytes 0..2 of the editor's
-        // own word, byte 3 keeps what the last edit left there
-        LiveWords::connected (parametersPanel->liveWord);
-        usb->sendLiveWord (parametersPanel->liveWord.toUInt32());
-
-        startLiveRead();
-    }
-    else
-    {
-        isConnected = 0;
-        logTimestamped ("[%02d:%02d:%02d]:  Pedal was found, but unresponsive.\n");
-        logTimestamped ("[%02d:%02d:%02d]:  Recycle power to your pedal, wait for 3 seconds, then click 'Connect'.\n");
-        setCaption ("Connect");
-    }
-
-    presetPanel->setVisible (true);
-    dashboardButton->setVisible (true);
-    expressionButton->setVisible (true);
-    if (fromButton)
-        localPresetButton->setVisible (true);
-    else
-        externalPanelWidth = 0;
-
-    const FirmwareVersion installed { pedalInfo.major, pedalInfo.minor, pedalInfo.patch };
-    const auto required = FirmwareVersion::minimumSupported();
-    if (installed < required)
-    {
-        const juce::String message = "Update Required: Please update your device firmware to "
-                                     + juce::String::formatted ("v%d.%d.%d", required.major, required.minor, required.patch)
-                                     + " or higher to continue using this software.";
-
-        if (seams.minimumFirmwareAlert (*this, message) == 1)
-        {
-            stopLiveRead();
-            threadOp = 131;   // reboot into the bootloader
-            startThread();
-            startTimer (500);
-            connectOrder = 110;
-        }
-        else
-        {
-            seams.quitApplication();
-        }
-    }
-
-    repaint();
+    ConnectSequence (*this).run (fromButton);
 }
 
 //==============================================================================
@@ -864,6 +682,22 @@ void MainComponent::appendLog (const char* text)
             if (safe != nullptr)
                 safe->appendLogText (line);
         });
+}
+
+std::tm MainComponent::localTime()
+{
+    return seams.localTime();
+}
+
+void MainComponent::logLine (std::tm time, const char* line)
+{
+    if (! messageThreadOwnsComponents())
+    {
+        postLogLine (time, juce::String::fromUTF8 (line));
+        return;
+    }
+    logTime = time;
+    appendLog (line);
 }
 
 void MainComponent::postLogLine (std::tm time, const juce::String& line)
@@ -1593,3 +1427,92 @@ bool MainComponent::isBankJobRunning() const
 {
     return bankCommands != nullptr && bankCommands->isJobRunning();
 }
+
+//==============================================================================
+// What the workflows use
+
+QZ_usbController& MainComponent::link() { return *usb; }
+WorkerPool& MainComponent::workerPool() { return pool; }
+juce::Component* MainComponent::dialogParent() { return this; }
+int MainComponent::runModalDialog (juce::AlertWindow& window) { return seams.runModalDialog (window); }
+void MainComponent::setTimerState (int state) { timerState = state; }
+void MainComponent::redraw() { repaint(); }
+Parameters_t& MainComponent::record() { return params; }
+void MainComponent::showRecord() { parametersPanel->updateFromParameters(); }
+
+void MainComponent::setPresetId (int slot)
+{
+    sharedParamsTree.setProperty (SharedParamsTree::presetId, slot, nullptr);
+}
+
+void MainComponent::announcePresetId (int slot)
+{
+    if ((int) sharedParamsTree.getProperty (SharedParamsTree::presetId, -1) == slot)
+        sharedParamsTree.sendPropertyChangeMessage (SharedParamsTree::presetId);
+}
+
+void MainComponent::showConnectCaption (const char* caption, bool repaintNow)
+{
+    connectButton->setButtonText (caption);
+    if (repaintNow)
+        connectButton->repaint();
+}
+
+void MainComponent::clearLiveEvents() { liveEvents.clear(); }
+void MainComponent::setConnected (bool connected) { isConnected = connected ? 1 : 0; }
+void MainComponent::setInBootloader (bool bootloader) { inBootloader = bootloader ? 1 : 0; }
+bool MainComponent::identifyApplicationFirst() const { return connectOrder == 109; }
+
+void MainComponent::takePedalInfo (const PedalInfo_t& info)
+{
+    pedalInfo = info;
+    parametersPanel->firmwareMajor = pedalInfo.major;
+    parametersPanel->firmwareMinor = pedalInfo.minor;
+    parametersPanel->firmwarePatch = pedalInfo.patch;
+}
+
+LiveWord_t& MainComponent::editorWord() { return parametersPanel->liveWord; }
+void MainComponent::showInstalledFirmware() { firmware->showInBootloader(); }
+
+void MainComponent::showBootloaderPage (bool fromButton)
+{
+    if (fromButton)
+        updatePanel->showChoiceButtons (true);
+    addAndMakeVisible (*bubble);   // over the update panel
+    presetPanel->setVisible (false);
+    dashboardButton->setVisible (false);
+    expressionButton->setVisible (false);
+    if (! fromButton)
+        localPresetButton->setVisible (false);
+    else
+    {
+        externalPanelWidth = 0;
+        resized();
+    }
+}
+
+void MainComponent::showApplicationPage (bool fromButton)
+{
+    presetPanel->setVisible (true);
+    dashboardButton->setVisible (true);
+    expressionButton->setVisible (true);
+    if (fromButton)
+        localPresetButton->setVisible (true);
+    else
+        externalPanelWidth = 0;
+}
+
+int MainComponent::askMinimumFirmwareUpdate (const juce::String& message)
+{
+    return seams.minimumFirmwareAlert (*this, message);
+}
+
+void MainComponent::rebootIntoBootloader()
+{
+    threadOp = 131;   // reboot into the bootloader
+    startThread();
+    startTimer (500);
+    connectOrder = 110;
+}
+
+void MainComponent::quitApplication() { seams.quitApplication(); }

@@ -8,6 +8,7 @@
 #include "app/LogLine.h"
 #include "app/MainLayout.h"
 #include "app/WorkerPool.h"
+#include "app/WorkflowHost.h"
 #include "editor/CrossoverFilterBank.h"
 #include "editor/LiveWord_t.h"
 #include "editor/Parameters_t.h"
@@ -59,7 +60,8 @@ class MainComponent : public juce::Component,
                       public juce::Timer,
                       public juce::ValueTree::Listener,
                       public juce::AsyncUpdater,
-                      public juce::DragAndDropContainer
+                      public juce::DragAndDropContainer,
+                      public WorkflowHost
 {
 public:
     // What the component asks of the world outside the pedal: the clock of the
@@ -117,39 +119,24 @@ public:
     // ---- connect and identify --------------------------------------------
     // The connect sequence as the program runs it at start-up and after
     // updates; the Connect button runs the same with its own texts.
-    void connect();
+    void connect() override;
 
     // ---- log pane and message boxes (any thread) ------------------------------
     // On the message thread (or with its lock held) the text is appended at
     // once; from any other thread the append is handed to the message thread.
     void appendLog (const char* text);
 
-    // Formats a log line (the format begins with the time stamp; further
-    // arguments follow the hour, minute and second) and appends it.
-    template <typename... Args>
-    void logTimestamped (const char* format, Args... args)
-    {
-        const auto now = seams.localTime();
-        if (! messageThreadOwnsComponents())
-        {
-            // a worker formats into a buffer of its own: logBuffer belongs to the message thread
-            std::vector<char> line (LogLine::bufferSize);
-            LogLine::format (line.data(), line.size(), format, now, args...);
-            postLogLine (now, juce::String::fromUTF8 (line.data()));
-            return;
-        }
-        logTime = now;
-        LogLine::format (logBuffer, sizeof (logBuffer), format, logTime, args...);
-        appendLog (logBuffer);
-    }
+    // logTimestamped (WorkflowHost) formats a line; here it is stamped and appended.
+    std::tm localTime() override;
+    void logLine (std::tm time, const char* line) override;
 
     // Any thread: a box titled "Information" / "DA Ridora" with one "OK" button.
-    void showInfo (const char* text);
-    void showAppMessage (const char* text);
+    void showInfo (const char* text) override;
+    void showAppMessage (const char* text) override;
     void showRebootBubble();
 
     // ---- preset transfer and edit sending -----------------------------------
-    bool readAllPresets();
+    bool readAllPresets() override;
     void loadCurrentPreset();
     // The preset the pedal switched to by itself: read with flag 0.
     void reloadCurrentPreset();
@@ -167,8 +154,8 @@ public:
     void showExpressionPanel();
 
     // ---- live read ------------------------------------------------------------
-    void startLiveRead();
-    void stopLiveRead();
+    void startLiveRead() override;
+    void stopLiveRead() override;
     bool isLiveReadRunning() const;
     void dispatchLiveEvent (const LiveEvent_t& event);
 
@@ -248,9 +235,34 @@ public:
     void factoryReset_menuCallback();
     juce::File makeBackupFilePath();
     // From a bank job's start until its outcome was shown: quit and Connect are refused.
-    bool isBankJobRunning() const;
+    bool isBankJobRunning() const override;
     // Ends the live-read loop only; the pool's other jobs keep running.
-    void pauseLiveRead();
+    void pauseLiveRead() override;
+
+    // ---- the rest of what the workflows use (WorkflowHost) ------------------------
+    QZ_usbController& link() override;
+    WorkerPool& workerPool() override;
+    juce::Component* dialogParent() override;
+    int runModalDialog (juce::AlertWindow& window) override;
+    void setTimerState (int state) override;
+    void redraw() override;
+    Parameters_t& record() override;
+    void showRecord() override;
+    void setPresetId (int slot) override;
+    void announcePresetId (int slot) override;
+    void showConnectCaption (const char* caption, bool repaintNow) override;
+    void clearLiveEvents() override;
+    void setConnected (bool connected) override;
+    void setInBootloader (bool bootloader) override;
+    bool identifyApplicationFirst() const override;
+    void takePedalInfo (const PedalInfo_t& info) override;
+    LiveWord_t& editorWord() override;
+    void showInstalledFirmware() override;
+    void showBootloaderPage (bool fromButton) override;
+    void showApplicationPage (bool fromButton) override;
+    int askMinimumFirmwareUpdate (const juce::String& message) override;
+    void rebootIntoBootloader() override;
+    void quitApplication() override;
 
     // ---- firmware update (program thread jobs and their ends) --------------------
     void runEnterBootloaderJob();
@@ -316,9 +328,6 @@ public:
     juce::ValueTree sharedParamsTree { "SharedParamsValueTree" };
     CrossoverFilterBank crossoverBank;
     Parameters_t params {};
-    // scratch copies of the two records a copy or swap reads from the pedal
-    Parameters_t sourceRecord {};
-    Parameters_t targetRecord {};
     // per engine the coarse time position and the ms- or BPM-index, shared with the patch editor
     int timeIndexX = 0, timeValueX = 30, timeIndexY = 0, timeValueY = 30;
 
@@ -345,10 +354,6 @@ public:
     std::unique_ptr<QZ_midiPanel> midiPanel;
     std::unique_ptr<juce::AlertWindow> globalSettingsWindow;
     std::unique_ptr<juce::AlertWindow> midiMapWindow;
-    std::unique_ptr<juce::FileChooser> backupFileChooser;
-    std::unique_ptr<juce::AlertWindow> backupPromptWindow;
-    std::unique_ptr<juce::AlertWindow> restorePromptWindow;
-    std::unique_ptr<juce::AlertWindow> factoryResetPromptWindow;
     std::unique_ptr<BankCommands> bankCommands;
     // write, copy and swap of the on-pedal list's confirm button
     std::unique_ptr<PresetCommands> presetCommands;
@@ -405,9 +410,6 @@ public:
     WorkerPool pool { 4 };   // its threads come with the first job
 
 private:
-    // The log's own line buffer: sharedBuffer may hold a bank image meanwhile.
-    char logBuffer[LogLine::bufferSize] = {};
-
     void connectSequence (bool fromConnectButton);
     void readCurrentPreset (int flag);
     void showBox (const char* title, const char* text);

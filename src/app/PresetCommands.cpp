@@ -2,10 +2,8 @@
 
 #include "app/BankCommands.h"
 #include "app/DialogKinds.h"
-#include "app/MainComponent.h"
+#include "app/WorkflowHost.h"
 #include "editor/PresetRecord.h"
-#include "editor/QZ_parameters.h"
-#include "editor/SharedParamsTree.h"
 #include "link/QZ_usbController.h"
 
 #include <cstring>
@@ -40,7 +38,7 @@ juce::String PresetCommands::slotName (int slot)
     return juce::String (bankOf (slot)) + " - " + juce::String::charToString ((juce::juce_wchar) letterOf (slot));
 }
 
-PresetCommands::PresetCommands (MainComponent& owner) : main (owner) {}
+PresetCommands::PresetCommands (WorkflowHost& host) : main (host) {}
 
 bool PresetCommands::confirmFromList()
 {
@@ -74,8 +72,8 @@ int PresetCommands::ask (const juce::String& question)
     window->setMessage (question);
     window->addButton ("OK", 1);
     window->addButton ("Cancel", 0);
-    DialogKinds::prepareBlocking (*window, &main, confirmationWidth, confirmationHeight);
-    const int answer = main.seams.runModalDialog (*window);
+    DialogKinds::prepareBlocking (*window, main.dialogParent(), confirmationWidth, confirmationHeight);
+    const int answer = main.runModalDialog (*window);
     DialogKinds::close (*window);
     return answer;
 }
@@ -83,13 +81,13 @@ int PresetCommands::ask (const juce::String& question)
 int PresetCommands::readSlot (int slot, uint8_t* record96)
 {
     // into a buffer of the command's own: a bank image may sit in sharedBuffer
-    return main.usb->readPreset (slot, record96, 1);
+    return main.link().readPreset (slot, record96, 1);
 }
 
 void PresetCommands::setPresetId (int slot)
 {
     callIfSet (list.markSelectionByCommand);
-    main.sharedParamsTree.setProperty (SharedParamsTree::presetId, slot, nullptr);
+    main.setPresetId (slot);
 }
 
 void PresetCommands::refreshAfter (int slot, bool scrollFirst)
@@ -99,7 +97,7 @@ void PresetCommands::refreshAfter (int slot, bool scrollFirst)
     callIfSet (list.refreshCurrentTitle);
     if (! scrollFirst)
         callIfSet (list.scrollToPreset, slot);
-    main.parametersPanel->updateFromParameters();
+    main.showRecord();
 }
 
 //==============================================================================
@@ -119,7 +117,7 @@ void PresetCommands::writePreset (int slot)
         return;
 
     // 0 written, 1 a chunk refused three times, -1 no device or a short write or read
-    const int result = main.usb->writePreset (slot, PresetRecord::bytes (main.params));
+    const int result = main.link().writePreset (slot, PresetRecord::bytes (main.record()));
 
     refreshAfter (slot, false);
 
@@ -130,12 +128,11 @@ void PresetCommands::writePreset (int slot)
 
         auto& word = presetWord();
         LiveWords::presetWritten (word, (uint8_t) slot);
-        main.usb->sendLiveWord (word.toUInt32());
+        main.link().sendLiveWord (word.toUInt32());
 
         setPresetId (slot);
         // the list reacts also when the slot was the current preset already
-        if ((int) main.sharedParamsTree.getProperty (SharedParamsTree::presetId, -1) == slot)
-            main.sharedParamsTree.sendPropertyChangeMessage (SharedParamsTree::presetId);
+        main.announcePresetId (slot);
         callIfSet (list.markUnsaved, noPreset);
     }
     else if (result < 0)
@@ -166,7 +163,7 @@ bool PresetCommands::checkPair (const char* operationName, const char* verb, int
         main.logTimestamped (("[%02d:%02d:%02d]: " + name + " operation cancelled - Same source and target.\n").toRawUTF8());
         return false;
     }
-    if (main.usb->device.load() == nullptr)
+    if (main.link().device.load() == nullptr)
     {
         main.showInfo ("USB communication not available. Please check device connection.");
         main.logTimestamped (("[%02d:%02d:%02d]: " + name + " operation failed - No USB communication.\n").toRawUTF8());
@@ -194,12 +191,12 @@ void PresetCommands::copyPreset (int source, int destination)
                              bankOf (source), letterOf (source));
         return;
     }
-    std::memcpy (PresetRecord::bytes (main.sourceRecord), record, sizeof (record));
+    std::memcpy (PresetRecord::bytes (sourceRecord), record, sizeof (record));
 
     // the pedal copies on this word: nothing here changes unless it took the word
     auto& word = presetWord();
     LiveWords::presetCopy (word, (uint8_t) destination, (uint8_t) source);
-    if (main.usb->sendLiveWord (word.toUInt32()) != 0)
+    if (main.link().sendLiveWord (word.toUInt32()) != 0)
     {
         main.showInfo ("Copy operation failed - the pedal did not confirm the copy.\n\n> Check USB connection and try again.");
         main.logTimestamped ("[%02d:%02d:%02d]: Copy operation failed - No answer from the pedal.\n");
@@ -207,7 +204,7 @@ void PresetCommands::copyPreset (int source, int destination)
     }
 
     setPresetId (destination);
-    main.params = main.sourceRecord;
+    main.record() = sourceRecord;
     refreshAfter (destination, true);
     main.logTimestamped ("[%02d:%02d:%02d]: Copy operation successful.\n");
     main.logTimestamped ("[%02d:%02d:%02d]: Parameter settings as displayed have been saved to pedal.\n");
@@ -232,7 +229,7 @@ void PresetCommands::swapPresets (int source, int destination)
                              bankOf (source), letterOf (source));
         return;
     }
-    std::memcpy (PresetRecord::bytes (main.sourceRecord), record, sizeof (record));
+    std::memcpy (PresetRecord::bytes (sourceRecord), record, sizeof (record));
 
     if (readSlot (destination, record) != 0)
     {
@@ -241,11 +238,11 @@ void PresetCommands::swapPresets (int source, int destination)
                              bankOf (destination), letterOf (destination));
         return;
     }
-    std::memcpy (PresetRecord::bytes (main.targetRecord), record, sizeof (record));
+    std::memcpy (PresetRecord::bytes (targetRecord), record, sizeof (record));
 
     auto& word = presetWord();
     LiveWords::presetSwap (word, (uint8_t) destination, (uint8_t) source);
-    if (main.usb->sendLiveWord (word.toUInt32()) != 0)
+    if (main.link().sendLiveWord (word.toUInt32()) != 0)
     {
         main.showInfo ("Swap operation failed - the pedal did not confirm the swap.\n\n> Check USB connection and try again.");
         main.logTimestamped ("[%02d:%02d:%02d]: Swap operation failed - No answer from the pedal.\n");
@@ -253,9 +250,9 @@ void PresetCommands::swapPresets (int source, int destination)
     }
 
     setPresetId (source);
-    main.params = main.targetRecord;
+    main.record() = targetRecord;
     setPresetId (destination);
-    main.params = main.sourceRecord;
+    main.record() = sourceRecord;
 
     refreshAfter (destination, true);
     main.logTimestamped ("[%02d:%02d:%02d]: Swap operation successful.\n");

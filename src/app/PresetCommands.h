@@ -1,19 +1,20 @@
 #pragma once
 
 #include "editor/LiveWord_t.h"
+#include "editor/Parameters_t.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
-class MainComponent;
+class WorkflowHost;
 
 /**
     The three commands of the on-pedal list's confirm button, as the main
-    component runs them on the message thread: write the edited record into a
+    window runs them on the message thread: write the edited record into a
     slot of the pedal, copy one slot onto another, swap two slots. Each asks
-    for confirmation, talks to the pedal through the main component's link and
-    reports in the log and in "Information" boxes.
+    for confirmation, talks to the pedal through the host's link and reports
+    in the log and in "Information" boxes.
 
     Slots are 0..95; any other slot is refused before anything is asked or
     sent. Copy and swap are carried out by the pedal on the preset word
@@ -60,7 +61,7 @@ public:
     static int bankOf (int slot) noexcept { return slot / 3 + 1; }
     static char letterOf (int slot) noexcept { return "ABC"[slot % 3]; }
 
-    explicit PresetCommands (MainComponent& owner);
+    explicit PresetCommands (WorkflowHost& host);
 
     /** The confirm button: runs the selected operation; false when none is selected (nothing done). */
     bool confirmFromList();
@@ -73,8 +74,12 @@ public:
 
     ListPanel list;
 
+    // scratch copies of the two records a copy or swap reads from the pedal
+    Parameters_t sourceRecord {};
+    Parameters_t targetRecord {};
+
 private:
-    MainComponent& main;
+    WorkflowHost& main;
     LiveWord_t ownWord;
 
     LiveWord_t& presetWord() { return list.liveWord != nullptr ? *list.liveWord : ownWord; }

@@ -1,6 +1,5 @@
 #include "editor/QZ_crossoverPlot.h"
 
-#include "app/MainComponent.h"
 #include "editor/PresetRecord.h"
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
@@ -24,11 +23,6 @@ constexpr int rightLegendInset = 174;
 constexpr int leftLegendX = 100;
 constexpr int legendY = 200;
 } // namespace
-
-QZ_crossoverPlot::QZ_crossoverPlot (MainComponent& owner, Parameters_t& p)
-    : QZ_crossoverPlot (owner.crossoverBank, p)
-{
-}
 
 QZ_crossoverPlot::QZ_crossoverPlot (CrossoverFilterBank& b, Parameters_t& p)
     : bank (b), params (p)

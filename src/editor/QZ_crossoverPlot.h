@@ -11,8 +11,6 @@
 #include <mutex>
 #include <vector>
 
-class MainComponent;
-
 // The panel that pops up over the patch editor while the crossover frequency
 // changes: the magnitude responses of the low and the high band as two filled
 // areas over 20 Hz .. 20 kHz and -15 .. +5 dB, each labelled with the engine it
@@ -25,9 +23,7 @@ class QZ_crossoverPlot : public juce::Component,
                          public juce::Button::Listener
 {
 public:
-    // The plot of the main component's filter bank.
-    QZ_crossoverPlot (MainComponent& owner, Parameters_t& params);
-    // The plot of any bank (the main component's constructor delegates here).
+    // The plot of a filter bank (the main component's).
     QZ_crossoverPlot (CrossoverFilterBank& bank, Parameters_t& params);
     ~QZ_crossoverPlot() override;
 

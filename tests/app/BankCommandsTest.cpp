@@ -1,6 +1,7 @@
 // Backup, restore and factory reset as the menu runs them: prompts, the job on
 // the pool, the outcome's box, log line and progress text, the reconnect, and
 // no quit, Connect or second job while one runs.
+#include "app/FakeWorkflowHost.h"
 #include "app/MainComponentFixture.h"
 #include "app/ApplicationProbe.h"
 #include "common/Pump.h"
@@ -110,6 +111,10 @@ protected:
 
     void TearDown() override
     {
+        if (commands != nullptr)
+            commands->waitForJobToEnd();
+        commands.reset();
+        host.reset();
         MainComponentFixture::TearDown();
         ::setenv ("HOME", savedHome.c_str(), 1);
         fs::remove_all (home);
@@ -131,6 +136,20 @@ protected:
             return chosen;
         };
         s.wait = [this] (int ms) { waits.push_back (ms); };
+    }
+
+    // the commands on a host without the main window, its link open to the pedal
+    std::unique_ptr<FakeWorkflowHost> host;
+    std::unique_ptr<BankCommands> commands;
+
+    void startOnHost()
+    {
+        host = std::make_unique<FakeWorkflowHost>();
+        host->clock = testNow();
+        ASSERT_TRUE (host->openPedal());
+        commands = std::make_unique<BankCommands> (*host);
+        answerWith (commands->seams);
+        pedal().clearLog();
     }
 
     std::unique_ptr<MainComponent> makeBankMain()
@@ -169,18 +188,18 @@ using Box = std::pair<juce::String, juce::String>;
 
 TEST_F (BankCommandsTest, CancelledBackupPromptStartsNothing)
 {
-    auto main = makeBankMain();
-    ASSERT_TRUE (main->isLiveReadRunning());
+    startOnHost();
 
     answers = { 0 };
-    main->backup_Callback();
+    commands->backupPrompt();
 
     EXPECT_EQ (confirmationTexts, juce::StringArray { "Proceed to create a backup\nfor the presets stored in your pedal?" });
     EXPECT_EQ (confirmationButtons.front(), (juce::StringArray { "OK=1", "Cancel=0" }));
-    ASSERT_NE (main->backupPromptWindow, nullptr);   // kept for the next backup
-    EXPECT_FALSE (main->backupPromptWindow->isVisible());
-    EXPECT_FALSE (main->isBankJobRunning());
-    EXPECT_TRUE (main->isLiveReadRunning());
+    ASSERT_NE (commands->backupPromptWindow, nullptr);   // kept for the next backup
+    EXPECT_FALSE (commands->backupPromptWindow->isVisible());
+    EXPECT_FALSE (commands->isJobRunning());
+    // the live read was not paused
+    EXPECT_TRUE (host->calls.isEmpty());
     EXPECT_TRUE (pedal().requestsWithCommand (0x06).empty());
 }
 
@@ -287,16 +306,16 @@ TEST_F (BankCommandsTest, RestoreWritesTheChosenFileThenReconnects)
     EXPECT_EQ (main->timerState.load(), -1);
     EXPECT_EQ (confirmationTexts, juce::StringArray { "Proceed to restore 'Saved set.bkp' to your pedal?" });
     EXPECT_EQ (confirmationButtons.front(), (juce::StringArray { "OK=1", "Cancel=0" }));
-    ASSERT_NE (main->restorePromptWindow, nullptr);
-    EXPECT_EQ (messageOf (*main->restorePromptWindow), "Restoring from backup...");
-    EXPECT_TRUE (hasProgressBar (*main->restorePromptWindow));
+    ASSERT_NE (main->bankCommands->restorePromptWindow, nullptr);
+    EXPECT_EQ (messageOf (*main->bankCommands->restorePromptWindow), "Restoring from backup...");
+    EXPECT_TRUE (hasProgressBar (*main->bankCommands->restorePromptWindow));
 
     ASSERT_TRUE (pumpUntil ([&] { return finished (*main); }));
     EXPECT_EQ (pedal().bank(), bank);
     EXPECT_EQ (pedal().applyCount, 1);
     EXPECT_EQ (pedal().requestsWithCommand (0x07).size(), 288u);
     EXPECT_EQ (waits, std::vector<int> { 4000 });
-    EXPECT_EQ (main->restorePromptWindow, nullptr);
+    EXPECT_EQ (main->bankCommands->restorePromptWindow, nullptr);
 
     // the reconnect read the restored bank back
     EXPECT_EQ (std::vector<uint8_t> (main->sharedBuffer, main->sharedBuffer + 9216), bank);
@@ -309,20 +328,21 @@ TEST_F (BankCommandsTest, RestoreWritesTheChosenFileThenReconnects)
 
 TEST_F (BankCommandsTest, RestoreCancelledAtTheChooserOrThePromptDoesNothing)
 {
-    auto main = makeBankMain();
+    startOnHost();
     chosen = juce::File();
-    main->restore_menuCallback();
+    commands->restoreCommand();
     EXPECT_EQ (chooserRuns, 1);
     EXPECT_TRUE (confirmationTexts.isEmpty());
 
     writeBytes (userFile ("a.bkp"), backupOf (otherBank()));
     chosen = juce::File (userFile ("a.bkp").string());
     answers = { 0 };
-    main->restore_menuCallback();
+    commands->restoreCommand();
     EXPECT_EQ (confirmationTexts.size(), 1);
-    EXPECT_EQ (main->restorePromptWindow, nullptr);
-    EXPECT_FALSE (main->isBankJobRunning());
-    EXPECT_TRUE (main->isLiveReadRunning());
+    EXPECT_EQ (commands->restorePromptWindow, nullptr);
+    EXPECT_FALSE (commands->isJobRunning());
+    // the status timer's state reset by each command; the live read was not paused
+    EXPECT_EQ (host->calls, (juce::StringArray { "timerState -1", "timerState -1" }));
     EXPECT_TRUE (pedal().requests().empty());
 }
 
@@ -343,7 +363,7 @@ TEST_F (BankCommandsTest, AnUnusableBackupWritesNothingAndTheLiveReadRunsAgain)
 
         EXPECT_TRUE (pedal().requestsWithCommand (0x07).empty()) << name;
         EXPECT_EQ (pedal().applyCount, 0) << name;
-        EXPECT_EQ (main->restorePromptWindow, nullptr) << name;
+        EXPECT_EQ (main->bankCommands->restorePromptWindow, nullptr) << name;
         EXPECT_EQ (probe.boxes, (std::vector<Box> { { "Information", "Errors detected while reading backup data, please try again." } }))
             << name;
         EXPECT_EQ (lastLogLine (*main), "[09:05:03]:  Restore operation failed due to data error. Please try again.") << name;
@@ -360,9 +380,9 @@ TEST_F (BankCommandsTest, FactoryResetWritesTheImageAndTheReconnectReadsIt)
     main->factoryReset_menuCallback();
     EXPECT_EQ (confirmationTexts, juce::StringArray { "Proceed to revert to factory-assigned presets?" });
     EXPECT_EQ (confirmationButtons.front(), (juce::StringArray { "OK=1", "Cancel=0" }));
-    ASSERT_NE (main->factoryResetPromptWindow, nullptr);
-    EXPECT_EQ (messageOf (*main->factoryResetPromptWindow), "Resetting...");
-    EXPECT_TRUE (hasProgressBar (*main->factoryResetPromptWindow));
+    ASSERT_NE (main->bankCommands->factoryResetPromptWindow, nullptr);
+    EXPECT_EQ (messageOf (*main->bankCommands->factoryResetPromptWindow), "Resetting...");
+    EXPECT_TRUE (hasProgressBar (*main->bankCommands->factoryResetPromptWindow));
 
     ASSERT_TRUE (pumpUntil ([&] { return finished (*main); }));
     int size = 0;
@@ -370,7 +390,7 @@ TEST_F (BankCommandsTest, FactoryResetWritesTheImageAndTheReconnectReadsIt)
     EXPECT_EQ (pedal().bank(), std::vector<uint8_t> (image, image + size));
     EXPECT_EQ (pedal().applyCount, 1);
     EXPECT_EQ (waits, std::vector<int> { 5000 });
-    EXPECT_EQ (main->factoryResetPromptWindow, nullptr);
+    EXPECT_EQ (main->bankCommands->factoryResetPromptWindow, nullptr);
 
     EXPECT_EQ (titleAt (main->sharedBuffer, 0), "Space Time    ");
     EXPECT_EQ (titleAt (main->sharedBuffer, 95), "Empty 32C     ");
@@ -382,23 +402,24 @@ TEST_F (BankCommandsTest, FactoryResetWritesTheImageAndTheReconnectReadsIt)
 
 TEST_F (BankCommandsTest, FactoryResetCancelledOrRefusedCommitsNothing)
 {
-    auto main = makeBankMain();
+    startOnHost();
     answers = { 0 };
-    main->factoryReset_menuCallback();
-    EXPECT_EQ (main->factoryResetPromptWindow, nullptr);
+    commands->factoryResetCommand();
+    EXPECT_EQ (commands->factoryResetPromptWindow, nullptr);
     EXPECT_TRUE (pedal().requests().empty());
+    EXPECT_TRUE (host->calls.isEmpty());
 
     pedal().addFault (SimFaultRule { SimFault::refuse, 0x07, 60, 3 });
     answers = { 1 };
-    main->factoryReset_menuCallback();
-    ASSERT_TRUE (pumpUntil ([&] { return finished (*main); }));
+    commands->factoryResetCommand();
+    ASSERT_TRUE (pumpUntil ([&] { return ! commands->isJobRunning(); }));
     EXPECT_EQ (pedal().applyCount, 0);
-    EXPECT_EQ (probe.boxes, (std::vector<Box> { { "Information", "Errors detected while reading factory reset data, please try again." } }));
-    EXPECT_EQ (lastLogLine (*main), "[09:05:03]:  Factory reset operation failed due to data error. Please try again.");
-    EXPECT_EQ (main->usb->getProgressText(), "Factory reset error.");
-    EXPECT_EQ (main->factoryResetPromptWindow, nullptr);
-    // after a failed bank write the live read waits for the next connect
-    EXPECT_FALSE (main->isLiveReadRunning());
+    EXPECT_EQ (host->boxes, (std::vector<Box> { { "Information", "Errors detected while reading factory reset data, please try again." } }));
+    EXPECT_EQ (host->logLines().strings.getLast(), "[09:05:03]:  Factory reset operation failed due to data error. Please try again.");
+    EXPECT_EQ (host->usb->getProgressText(), "Factory reset error.");
+    EXPECT_EQ (commands->factoryResetPromptWindow, nullptr);
+    // after a failed bank write the live read waits for the next connect: no reconnect, no live read
+    EXPECT_EQ (host->calls, (juce::StringArray { "pauseLiveRead", "redraw" }));
 }
 
 // The commit that tells the pedal to keep its new bank: written short (0 bytes
@@ -511,12 +532,13 @@ TEST_F (BankCommandsTest, QuitConnectAndASecondJobAreRefusedWhileEachJobRuns)
 
 TEST_F (BankCommandsTest, AnExportInProgressHoldsBankJobsBack)
 {
-    auto main = makeBankMain();
-    main->bankCommands->seams.exportRunning = [] { return true; };
-    main->backup_Callback();
-    main->factoryReset_menuCallback();
+    startOnHost();
+    commands->seams.exportRunning = [] { return true; };
+    commands->backupPrompt();
+    commands->factoryResetCommand();
     EXPECT_TRUE (confirmationTexts.isEmpty());
-    EXPECT_EQ (probe.boxes, std::vector<Box> (2, Box { "DA Ridora", BankCommands::busyText }));
+    EXPECT_EQ (host->boxes, std::vector<Box> (2, Box { "DA Ridora", BankCommands::busyText }));
+    EXPECT_TRUE (host->calls.isEmpty());
 }
 
 TEST_F (BankCommandsTest, TeardownWaitsForTheRunningJobToFinish)

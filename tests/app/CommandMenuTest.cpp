@@ -128,7 +128,7 @@ TEST_F (CommandMenuItems, EveryItemReachesItsEffect)
         return 0;
     };
     bank.chooseBackupFile = [&] (juce::FileChooser& chooser) {
-        effect (&chooser == main->backupFileChooser.get() ? "choose backup" : "choose other");
+        effect (&chooser == main->bankCommands->backupFileChooser.get() ? "choose backup" : "choose other");
         return juce::File();
     };
     probe.boxes.clear();

@@ -1,5 +1,7 @@
 // Connect and identify against the simulated pedal: log lines, boxes, the
 // four connection states, the requests in their order and the firmware check.
+#include "app/ConnectSequence.h"
+#include "app/FakeWorkflowHost.h"
 #include "app/MainComponentFixture.h"
 
 #include "editor/PresetRecord.h"
@@ -45,30 +47,30 @@ class NoConnection : public MainComponentFixture, public ::testing::WithParamInt
 TEST_P (NoConnection, LogsTheInitialisationOutcomeAndNotFoundOnlyWhenNoPedalIsListed)
 {
     const auto& c = GetParam();
-    auto main = makeMain();
-    ASSERT_EQ (main->isConnected, 1);
+    FakeWorkflowHost host;
+    ASSERT_TRUE (host.openPedal());
     sim->setInitFails (c.initFails);
     sim->setOpenFails (c.openFails);
     if (c.noPedal)
         sim->removeAllPedals();
-    clearLog (*main);
 
-    if (c.fromButton)
-        main->connectButton->onClick();
-    else
-        main->connect();
+    ConnectSequence (host).run (c.fromButton);
 
     juce::StringArray expected { "[09:05:03]:  Initializing USB communication ...", "[09:05:03]:  USB deinitialization OK.",
                                  c.initLine, "[09:05:03]:  Connecting..." };
     if (c.notFoundLine)
         expected.add ("[09:05:03]:  Pedal is not found.");
     expected.add ("[09:05:03]:  > Check pedal - USB port connection then click 'Connect'.");
-    EXPECT_EQ (logLines (*main), expected);
-    EXPECT_EQ (main->isConnected, 0);
-    EXPECT_EQ (main->inBootloader, 0);
-    EXPECT_FALSE (main->isLiveReadRunning());
-    EXPECT_EQ (main->connectButton->getButtonText(), "Connect");
-    EXPECT_TRUE (probe.boxes.empty());
+    EXPECT_EQ (host.logLines(), expected);
+    // not connected, not in the bootloader, no live read, the caption back to "Connect"
+    juce::StringArray calls { "stopLiveRead", "clearLiveEvents", "connected 0", "bootloader 0", "redraw" };
+    if (c.fromButton)
+    {
+        calls.insert (0, "caption Connecting... (repainted)");
+        calls.insert (5, "caption Connect");
+    }
+    EXPECT_EQ (host.calls, calls);
+    EXPECT_TRUE (host.boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -1,6 +1,7 @@
 // Write, copy and swap of the on-pedal list's confirm button against the
 // simulated pedal: the frames and words sent, the questions, boxes and log
 // lines, and what changes (or stays) in the record, "presetId" and the list.
+#include "app/FakeWorkflowHost.h"
 #include "app/MainComponentFixture.h"
 #include "common/SnapshotFile.h"
 
@@ -43,6 +44,24 @@ std::array<uint8_t, 96> recordOf (const Parameters_t& p)
 std::array<uint8_t, 4> wordBytes (uint32_t w)
 {
     return { uint8_t (w), uint8_t (w >> 8), uint8_t (w >> 16), uint8_t (w >> 24) };
+}
+
+// The slot words (2A ...) the pedal took.
+std::vector<std::array<uint8_t, 4>> slotWordsOf (SimPedal& pedal)
+{
+    std::vector<std::array<uint8_t, 4>> words;
+    for (auto w : pedal.liveWords)
+        if ((w & 0xFF) == 0x2A)
+            words.push_back (wordBytes (w));
+    return words;
+}
+
+juce::StringArray boxTextsOf (const std::vector<std::pair<juce::String, juce::String>>& boxes)
+{
+    juce::StringArray texts;
+    for (const auto& [title, text] : boxes)
+        texts.add (title + ": " + text);
+    return texts;
 }
 } // namespace
 
@@ -90,24 +109,66 @@ protected:
         MainComponentFixture::TearDown();
     }
 
-    std::vector<std::array<uint8_t, 4>> slotWords()
-    {
-        std::vector<std::array<uint8_t, 4>> words;
-        for (auto w : pedal().liveWords)
-            if ((w & 0xFF) == 0x2A)
-                words.push_back (wordBytes (w));
-        return words;
-    }
+    std::vector<std::array<uint8_t, 4>> slotWords() { return slotWordsOf (pedal()); }
 
     int presetId() { return (int) main->sharedParamsTree.getProperty (SharedParamsTree::presetId); }
 
-    juce::StringArray boxTexts()
+    juce::StringArray boxTexts() { return boxTextsOf (probe.boxes); }
+};
+
+// The commands on a host without the main window: what they refuse, ask,
+// send, show and log, and that a refused or failed command selects nothing.
+class PresetCommandsOnHostTest : public MainComponentFixture
+{
+protected:
+    std::unique_ptr<FakeWorkflowHost> host;
+    std::unique_ptr<PresetCommands> commands;
+    ListProbe list;
+    juce::StringArray questions;
+    int answer = 1;
+
+    void start()
     {
-        juce::StringArray texts;
-        for (const auto& [title, text] : probe.boxes)
-            texts.add (title + ": " + text);
-        return texts;
+        host = std::make_unique<FakeWorkflowHost>();
+        if (sim->pedalCount() > 0)
+            ASSERT_TRUE (host->openPedal());
+        host->answerDialog = [this] (juce::AlertWindow& w) {
+            questions.add (w.getDescription().fromFirstOccurrenceOf (w.getName() + ". ", false, false));
+            return answer;
+        };
+        commands = std::make_unique<PresetCommands> (*host);
+        auto& l = commands->list;
+        l.markSelectionByCommand = [this] { list.calls.add ("byCommand"); };
+        l.refreshCurrentTitle = [this] { list.calls.add ("title"); };
+        l.scrollToPreset = [this] (int slot) { list.calls.add ("scroll " + juce::String (slot)); };
+        l.markUnsaved = [this] (int slot) { list.calls.add ("unsaved " + juce::String (slot)); };
+        l.liveWord = &list.word;
+        if (sim->pedalCount() > 0)
+        {
+            pedal().clearLog();
+            const auto lock = pedal().lock();
+            pedal().liveWords.clear();
+        }
     }
+
+    void finish()
+    {
+        commands.reset();
+        host.reset();
+        questions.clear();
+        list = {};
+        if (sim->pedalCount() > 0)
+            pedal().clearFaults();
+    }
+
+    void TearDown() override
+    {
+        finish();
+        MainComponentFixture::TearDown();
+    }
+
+    std::vector<std::array<uint8_t, 4>> slotWords() { return slotWordsOf (pedal()); }
+    juce::StringArray boxTexts() { return boxTextsOf (host->boxes); }
 };
 
 TEST_F (PresetCommandsTest, WriteSendsTheRecordThenTellsThePedalAndSelectsTheSlot)
@@ -153,7 +214,7 @@ TEST_F (PresetCommandsTest, WriteSendsTheRecordThenTellsThePedalAndSelectsTheSlo
     EXPECT_EQ (presetIds.seen, (std::vector<int> { 7 }));
 }
 
-TEST_F (PresetCommandsTest, WriteFailuresAndRefusals)
+TEST_F (PresetCommandsOnHostTest, WriteFailuresAndRefusals)
 {
     struct Case
     {
@@ -185,36 +246,31 @@ TEST_F (PresetCommandsTest, WriteFailuresAndRefusals)
         start();
         answer = c.answer;
         const auto before = pedal().presets;
-        const auto recordBefore = recordOf (main->params);
+        const auto recordBefore = recordOf (host->params);
         if (c.fault)
             c.fault (pedal());
 
-        main->presetCommands->writePreset (c.slot);
+        commands->writePreset (c.slot);
 
         EXPECT_EQ ((int) pedal().requestsWithCommand (0x07).size(), c.chunksSent);
         EXPECT_TRUE (slotWords().empty());
-        EXPECT_EQ (presetId(), 0);
-        EXPECT_TRUE (presetIds.seen.empty());
-        EXPECT_EQ (recordOf (main->params), recordBefore);
-        EXPECT_EQ (main->usb->busFree.load(), 1);
+        EXPECT_TRUE (host->presetIds.empty());
+        EXPECT_TRUE (host->announced.empty());
+        EXPECT_EQ (recordOf (host->params), recordBefore);
+        EXPECT_EQ (host->usb->busFree.load(), 1);
         EXPECT_EQ (boxTexts(), c.box != nullptr ? juce::StringArray ({ juce::String ("Information: ") + c.box }) : juce::StringArray());
-        EXPECT_EQ (logLines (*main), c.log != nullptr ? juce::StringArray ({ c.log }) : juce::StringArray());
+        EXPECT_EQ (host->logLines(), c.log != nullptr ? juce::StringArray ({ c.log }) : juce::StringArray());
         // a slot outside the pedal's is refused before anything is asked
         EXPECT_EQ (questions.size(), PresetCommands::isSlot (c.slot) ? 1 : 0);
         if (c.chunksSent == 4)
         {
             // the first chunk was taken before the second was refused
-            EXPECT_EQ (std::memcmp (pedal().presets[4].data(), PresetRecord::bytes (main->params), 32), 0);
+            EXPECT_EQ (std::memcmp (pedal().presets[4].data(), PresetRecord::bytes (host->params), 32), 0);
             EXPECT_EQ (std::memcmp (pedal().presets[4].data() + 32, before[4].data() + 32, 64), 0);
             EXPECT_EQ (list.calls, juce::StringArray ({ "title", "scroll 4" }));
+            EXPECT_EQ (host->recordShown, 1);
         }
-        main->sharedParamsTree.removeListener (&presetIds);
-        main.reset();
-        questions.clear();
-        list = {};
-        presetIds.seen.clear();
-        probe.boxes.clear();
-        pedal().clearFaults();
+        finish();
     }
 }
 
@@ -230,7 +286,7 @@ TEST_F (PresetCommandsTest, CopyAndSwapAreDoneByThePedalOnTheirWord)
     EXPECT_EQ (slotWords(), (std::vector<std::array<uint8_t, 4>> { { 0x2A, 0x01, 7, 4 } }));
     EXPECT_EQ (pedal().presets[7], fresh[4]);
     EXPECT_EQ (recordOf (main->params), fresh[4]);
-    EXPECT_EQ (recordOf (main->sourceRecord), fresh[4]);
+    EXPECT_EQ (recordOf (main->presetCommands->sourceRecord), fresh[4]);
     EXPECT_EQ (presetId(), 7);
     EXPECT_EQ (presetIds.seen, (std::vector<int> { 7 }));
     EXPECT_EQ (list.calls, juce::StringArray ({ "byCommand", "scroll 7", "title" }));
@@ -249,7 +305,7 @@ TEST_F (PresetCommandsTest, CopyAndSwapAreDoneByThePedalOnTheirWord)
     EXPECT_EQ (pedal().presets[95], afterCopy[0]);
     // the record ends as the destination holds it now
     EXPECT_EQ (recordOf (main->params), afterCopy[95]);
-    EXPECT_EQ (recordOf (main->targetRecord), afterCopy[0]);
+    EXPECT_EQ (recordOf (main->presetCommands->targetRecord), afterCopy[0]);
     EXPECT_EQ (presetIds.seen, (std::vector<int> { 95, 0 }));
     EXPECT_EQ (list.calls, juce::StringArray ({ "byCommand", "byCommand", "scroll 0", "title" }));
     EXPECT_EQ (logLines (*main), juce::StringArray ({ "[09:05:03]: Swap operation successful.",
@@ -261,7 +317,7 @@ TEST_F (PresetCommandsTest, CopyAndSwapAreDoneByThePedalOnTheirWord)
     EXPECT_TRUE (probe.boxes.empty());
 }
 
-TEST_F (PresetCommandsTest, RefusedCopiesAndSwapsSendNothingAndChangeNothing)
+TEST_F (PresetCommandsOnHostTest, RefusedCopiesAndSwapsSendNothingAndChangeNothing)
 {
     struct Case
     {
@@ -311,52 +367,48 @@ TEST_F (PresetCommandsTest, RefusedCopiesAndSwapsSendNothingAndChangeNothing)
         answer = c.answer;
         if (c.fault)
             c.fault (pedal());
-        const auto recordBefore = recordOf (main->params);
+        const auto recordBefore = recordOf (host->params);
 
         if (c.swap)
-            main->presetCommands->swapPresets (c.source, c.destination);
+            commands->swapPresets (c.source, c.destination);
         else
-            main->presetCommands->copyPreset (c.source, c.destination);
+            commands->copyPreset (c.source, c.destination);
 
         const bool wordSent = c.box == noWord;
         EXPECT_EQ (slotWords().size(), wordSent ? 1u : 0u);
         EXPECT_TRUE (pedal().requestsWithCommand (0x07).empty());
-        EXPECT_EQ (recordOf (main->params), recordBefore);
-        EXPECT_EQ (presetId(), 0);
-        EXPECT_TRUE (presetIds.seen.empty());
+        EXPECT_EQ (recordOf (host->params), recordBefore);
+        EXPECT_TRUE (host->presetIds.empty());
+        EXPECT_TRUE (host->announced.empty());
+        EXPECT_EQ (host->recordShown, 0);
         EXPECT_TRUE (list.calls.isEmpty());
-        ASSERT_EQ (probe.boxes.size(), c.box != nullptr ? 1u : 0u);
+        ASSERT_EQ (host->boxes.size(), c.box != nullptr ? 1u : 0u);
         if (c.box != nullptr)
         {
-            EXPECT_EQ (probe.boxes[0].first, "Information");
-            EXPECT_TRUE (probe.boxes[0].second.contains (c.box)) << probe.boxes[0].second;
+            EXPECT_EQ (host->boxes[0].first, "Information");
+            EXPECT_TRUE (host->boxes[0].second.contains (c.box)) << host->boxes[0].second;
         }
-        EXPECT_EQ (logLines (*main), juce::StringArray ({ c.log }));
-        EXPECT_EQ (main->usb->busFree.load(), 1);
+        EXPECT_EQ (host->logLines(), juce::StringArray ({ c.log }));
+        EXPECT_EQ (host->usb->busFree.load(), 1);
 
-        main->sharedParamsTree.removeListener (&presetIds);
-        main.reset();
-        questions.clear();
-        list = {};
-        probe.boxes.clear();
-        pedal().clearFaults();
+        finish();
     }
 }
 
-TEST_F (PresetCommandsTest, WithoutAPedalCopyAndSwapAreRefusedAndAWriteFails)
+TEST_F (PresetCommandsOnHostTest, WithoutAPedalCopyAndSwapAreRefusedAndAWriteFails)
 {
     sim->removeAllPedals();
     start();
 
-    main->presetCommands->copyPreset (1, 2);
-    main->presetCommands->swapPresets (1, 2);
-    main->presetCommands->writePreset (2);
+    commands->copyPreset (1, 2);
+    commands->swapPresets (1, 2);
+    commands->writePreset (2);
 
     EXPECT_EQ (questions, juce::StringArray ({ "Proceed to write to preset 1 - C?" }));
     EXPECT_EQ (boxTexts(), juce::StringArray ({ "Information: USB communication not available. Please check device connection.",
                                                 "Information: USB communication not available. Please check device connection.",
                                                 "Information: Write operation failed - please try again.\n\n> Check USB connection and try again." }));
-    EXPECT_EQ (logLines (*main), juce::StringArray ({ "[09:05:03]: Copy operation failed - No USB communication.",
+    EXPECT_EQ (host->logLines(), juce::StringArray ({ "[09:05:03]: Copy operation failed - No USB communication.",
                                                       "[09:05:03]: Swap operation failed - No USB communication.",
                                                       "[09:05:03]:  Write operation failed, check the USB connection and try again." }));
 }
