@@ -1,7 +1,7 @@
 #include "app/BankCommands.h"
 
 #include "app/DialogKinds.h"
-#include "app/ProgramFolders.h"
+#include "platform/ProgramFolders.h"
 #include "app/WorkerPool.h"
 #include "app/WorkflowHost.h"
 #include "link/BankJobs.h"

@@ -1,6 +1,6 @@
 #include "app/DownloadJobs.h"
 
-#include "app/ProgramFolders.h"
+#include "platform/ProgramFolders.h"
 
 #include <cstdio>
 

@@ -9,7 +9,7 @@
 #include "app/FirmwareWorkflow.h"
 #include "app/LiveReadJob.h"
 #include "app/PresetCommands.h"
-#include "app/ProgramFolders.h"
+#include "platform/ProgramFolders.h"
 #include "app/ProgramJobs.h"
 #include "app/QZ_promptBase.h"
 #include "app/ReferenceDocuments.h"

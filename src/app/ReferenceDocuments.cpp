@@ -1,6 +1,6 @@
 #include "app/ReferenceDocuments.h"
 
-#include "app/ProgramFolders.h"
+#include "platform/ProgramFolders.h"
 
 #include <BinaryData.h>
 

@@ -65,7 +65,6 @@ public:
     juce::AttributedString installedSentence;
     std::unique_ptr<juce::TextEditor> releaseNotesEditor;
     std::unique_ptr<juce::FileChooser> firmwareChooser;
-    std::array<int, 6> versionReference {};   // newest firmware and application versions
 
     std::function<void()> onLoadFirmwarePackage;
 

@@ -1,6 +1,6 @@
 #include "presets/ExportTextRules.h"
 
-#include "app/ProgramFolders.h"
+#include "platform/ProgramFolders.h"
 
 juce::String replaceSpecialCharacters (const juce::String& text, bool* replaced)
 {

@@ -1,6 +1,6 @@
 #include "presets/PresetLibrary.h"
 
-#include "app/ProgramFolders.h"
+#include "platform/ProgramFolders.h"
 #include "presets/PresetImport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #include "presets/QZ_exportAllPreset.h"
 
-#include "app/ProgramFolders.h"
+#include "platform/ProgramFolders.h"
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
 #include "look/QZ_theme.h"

@@ -9,7 +9,7 @@
 #include "app/Application.h"
 #include "app/BankCommands.h"
 #include "app/CommandMenu.h"
-#include "app/ProgramFolders.h"
+#include "platform/ProgramFolders.h"
 #include "presets/ScopedHome.h"
 
 #include <mutex>

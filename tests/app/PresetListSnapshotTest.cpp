@@ -3,7 +3,7 @@
 // beside the editor, sorted by title and by author.
 #include "app/MainComponentFixture.h"
 
-#include "app/ProgramFolders.h"
+#include "platform/ProgramFolders.h"
 #include "editor/PresetRecord.h"
 #include "common/SnapshotFile.h"
 #include "presets/PresetFile.h"

@@ -10,7 +10,7 @@
 #include "presets/PresetLibrary.h"
 #include "presets/QZ_localPreset.h"
 #include "presets/QZ_preset.h"
-#include "app/ProgramFolders.h"
+#include "platform/ProgramFolders.h"
 
 #include <fstream>
 

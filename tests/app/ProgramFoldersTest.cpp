@@ -2,7 +2,7 @@
 // ones start-up creates, and the private temporary folder.
 #include <gtest/gtest.h>
 
-#include "app/ProgramFolders.h"
+#include "platform/ProgramFolders.h"
 
 #include <cstdlib>
 #include <map>

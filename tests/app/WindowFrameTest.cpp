@@ -8,7 +8,7 @@
 #include "app/Application.h"
 #include "app/DialogKinds.h"
 #include "app/MainLayout.h"
-#include "app/ProgramFolders.h"
+#include "platform/ProgramFolders.h"
 #include "app/QZ_promptBase.h"
 #include "app/ReferenceDocuments.h"
 #include "look/FontRegistry.h"

@@ -4,7 +4,7 @@
 // XDG_CONFIG_HOME), so that the program's folders lie in it.
 #include "LibraryFolder.h"
 
-#include "app/ProgramFolders.h"
+#include "platform/ProgramFolders.h"
 
 #include <cstdlib>
 #include <optional>

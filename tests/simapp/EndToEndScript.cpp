@@ -6,7 +6,7 @@
 #include "app/DownloadJobs.h"
 #include "app/DownloadWindow.h"
 #include "app/FirmwareWorkflow.h"
-#include "app/ProgramFolders.h"
+#include "platform/ProgramFolders.h"
 #include "common/LoopbackHttpServer.h"
 #include "editor/QZ_parameters.h"
 #include "editor/SharedParamsTree.h"

@@ -1,4 +1,4 @@
-#include "app/ProgramFolders.h"
+#include "platform/ProgramFolders.h"
 
 #include <cstdlib>
 #include <pwd.h>
