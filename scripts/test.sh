@@ -3,6 +3,8 @@
 #  1. Release build: the program and the benchmarks; the benchmarks run once.
 #  2. Debug build with AddressSanitizer and UBSan: every GoogleTest executable,
 #     run by CTest under a virtual X server.
+#  3. Debug build with ThreadSanitizer (a build folder of its own): the link and
+#     application tests, the ones whose code runs on several threads.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
@@ -28,6 +30,15 @@ echo "== Tests (Debug, AddressSanitizer + UBSan, under Xvfb)"
 cd "$checks"
 # three test processes a core: many of them spend their time waiting for the simulated pedal or a timer
 xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j "$((jobs * 3))"
+
+echo "== Data races (Debug, ThreadSanitizer): link and application tests, under Xvfb"
+races="$root/build/tsan"
+cmake -S "$root" -B "$races" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_TSAN=ON
+cmake --build "$races" -j "$jobs" --target test_link test_app
+cd "$races"
+# one CTest entry a suite, as above; only the two programs built here
+TSAN_OPTIONS="halt_on_error=1" xvfb-run -a -s "-screen 0 1280x800x24" \
+    ctest --output-on-failure -j "$((jobs * 3))" -R '^(link|app)\.'
 
 echo "== Fuzz targets (libFuzzer, bounded time)"
 bash "$root/scripts/fuzz.sh"

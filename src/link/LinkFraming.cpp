@@ -43,6 +43,27 @@ bool passesRuleA (uint8_t status)
     return (status & 0x03) == 0;
 }
 
+ReportKind reportKind (const uint8_t* report, int length)
+{
+    if (report == nullptr || length <= 0)
+        return ReportKind::none;
+    if (length < 5)
+        return ReportKind::acknowledgement;
+    if (length < 12)
+        return ReportKind::unknown;
+    if (length == 12)
+        return ReportKind::event;
+    if (length < fullReportSize)
+        return ReportKind::data;
+
+    // a full-size report: its length byte tells what it holds
+    if (report[0] >= 1 && report[0] <= 3)
+        return ReportKind::acknowledgement;
+    if (report[0] >= 4 && report[0] <= 11)
+        return ReportKind::event;
+    return ReportKind::data;
+}
+
 double roundProgress (double value)
 {
     return std::round (value * 100.0) / 100.0;

@@ -28,6 +28,26 @@ bool isAcknowledged (uint8_t status);
 /** Bootloader rule A: status bits 0 and 1 both clear. */
 bool passesRuleA (uint8_t status);
 
+/** What an input report of the application firmware is. */
+enum class ReportKind
+{
+    none,            // nothing was read
+    acknowledgement, // a status reply: 1..4 bytes, or a full-size report whose length byte says 1..3
+    event,           // a live event: 12 bytes, or a full-size report whose length byte says 4..11
+    data,            // a data reply: 13 bytes or more (a full-size report with any other length byte)
+    unknown          // 5..11 bytes: no report of the pedal has that length
+};
+
+/** Size of the pedal's largest input report; a device that pads every report sends this many bytes. */
+constexpr int fullReportSize = 64;
+
+/**
+    The kind of an input report, told by its length. Where every report comes
+    at the full size, byte 0 (the count of bytes that follow, as in every frame
+    of the pedal) tells the kind instead; shorter reports never have byte 0 read.
+*/
+ReportKind reportKind (const uint8_t* report, int length);
+
 /** A progress value rounded to two decimals, half away from zero. */
 double roundProgress (double value);
 } // namespace LinkFraming

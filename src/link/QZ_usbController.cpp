@@ -25,10 +25,11 @@ bool stillWaiting (double start, int timeoutMs)
 }
 /** The fewest report bytes that hold a whole live event (report byte 0 and the four event bytes). */
 constexpr int eventReportBytes = 5;
-/** The length of the pedal's live-event report; no reply has it. */
-constexpr int eventReportLength = 12;
-
-bool isEventSized (int length) { return length == eventReportLength; }
+/** The identify reply: PedalInfo_t in bytes 1..10, its CRC in 11..12. */
+constexpr int identifyReplyLength = 13;
+constexpr size_t identifyCrcEnd = 12;
+/** Reports a live read drops (owed or stray replies) before it gives up for this poll. */
+constexpr int maxDroppedPerLiveRead = 64;
 
 /** The message-manager lock, given up when the calling job or thread is asked to stop. */
 std::unique_ptr<juce::MessageManagerLock> lockMessageManager()
@@ -111,7 +112,9 @@ int QZ_usbController::open()
         // a new handle starts with an empty queue: nothing of the old one is owed or kept
         std::lock_guard<std::mutex> l (queueMutex);
         held.clear();
-        owed.clear();
+        outOfStep = false;
+        identifyKnown = false;
+        bootloaderIdentify = false;
     }
 
     device.store (hid->open (pedalVendorId, pedalProductId));
@@ -182,20 +185,8 @@ int QZ_usbController::popHeld (uint8_t* buffer, size_t length)
     return (int) n;
 }
 
-void QZ_usbController::oweReply (OwedReply reply)
-{
-    std::lock_guard<std::mutex> l (queueMutex);
-    owed.push_back (reply);
-}
-
 void QZ_usbController::holdEvent (const Report& report)
 {
-    if (report.length < eventReportBytes)
-    {
-        printDropped ("too short for a live event", report);
-        return;
-    }
-
     std::lock_guard<std::mutex> l (queueMutex);
     if (held.size() >= maxHeldReports)
     {
@@ -209,132 +200,195 @@ void QZ_usbController::holdEvent (const Report& report)
     held.push_back (event);
 }
 
-void QZ_usbController::takeQueuedReports()
+bool QZ_usbController::isOutOfStep() const
 {
-    Report report;
+    std::lock_guard<std::mutex> l (queueMutex);
+    return outOfStep;
+}
 
-    // Owed replies first. A late data reply shows itself by its CRC, a late acknowledgement
-    // by not having the length of a live event; the reports before them are live events.
-    // Nothing within the wait: the replies are lost.
-    for (int i = 0; i < maxReportsPerReply; ++i)
+void QZ_usbController::loseStep()
+{
+    std::lock_guard<std::mutex> l (queueMutex);
+    outOfStep = true;
+}
+
+bool QZ_usbController::isIdentifyReply (const Report& report, bool bootloader, bool knownOnly) const
+{
+    if (report.length < identifyReplyLength)
+        return false;
+
+    std::lock_guard<std::mutex> l (queueMutex);
+    if (identifyKnown && bootloaderIdentify == bootloader)
+        return std::memcmp (report.bytes + 1, knownIdentify, sizeof (knownIdentify)) == 0;
+    // never identified in this mode since the device was opened: the identify reply's own check
+    return ! knownOnly && crcCheckPasses (report.bytes + 1, identifyCrcEnd);
+}
+
+QZ_usbController::Sorted QZ_usbController::sortReport (const Report& report, bool identifying, bool bootloader)
+{
+    // the bootloader sends no live events: every report of it is a reply
+    const auto kind = bootloader ? ReportKind::data : reportKind (report.bytes, report.length);
+    if (kind == ReportKind::event)
     {
-        OwedReply next;
-        {
-            std::lock_guard<std::mutex> l (queueMutex);
-            if (owed.empty())
-                break;
-            next = owed.front();
-        }
-
-        if (readReport (report, next.waitMs) <= 0)
-            break;
-
-        if (next.dataLength == 0 && ! isEventSized (report.length))
-        {
-            printDropped ("late acknowledgement of an earlier request", report);
-            std::lock_guard<std::mutex> l (queueMutex);
-            owed.pop_front();
-        }
-        else if (next.dataLength > 0 && (size_t) report.length >= next.dataLength
-                 && crcCheckPasses (report.bytes + 1, next.crcEnd))
-        {
-            printDropped ("late reply of an earlier request", report);
-            std::lock_guard<std::mutex> l (queueMutex);
-            owed.pop_front();
-        }
-        else
-        {
-            holdEvent (report);
-        }
-    }
-
-    {
-        std::lock_guard<std::mutex> l (queueMutex);
-        owed.clear();
-    }
-
-    // whatever else is queued arrived before the request: live events
-    for (size_t i = 0; i < maxHeldReports && readReport (report, 0) > 0; ++i)
         holdEvent (report);
-}
+        return Sorted::event;
+    }
 
-QZ_usbController::ReplyWait QZ_usbController::awaitDataReply (size_t replyLength, size_t crcEnd, bool oweWhenMissing,
-                                                               int& bytesRead)
-{
-    // only one reply is due: a report that passes the check is it, and the reports
-    // before it are live events that came between the request and its reply
-    std::vector<Report> before;
-    Report report;
-    bytesRead = 0;
-
-    const double start = juce::Time::getMillisecondCounterHiRes();
-    for (int i = 0; i < maxReportsPerReply && (i == 0 || stillWaiting (start, replyTimeoutMs)); ++i)
+    if (isOutOfStep())
     {
-        if (readReport (report, replyTimeoutMs) <= 0)
-            break;
-
-        if ((size_t) report.length >= replyLength && crcCheckPasses (report.bytes + 1, crcEnd))
+        if (isIdentifyReply (report, bootloader, false))
         {
-            for (const auto& event : before)
-                holdEvent (event);
-            std::memcpy (ioBuffer, report.bytes, std::min ((size_t) report.length, sizeof (ioBuffer)));
-            bytesRead = report.length;
-            return ReplyWait::valid;
+            std::lock_guard<std::mutex> l (queueMutex);
+            outOfStep = false;
+            std::printf ("Back in step with the pedal: its identify reply came\n");
+            return Sorted::backInStep;
         }
-        before.push_back (report);
+        printDropped ("owed reply of an earlier request", report);
+        return Sorted::dropped;
     }
 
-    if (before.empty())
+    // in step, a stray identify reply (of a step probe whose answer came before it) is
+    // told only by the pedal's identify as this connection knows it
+    if (! identifying && isIdentifyReply (report, bootloader, true))
     {
-        if (oweWhenMissing)
-            oweReply ({ replyLength, crcEnd, replyTimeoutMs });
-        return ReplyWait::nothing;
+        printDropped ("late identify reply", report);
+        return Sorted::dropped;
     }
-
-    // none passed: one of them is the pedal's bad reply, and which one cannot be told
-    const Report* lastWhole = nullptr;
-    for (const auto& r : before)
+    if (kind == ReportKind::unknown)
     {
-        printDropped ("failed the reply check", r);
-        if ((size_t) r.length >= replyLength)
-            lastWhole = &r;
+        printDropped ("no report of the pedal has this length", report);
+        return Sorted::dropped;
     }
-    if (lastWhole == nullptr)
-        return ReplyWait::tooShort;
-
-    std::memcpy (ioBuffer, lastWhole->bytes, std::min ((size_t) lastWhole->length, sizeof (ioBuffer)));
-    bytesRead = lastWhole->length;
-    return ReplyWait::failed;
+    return Sorted::candidate;
 }
 
-int QZ_usbController::awaitAcknowledgement (Report& reply, int timeoutMs)
+void QZ_usbController::takeQueuedReports (bool bootloader)
 {
-    // a report with the length of a live event is one that came before the acknowledgement
-    const double start = juce::Time::getMillisecondCounterHiRes();
-    for (int i = 0; i < maxReportsPerReply && (i == 0 || stillWaiting (start, timeoutMs)); ++i)
+    // whatever is queued before a request is written cannot be its reply
+    Report report;
+    for (size_t i = 0; i < maxHeldReports && readReport (report, 0) > 0; ++i)
+        if (sortReport (report, false, bootloader) == Sorted::candidate)
+            printDropped ("a reply no request waits for", report);
+}
+
+bool QZ_usbController::regainStep (int timeoutMs, int emptyReadsAllowed, int& emptyReads, bool bootloader)
+{
+    if (! isOutOfStep())
+        return true;
+
+    // the step probe: an identify of the mode the exchange speaks, whose reply the link knows
+    uint8_t probe[64] = {};
+    if (! bootloader)
     {
-        if (readReport (reply, timeoutMs) <= 0 || ! isEventSized (reply.length))
-            return reply.length;
-        holdEvent (reply);
+        probe[0] = 0x3F;
+        probe[1] = 0x00;
     }
-    return 0;
+    auto handle = device.load();
+    if (handle == nullptr || hid->write (handle, probe, sizeof (probe)) != (int) sizeof (probe))
+        return false;
+
+    Report report;
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    for (int i = 0; i < maxReportsPerReply && emptyReads < emptyReadsAllowed
+                    && stillWaiting (start, timeoutMs * emptyReadsAllowed); ++i)
+    {
+        const int r = readReport (report, timeoutMs);
+        if (r < 0)
+            return false;
+        if (r == 0)
+        {
+            ++emptyReads;
+            continue;
+        }
+        const auto sorted = sortReport (report, false, bootloader);
+        if (sorted == Sorted::backInStep)
+            return true;
+        if (sorted == Sorted::candidate) // cannot be: out of step, every other report is owed
+            printDropped ("owed reply of an earlier request", report);
+    }
+    std::printf ("The pedal's identify reply did not come: the request is not sent\n");
+    return false;
+}
+
+QZ_usbController::Got QZ_usbController::awaitReply (const Expect& expect, int timeoutMs, int emptyReadsAllowed,
+                                                    int& emptyReads, Report& reply)
+{
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    for (int i = 0; i < maxReportsPerReply && stillWaiting (start, timeoutMs * emptyReadsAllowed); ++i)
+    {
+        const int r = readReport (reply, timeoutMs);
+        if (r < 0)
+        {
+            loseStep();
+            return Got::error;
+        }
+        if (r == 0)
+        {
+            if (++emptyReads >= emptyReadsAllowed)
+                break;
+            continue;
+        }
+
+        const auto sorted = sortReport (reply, expect.identify, expect.bootloader);
+        if (sorted == Sorted::backInStep && expect.identify)
+            return Got::reply;
+        if (sorted != Sorted::candidate)
+            continue;
+
+        if (expect.kind == ReportKind::none)
+            return Got::reply;
+        const auto kind = expect.bootloader ? ReportKind::data : reportKind (reply.bytes, reply.length);
+        if (kind != expect.kind)
+        {
+            printDropped (kind == ReportKind::data ? "a data reply while an acknowledgement is awaited"
+                                                   : "an acknowledgement while a data reply is awaited",
+                          reply);
+            continue;
+        }
+        if (kind == ReportKind::acknowledgement)
+            return Got::reply;
+        if ((size_t) reply.length < expect.replyLength)
+        {
+            // a reply, of a length no reply of this request has: which request it answers is unknown
+            printDropped ("shorter than the reply awaited", reply);
+            loseStep();
+            return Got::tooShort;
+        }
+        if (expect.crcEnd == 0 || crcCheckPasses (reply.bytes + 1, expect.crcEnd))
+            return Got::reply;
+        printDropped ("failed the reply check", reply);
+        return Got::badReply;
+    }
+
+    // the reply may still come, and would look like a later one
+    loseStep();
+    return Got::nothing;
+}
+
+bool QZ_usbController::prepareRequest (int timeoutMs, bool bootloader)
+{
+    takeQueuedReports (bootloader);
+    int emptyReads = 0;
+    return regainStep (timeoutMs, 1, emptyReads, bootloader);
 }
 
 int QZ_usbController::ackExchange (const std::function<void()>& build, size_t writeLength, int minReplyBytes, int tries)
 {
+    Expect expect;
+    expect.kind = ReportKind::acknowledgement;
+
     for (int attempt = 0; attempt < tries; ++attempt)
     {
-        takeQueuedReports();
+        if (! prepareRequest (replyTimeoutMs, false))
+            return -1;
         build();
         if (writeFrame (writeLength) != (int) writeLength)
             return -1;
 
         Report reply;
-        if (awaitAcknowledgement (reply, replyTimeoutMs) <= 0)
-        {
-            oweReply ({ 0, 0, replyTimeoutMs });
+        int emptyReads = 0;
+        if (awaitReply (expect, replyTimeoutMs, 1, emptyReads, reply) != Got::reply)
             return -1;
-        }
         std::memcpy (ioBuffer, reply.bytes, (size_t) std::min (reply.length, 2));
         if (reply.length < minReplyBytes)
             return -1;
@@ -347,23 +401,46 @@ int QZ_usbController::ackExchange (const std::function<void()>& build, size_t wr
 int QZ_usbController::dataExchange (const std::function<void()>& build, size_t writeLength, size_t replyLength,
                                     size_t crcEnd, int tries)
 {
+    Expect expect;
+    expect.replyLength = replyLength;
+    expect.crcEnd = crcEnd;
+
     for (int attempt = 0; attempt < tries; ++attempt)
     {
-        takeQueuedReports();
+        if (! prepareRequest (replyTimeoutMs, false))
+            return -1;
         build();
         if (writeFrame (writeLength) != (int) writeLength)
             return -1;
 
-        int bytesRead = 0;
-        switch (awaitDataReply (replyLength, crcEnd, true, bytesRead))
-        {
-            case ReplyWait::valid: return 0;
-            case ReplyWait::failed: break;
-            case ReplyWait::nothing:
-            case ReplyWait::tooShort: return -1;
-        }
+        Report reply;
+        int emptyReads = 0;
+        const auto got = awaitReply (expect, replyTimeoutMs, 1, emptyReads, reply);
+        if (got == Got::reply || got == Got::badReply)
+            std::memcpy (ioBuffer, reply.bytes, std::min ((size_t) reply.length, sizeof (ioBuffer)));
+        if (got == Got::reply)
+            return 0;
+        if (got != Got::badReply)
+            return -1;
+        // a bad reply: the same request again, at once
     }
     return 1;
+}
+
+int QZ_usbController::bootRead (int timeoutMs)
+{
+    Expect expect;
+    expect.kind = ReportKind::none;
+    expect.bootloader = true;
+    Report reply;
+    int emptyReads = 0;
+    const auto got = awaitReply (expect, timeoutMs, 1, emptyReads, reply);
+    if (got == Got::nothing)
+        return 0;
+    if (got != Got::reply)
+        return -1;
+    std::memcpy (ioBuffer, reply.bytes, std::min ((size_t) reply.length, sizeof (ioBuffer)));
+    return reply.length;
 }
 
 //==============================================================================
@@ -375,9 +452,17 @@ int QZ_usbController::identify (bool bootloader)
     // identify runs while the live read is stopped: exclusive, but busFree keeps its value
     BusClaim claim (*this, false);
 
+    // the identify is itself the step probe: out of step, the pedal's identify reply
+    // (whenever it comes) brings the link back in step and is the answer
+    Expect expect;
+    expect.replyLength = identifyReplyLength;
+    expect.crcEnd = identifyCrcEnd;
+    expect.identify = true;
+    expect.bootloader = bootloader;
+
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        takeQueuedReports();
+        takeQueuedReports (bootloader);
         if (bootloader)
         {
             std::memset (ioBuffer, 0, 64);
@@ -391,19 +476,22 @@ int QZ_usbController::identify (bool bootloader)
         if (writeFrame (64) != 64)
             return -1;
 
-        // identify is a probe: a pedal in the other mode never answers it, so its silence
-        // leaves no reply owed
-        int bytesRead = 0;
-        const auto wait = awaitDataReply (13, 12, false, bytesRead);
-        if (wait == ReplyWait::valid)
-            return bytesRead;
-        if (wait == ReplyWait::nothing)
+        Report reply;
+        int emptyReads = 0;
+        const auto got = awaitReply (expect, replyTimeoutMs, 1, emptyReads, reply);
+        if (got == Got::reply || got == Got::badReply)
+            std::memcpy (ioBuffer, reply.bytes, std::min ((size_t) reply.length, sizeof (ioBuffer)));
+        if (got == Got::reply)
         {
-            if (bootloader)
-                printErrorText (hid->error (device.load()));
-            return -1;
+            std::lock_guard<std::mutex> l (queueMutex);
+            std::memcpy (knownIdentify, reply.bytes + 1, sizeof (knownIdentify));
+            identifyKnown = true;
+            bootloaderIdentify = bootloader;
+            return reply.length;
         }
-        if (wait == ReplyWait::tooShort)
+        if (got == Got::nothing && bootloader)
+            printErrorText (hid->error (device.load()));
+        if (got != Got::badReply)
             return -1;
     }
 
@@ -570,9 +658,14 @@ int QZ_usbController::readGlobalSettings (uint8_t* out25)
         return -1;
 
     BusClaim claim (*this);
+    Expect expect;
+    expect.replyLength = 39;
+    expect.crcEnd = 27;
+
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        takeQueuedReports();
+        if (! prepareRequest (replyTimeoutMs, false))
+            return -1;
         ioBuffer[0] = 0x01;
         ioBuffer[1] = 0x02;
         const int w = writeFrame (2);
@@ -584,14 +677,17 @@ int QZ_usbController::readGlobalSettings (uint8_t* out25)
         if (w < 2)
             return -1;
 
-        int bytesRead = 0;
-        const auto wait = awaitDataReply (39, 27, true, bytesRead);
-        if (wait == ReplyWait::valid)
+        Report reply;
+        int emptyReads = 0;
+        const auto got = awaitReply (expect, replyTimeoutMs, 1, emptyReads, reply);
+        if (got == Got::reply || got == Got::badReply)
+            std::memcpy (ioBuffer, reply.bytes, std::min ((size_t) reply.length, sizeof (ioBuffer)));
+        if (got == Got::reply)
         {
             std::memcpy (out25, ioBuffer + 1, 25);
             return 0;
         }
-        if (wait != ReplyWait::failed)
+        if (got != Got::badReply)
             return -1;
     }
     return 1;
@@ -647,8 +743,8 @@ int QZ_usbController::writeTwelveByteRequest (uint8_t command, bool bootloaderFr
         return -1;
 
     BusClaim claim (*this);
-    if (! bootloaderFrame)
-        takeQueuedReports();
+    // no reply is read, so it is sent out of step too: it adds nothing owed
+    takeQueuedReports (bootloaderFrame);
     ioBuffer[0] = bootloaderFrame ? 0x00 : 0x0B;
     ioBuffer[1] = command;
     return writeFrame (12);
@@ -668,7 +764,16 @@ int QZ_usbController::sendLiveWord (uint32_t word)
         return -1;
 
     BusClaim claim (*this);
-    takeQueuedReports();
+    takeQueuedReports (false);
+
+    // four reads of 40 ms that bring nothing, shared with getting back in step: the word
+    // never holds the message thread much longer than 160 ms, however many came before it
+    int emptyReads = 0;
+    if (! regainStep (liveWordReadTimeoutMs, liveWordReads, emptyReads, false))
+    {
+        std::printf ("Live word 0x%08X not sent: an earlier reply is still owed\n", (unsigned) word);
+        return -1;
+    }
 
     auto writeWord = [&] {
         ioBuffer[0] = 0x0B;
@@ -701,28 +806,41 @@ int QZ_usbController::sendLiveWord (uint32_t word)
     if (w < 12)
         return -1;
 
+    Expect expect;
+    expect.kind = ReportKind::acknowledgement;
     Report reply;
-    for (int emptyReads = 0; emptyReads < liveWordReads;)
+    int r = 0;
+    while (emptyReads < liveWordReads)
     {
-        const int r = awaitAcknowledgement (reply, liveWordReadTimeoutMs);
-        if (r >= 1)
+        const int before = emptyReads;
+        const auto got = awaitReply (expect, liveWordReadTimeoutMs, before + 1, emptyReads, reply);
+        if (got == Got::reply)
         {
-            std::memcpy (ioBuffer, reply.bytes, (size_t) std::min (r, 2));
+            std::memcpy (ioBuffer, reply.bytes, (size_t) std::min (reply.length, 2));
             return 0;
         }
-
-        ++emptyReads;
+        if (got != Got::nothing)
+        {
+            r = -1;
+            break;
+        }
+        {
+            // each empty read may yet be followed by the acknowledgement: the link is in step
+            // again until the last one (awaitReply put it out of step)
+            std::lock_guard<std::mutex> l (queueMutex);
+            if (emptyReads < liveWordReads)
+                outOfStep = false;
+        }
         if (emptyReads == 2)
         {
             readRetries += 2;
             std::printf ("Total read retries: %d\n", readRetries);
         }
-        if (emptyReads == liveWordReads)
-            std::printf ("status: %d\n", r);
     }
+    std::printf ("status: %d\n", r);
 
-    // the acknowledgement may still come: it must never pass for a live event
-    oweReply ({ 0, 0, liveWordReads * liveWordReadTimeoutMs });
+    // the acknowledgement may still come: it must never pass for another request's
+    loseStep();
     return -1;
 }
 
@@ -739,25 +857,6 @@ int QZ_usbController::readLiveReport (uint8_t* buffer, size_t length, int timeou
     if (busFree.load() == 0)
         return 0;
 
-    bool replyOwed = false;
-    {
-        std::lock_guard<std::mutex> l (queueMutex);
-        replyOwed = ! owed.empty();
-    }
-
-    if (replyOwed && device.load() != nullptr)
-    {
-        // an earlier request's reply may still come: wait for it as the next transaction would,
-        // holding the bus, so it never passes for a live event
-        {
-            BusClaim claim (*this);
-            takeQueuedReports();
-        }
-
-        std::lock_guard<std::mutex> l (queueMutex);
-        return popHeld (buffer, length);
-    }
-
     liveReadActive.store (1);
 
     // a transaction clears busFree before it waits for liveReadActive, so testing
@@ -769,15 +868,28 @@ int QZ_usbController::readLiveReport (uint8_t* buffer, size_t length, int timeou
         return 0;
     }
 
+    // only live events are handed out: an owed or stray reply is dropped and the read goes on
     Report report;
-    report.length = hid->readTimeout (handle, report.bytes, sizeof (report.bytes), timeoutMs);
+    int result = 0;
+    for (int i = 0; i < maxDroppedPerLiveRead; ++i)
+    {
+        report.length = hid->readTimeout (handle, report.bytes, sizeof (report.bytes), timeoutMs);
+        if (report.length <= 0)
+        {
+            result = report.length;
+            break;
+        }
+        if (reportKind (report.bytes, report.length) == ReportKind::event)
+        {
+            result = (int) std::min (length, (size_t) report.length);
+            std::memcpy (buffer, report.bytes, (size_t) result);
+            break;
+        }
+        if (sortReport (report, false, false) == Sorted::candidate)
+            printDropped ("a reply no request waits for", report);
+    }
     liveReadActive.store (0);
-
-    if (report.length <= 0)
-        return report.length;
-    const size_t n = std::min (length, (size_t) report.length);
-    std::memcpy (buffer, report.bytes, n);
-    return (int) n;
+    return result;
 }
 
 size_t QZ_usbController::heldLiveReports() const
@@ -793,6 +905,8 @@ int QZ_usbController::bootStartSection (int section, int blockCount, int pageCou
         return -1;
 
     BusClaim claim (*this, false);
+    if (! prepareRequest (replyTimeoutMs, true))
+        return -1;
     ioBuffer[0] = 0x00;
     ioBuffer[1] = 0x02;
     ioBuffer[2] = (uint8_t) section;
@@ -805,7 +919,7 @@ int QZ_usbController::bootStartSection (int section, int blockCount, int pageCou
     if (w != 65)
         return -1;   // a short write, 0 bytes included, is a failure
 
-    const int r = readFrame (64, blockCount * 60 + 500);
+    const int r = bootRead (blockCount * 60 + 500);
     if (r <= 0)
     {
         std::printf ("status = %d.\n", r);
@@ -825,6 +939,8 @@ int QZ_usbController::bootWritePages (const uint8_t* data, int pageCount)
     {
         {
             BusClaim claim (*this, false);
+            if (! prepareRequest (replyTimeoutMs, true))
+                return -1;
             BootPacketPlan::buildSectionPacket (packet, data, ioBuffer);
 
             uint8_t sent[BootPacketPlan::packetDataBytes];
@@ -833,7 +949,7 @@ int QZ_usbController::bootWritePages (const uint8_t* data, int pageCount)
             if (writeFrame (65) != 65)
                 return -1;
 
-            const int r = readFrame (64, 515);
+            const int r = bootRead (515);
             if (r <= 0)
             {
                 std::printf ("status = %d.\n", r);
@@ -861,6 +977,8 @@ int QZ_usbController::bootEndSection (int section, int blockCount, int index)
         return -1;
 
     BusClaim claim (*this, false);
+    if (! prepareRequest (replyTimeoutMs, true))
+        return -1;
     ioBuffer[0] = 0x00;
     ioBuffer[1] = 0x04;
     ioBuffer[2] = (uint8_t) section;
@@ -874,7 +992,7 @@ int QZ_usbController::bootEndSection (int section, int blockCount, int index)
         return -1;
     }
 
-    if (readFrame (64, 500) <= 0)
+    if (bootRead (500) <= 0)
     {
         printErrorText (hid->error (device.load()));
         return -1;
@@ -888,6 +1006,8 @@ int QZ_usbController::bootCheckStamp (int value)
         return -1;
 
     BusClaim claim (*this, false);
+    if (! prepareRequest (replyTimeoutMs, true))
+        return -1;
     ioBuffer[0] = 0x00;
     ioBuffer[1] = 0x05;
     ioBuffer[2] = (uint8_t) value;
@@ -895,7 +1015,7 @@ int QZ_usbController::bootCheckStamp (int value)
     const int w = writeFrame (65);
     if (w != 65)
         return -1;   // a short write, 0 bytes included, is a failure
-    return readFrame (64, 800) > 0 ? 0 : -1;
+    return bootRead (800) > 0 ? 0 : -1;
 }
 
 int QZ_usbController::bootStamp (uint8_t versionByte, uint8_t patch)
@@ -904,8 +1024,10 @@ int QZ_usbController::bootStamp (uint8_t versionByte, uint8_t patch)
         return -1;
 
     BusClaim claim (*this, false);
+    if (! prepareRequest (replyTimeoutMs, true))
+        return -1;
     BootPacketPlan::buildBootStamp (versionByte, patch, ioBuffer);
-    if (writeFrame (65) != 65 || readFrame (64, 500) < 64)
+    if (writeFrame (65) != 65 || bootRead (500) < 64)
         return -1;
     return isAcknowledged (ioBuffer[1]) ? 0 : 1;
 }
@@ -916,11 +1038,13 @@ int QZ_usbController::bootErasePhase2 (int eraseCount)
         return -1;
 
     BusClaim claim (*this, false);
+    if (! prepareRequest (replyTimeoutMs, true))
+        return -1;
     ioBuffer[0] = 0x00;
     ioBuffer[1] = 0x06;
     ioBuffer[2] = (uint8_t) (eraseCount & 0xFF);
     ioBuffer[3] = (uint8_t) ((eraseCount >> 8) & 0xFF);
-    if (writeFrame (65) != 65 || readFrame (64, eraseCount * 6 + 10) < 64)
+    if (writeFrame (65) != 65 || bootRead (eraseCount * 6 + 10) < 64)
         return -1;
     return isAcknowledged (ioBuffer[1]) ? 0 : 1;
 }
@@ -939,12 +1063,14 @@ int QZ_usbController::bootWritePhase2Packet (int packetIndex, int blockNumber, c
     packet.closing = closing;
 
     BusClaim claim (*this, false);
+    if (! prepareRequest (replyTimeoutMs, true))
+        return -1;
     BootPacketPlan::buildPhase2Packet (packet, image, ioBuffer);
     if (writeFrame (65) != 65)
         return -1;
 
     const int timeout = closing ? BootPacketPlan::phase2ClosingTimeoutMs (rows) : 500;
-    if (readFrame (64, timeout) <= 0)
+    if (bootRead (timeout) <= 0)
         return -1;
     return (! closing || isAcknowledged (ioBuffer[1])) ? 0 : 1;
 }
@@ -955,11 +1081,13 @@ int QZ_usbController::bootReadRow (int row, uint8_t* out64)
         return -1;
 
     BusClaim claim (*this, false);
+    if (! prepareRequest (replyTimeoutMs, true))
+        return -1;
     ioBuffer[0] = 0x00;
     ioBuffer[1] = 0x08;
     ioBuffer[2] = (uint8_t) (row & 0xFF);
     ioBuffer[3] = (uint8_t) ((row >> 8) & 0xFF);
-    if (writeFrame (64) != 64 || readFrame (64, 500) < 64)
+    if (writeFrame (64) != 64 || bootRead (500) < 64)
         return -1;
     std::memcpy (out64, ioBuffer, 64);
     return 0;

@@ -28,15 +28,27 @@
     short write or missing reply (identify: bytes read or -1; open: 0/-1/-2).
 
     Replies and the pedal's live events arrive in one input queue, in arrival
-    order, and a reply names no request. So every exchange first takes off
-    the queue whatever is already there: those reports are live events, kept
-    in order for the live-read loop (readLiveReport hands them out first). A
-    data reply is only the report that passes its CRC, an acknowledgement the
-    first report that does not have the live event's length (12 bytes); the
-    reports before them are events. A request that gets no reply in time
-    leaves its reply owed: the next exchange, or the live read holding the
-    bus, first waits once more for it and drops it with a line on standard
-    output. Reports of fewer than 5 bytes are never events.
+    order, and a reply names no request. Every report is told by its kind
+    (ReportKind: an acknowledgement, a live event or a data reply, by length;
+    where the device pads every report to 64 bytes, by its length byte):
+    events are kept, in order, for the live read (readLiveReport hands them
+    out first); a data reply is the reply awaited only when it has the reply's
+    length (its CRC then decides between good and bad), an acknowledgement only
+    when one is awaited; any other report is dropped with a line on standard
+    output.
+
+    The pedal answers in order. While every request so far got its reply, the
+    next reply of the kind awaited is the answer. A request left unanswered
+    puts the link out of step: its reply may still come, at any time, and
+    looks like any later one. From then on every reply is dropped as owed, no
+    other request is sent, and the next exchange first sends an identify
+    (the step probe) and reads until the pedal's own identify reply comes
+    (bytes 1..12 as the last good identify gave them): everything before it is
+    answered or never will be, so the link is back in step and the exchange
+    goes on. When the identify reply does not come in the exchange's own wait,
+    the exchange fails (-1) without sending its request; the next exchange sends
+    another probe. Late identify replies are recognised and dropped at any time.
+    Opening the device starts in step, with nothing owed or kept.
 */
 class QZ_usbController : public juce::Component
 {
@@ -117,8 +129,9 @@ public:
         setting it, so no transaction can start in between. Reads into buffer
         (never into ioBuffer). Live events that a transaction took off the
         queue come first, in order, without a HID read (so also while a
-        transaction holds the bus: they touch neither the HID nor ioBuffer). A report that may be
-        an owed late reply is dropped (with a line), never handed out. Returns
+        transaction holds the bus: they touch neither the HID nor ioBuffer). Only
+        live events are handed out: any other report (an owed late reply, a
+        stray one) is dropped with a line and the read goes on. Returns
         the bytes read, 0 when nothing came or the bus was not free or no
         device is open, -1 on a read error.
     */
@@ -183,52 +196,81 @@ private:
         int length = 0;
     };
 
-    /** A reply of an earlier request that may still arrive. */
-    struct OwedReply
+    /** What an exchange waits for. */
+    struct Expect
     {
-        size_t dataLength = 0;   // a data reply: its length and the end of its CRC check; 0 = acknowledgement
-        size_t crcEnd = 0;
-        int waitMs = 0;          // how long the next exchange waits for it
+        LinkFraming::ReportKind kind = LinkFraming::ReportKind::data; // none: any report (bootloader)
+        size_t replyLength = 0; // a data reply: its fewest bytes ...
+        size_t crcEnd = 0;      // ... and the end of its CRC check (0: none)
+        bool identify = false;  // the identify itself: the pedal's identify reply is the answer
+        bool bootloader = false; // a bootloader exchange: no live events, every report a reply
+    };
+
+    enum class Got
+    {
+        reply,      // the reply awaited (a data reply passed its CRC); it is in the Report
+        badReply,   // a data reply of the awaited length that failed its CRC
+        tooShort,   // a data reply shorter than the one awaited
+        nothing,    // no reply within the reads allowed
+        error       // the read failed
     };
 
     std::shared_ptr<HidInterface> hid;
     std::mutex transactionMutex;
     juce::String progressText;
 
-    mutable std::mutex queueMutex;        // guards held and owed
+    mutable std::mutex queueMutex;        // guards held and the step state below
     std::deque<HeldEvent> held;           // live events taken off the queue by transactions
-    std::deque<OwedReply> owed;           // replies that may still arrive, oldest first
+    bool outOfStep = false;               // an unanswered request's reply may still come
+    uint8_t knownIdentify[12] = {};       // reply bytes 1..12 of the last good identify
+    bool identifyKnown = false;
+    bool bootloaderIdentify = false;      // that identify was the bootloader's
 
     bool hasDevice() const { return device.load() != nullptr; }
     void waitForLiveRead();
 
     int readReport (Report& report, int timeoutMs);
-    /** Before a request is written: waits once for owed replies, then takes every queued report off the queue. */
-    void takeQueuedReports();
     void holdEvent (const Report& report);
-    void oweReply (OwedReply reply);
     static void printDropped (const char* why, const uint8_t* bytes, int length);
     static void printDropped (const char* why, const Report& report) { printDropped (why, report.bytes, report.length); }
     /** Hands the oldest held event to a live read; 0 when none is held. Call with queueMutex held. */
     int popHeld (uint8_t* buffer, size_t length);
 
-    enum class ReplyWait
+    bool isOutOfStep() const;
+    void loseStep();
+    /** The pedal's identify reply (the answer to a step probe)? knownOnly: only as the last good identify gave it. */
+    bool isIdentifyReply (const Report& report, bool bootloader, bool knownOnly) const;
+
+    enum class Sorted
     {
-        valid,      // a report passed the check; it is in ioBuffer
-        failed,     // reports came, none passed the check (a bad reply)
-        nothing,    // nothing came in time
-        tooShort    // only reports shorter than the reply came
+        event,          // a live event, kept for the live read
+        backInStep,     // the identify reply that ends an out-of-step spell
+        dropped,        // owed, stray or of a kind no one waits for: dropped with a line
+        candidate       // may be the reply awaited
     };
-    /** Waits for the acknowledgement of the request just written; live events before it are kept. */
-    int awaitAcknowledgement (Report& reply, int timeoutMs);
-    /** Waits for the data reply of the request just written; reports before it are live events. */
-    ReplyWait awaitDataReply (size_t replyLength, size_t crcEnd, bool oweWhenMissing, int& bytesRead);
+    /** What a report read while the link waits means; events are kept, dropped reports logged. */
+    Sorted sortReport (const Report& report, bool identifying, bool bootloader);
+
+    /** Before a request is written: every report already queued is taken off (events kept, the rest dropped). */
+    void takeQueuedReports (bool bootloader);
+    /**
+        Out of step: sends the step probe and reads until the identify reply
+        comes, within emptyReadsAllowed reads of timeoutMs that bring nothing.
+        True when in step (at once when nothing is owed).
+    */
+    bool regainStep (int timeoutMs, int emptyReadsAllowed, int& emptyReads, bool bootloader);
+    /** Reads until the reply awaited comes; a time-out or a short reply leaves the link out of step. */
+    Got awaitReply (const Expect& expect, int timeoutMs, int emptyReadsAllowed, int& emptyReads, Report& reply);
+    /** takeQueuedReports and regainStep with one wait of timeoutMs; false: the exchange fails with -1. */
+    bool prepareRequest (int timeoutMs, bool bootloader);
 
     /** Up to tries sends of build(); 0 on an accepted acknowledgement, 1 after tries refusals, -1 on I/O failure. */
     int ackExchange (const std::function<void()>& build, size_t writeLength, int minReplyBytes, int tries);
-    /** Up to tries sends of build(); bytes read when the CRC over reply bytes 1..crcEnd passes, 1 after tries failures, -1 on I/O failure. */
+    /** Up to tries sends of build(); 0 when the CRC over reply bytes 1..crcEnd passes (reply in ioBuffer), 1 after tries failures, -1 on I/O failure. */
     int dataExchange (const std::function<void()>& build, size_t writeLength, size_t replyLength,
                       size_t crcEnd, int tries);
+    /** The reply of the bootloader request just written, into ioBuffer: the bytes read, 0 none in time, -1 on error. */
+    int bootRead (int timeoutMs);
     int identify (bool bootloader);
     int writeTwelveByteRequest (uint8_t command, bool bootloaderFrame);
     void showBarValue (double value, const juce::String& text);

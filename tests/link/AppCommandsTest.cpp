@@ -163,7 +163,8 @@ TEST_F (Settings, WriteResults)
         for (auto f : c.faults)
             pedal.addFault (f);
         EXPECT_EQ (usb.writeSettingsBlock (block), c.result) << c.name;
-        EXPECT_EQ (pedal.requests().size(), c.requests) << c.name;
+        // (after an unanswered case an identify goes first: the link's way back in step)
+        EXPECT_EQ (pedal.requestsWithCommand (0x03).size(), c.requests) << c.name;
         EXPECT_EQ (usb.busFree.load(), 1) << c.name;
     }
 }
@@ -178,8 +179,8 @@ TEST_F (Settings, ReadRetriesCrcFailures)
     const auto log = pedal.requests();
     ASSERT_EQ (log.size(), 3u);
     EXPECT_EQ (log[0].bytes, (Bytes { 0x01, 0x02 }));
-    // a report that fails the check may be a live event ahead of the reply: the link waits once more
-    EXPECT_EQ (log[0].readTimeouts, (std::vector<int> { 1000, 1000 }));
+    // a reply that fails its check is asked for again at once
+    EXPECT_EQ (log[0].readTimeouts, (std::vector<int> { 1000 }));
 
     pedal.addFault (fault (SimFault::badCrc, 0x02, 3));
     EXPECT_EQ (usb.readGlobalSettings (out), 1);
@@ -535,7 +536,8 @@ TEST_F (IoFailures, EveryCommandEndsAtOnceWithMinusOneAndReleasesTheBus)
             int r = 0;
             captured ([&] { r = command.run(); });
             EXPECT_EQ (r, -1) << command.name << " fault " << (int) f.kind;
-            EXPECT_EQ (pedal.requests().size(), 1u) << command.name << " fault " << (int) f.kind;
+            // (after an unanswered case an identify goes first: the link's way back in step)
+            EXPECT_EQ (pedal.requestsWithCommand (command.code).size(), 1u) << command.name << " fault " << (int) f.kind;
             EXPECT_EQ (usb.busFree.load(), command.claimsBus ? 1 : 0) << command.name;
         }
     }

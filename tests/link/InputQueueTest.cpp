@@ -196,7 +196,7 @@ TEST_F (InputQueue, ALateAcknowledgementIsNeverDispatchedAsAnEvent)
     std::vector<Event> events;
     out = captured ([&] { events = liveEvents(); });
     EXPECT_EQ (events, (std::vector<Event> { { 17, 1, 0, 0 } }));
-    EXPECT_NE (out.find ("late acknowledgement of an earlier request"), std::string::npos) << out;
+    EXPECT_NE (out.find ("owed reply of an earlier request"), std::string::npos) << out;
     EXPECT_EQ (pedal.pendingReports(), 0u);
 
     // picked up by the next word, which then takes its own acknowledgement
@@ -226,6 +226,6 @@ TEST_F (InputQueue, ALateDataReplyIsDroppedAndTheNextReadGetsItsOwnData)
     out = captured ([&] { r = usb.readPreset (11, record, 1); });
     EXPECT_EQ (r, 0);
     EXPECT_TRUE (std::equal (record, record + 96, pedal.presets[11].begin()));
-    EXPECT_NE (out.find ("late reply of an earlier request"), std::string::npos) << out;
+    EXPECT_NE (out.find ("owed reply of an earlier request"), std::string::npos) << out;
     EXPECT_EQ (liveEvents(), (std::vector<Event> { { 19, 0x40, 0x01, 0 } }));
 }

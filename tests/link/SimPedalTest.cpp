@@ -153,16 +153,29 @@ TEST (SimPedal, RepliesAndEventsShareOneQueueInArrivalOrder)
 
     raw.pedal.queueLiveEvent (3, 7);
     raw.write ({ 0x01, 0x02 }, 2);          // answered 1500 ms later
-    raw.write ({ 0x0B, 0x04, 0 }, 12);      // an event, then its reply
+    raw.write ({ 0x0B, 0x04, 0 }, 12);      // an event, then its reply: behind the late one
     raw.pedal.queueLiveEvent (5, 8);
 
     Bytes r;
     std::vector<Bytes> heads;
     while (raw.read (r, 2000) > 0)
         heads.push_back (Bytes (r.begin(), r.begin() + 2));
-    // MIDI map byte 0 is 1, settings byte 0 is 0
-    EXPECT_EQ (heads, (std::vector<Bytes> { { 0x04, 3 }, { 0x04, 9 }, { 0x3F, 1 }, { 0x04, 5 }, { 0x3F, 0 } }));
-    EXPECT_TRUE (raw.pedal.violations().empty());
+    // MIDI map byte 0 is 1, settings byte 0 is 0: the pedal answers in order
+    EXPECT_EQ (heads, (std::vector<Bytes> { { 0x04, 3 }, { 0x04, 9 }, { 0x04, 5 }, { 0x3F, 0 }, { 0x3F, 1 } }));
+    // read as one reader would, the settings reply came while the MIDI request waited
+    const auto found = raw.pedal.violations();
+    ASSERT_EQ (found.size(), 1u);
+    EXPECT_NE (found[0].find ("reply to request #1 taken by request #2"), std::string::npos) << found[0];
+
+    // a device with one report size pads every report to 64 bytes, byte 0 kept
+    raw.pedal.setFixedReportSize (true);
+    raw.pedal.queueLiveEvent (6, 1);
+    raw.write ({ 0x0B, 0x13, 0, 0, 0 }, 12);
+    for (const uint8_t lengthByte : { 0x04, 0x01 })
+    {
+        ASSERT_EQ (raw.read (r, 100), 64);
+        EXPECT_EQ (r[0], lengthByte);
+    }
 }
 
 TEST (SimPedal, NoticesAReplyTakenByTheWrongRequestOrDispatchedAsAnEvent)

@@ -246,6 +246,12 @@ void SimPedal::unplugAfter (int n)
     unplugAfterRequests = requestCount + n;
 }
 
+void SimPedal::setFixedReportSize (bool fixed)
+{
+    std::lock_guard<std::mutex> l (mutex);
+    fixedReportSize = fixed;
+}
+
 void SimPedal::setReadLatency (std::chrono::microseconds latency)
 {
     std::lock_guard<std::mutex> l (mutex);
@@ -396,6 +402,7 @@ int SimPedal::hidWrite (int generationOfHandle, const uint8_t* data, size_t leng
         result = fault->bytes >= 0 ? fault->bytes : (int) length - 1;
 
     entry.writeResult = result;
+    entry.atMs = virtualMs;
     lastRequestOfThread[entry.thread] = log.size();
     log.push_back (entry);
 
@@ -499,7 +506,10 @@ int SimPedal::hidRead (int generationOfHandle, uint8_t* data, size_t length, int
             {
                 const int latest = log[mine->second].sequence;
                 const auto& latestState = replyStates[latest];
-                if (latest != next.requestSequence && latestState.pending
+                // identify replies are the link's markers: it waits for one and drops stray ones
+                auto isIdentify = [] (const std::vector<uint8_t>& r) { return r.size() > 1 && r[1] == 0x00; };
+                const bool probing = isIdentify (latestState.request) || isIdentify (replyStates[next.requestSequence].request);
+                if (latest != next.requestSequence && latestState.pending && ! probing
                     && latestState.request != replyStates[next.requestSequence].request)
                     violation ("reply to request #" + std::to_string (next.requestSequence)
                                + " taken by request #" + std::to_string (latest));
@@ -519,6 +529,9 @@ int SimPedal::hidRead (int generationOfHandle, uint8_t* data, size_t length, int
         servedMicros += std::chrono::duration_cast<std::chrono::microseconds> (std::chrono::steady_clock::now() - start).count();
     }
 
+    if (fixedReportSize && delivered.size() < reportSize)
+        delivered.resize (reportSize, 0);
+
     const size_t n = std::min (length, delivered.size());
     std::memcpy (data, delivered.data(), n);
     return (int) n;
@@ -536,9 +549,15 @@ void SimPedal::queueReply (std::vector<uint8_t> reply, const SimFaultRule* fault
         }
     }
 
+    const bool late = fault != nullptr && fault->kind == SimFault::lateReply;
+    if (late && fault->delayMs < 0)
+        return; // never answered
+
     Report report;
     report.bytes = std::move (reply);
-    report.dueMs = virtualMs + ((fault != nullptr && fault->kind == SimFault::lateReply) ? fault->delayMs : 0);
+    // the pedal answers in order: a reply never overtakes an earlier one
+    report.dueMs = std::max (virtualMs + (late ? fault->delayMs : 0), lastReplyDueMs);
+    lastReplyDueMs = report.dueMs;
     report.requestSequence = requestCount;
     report.requester = std::this_thread::get_id();
     replyStates[requestCount].pending = true;

@@ -28,7 +28,8 @@ enum class SimFault
     noReply,          // the request is handled but nothing is answered
     shortWrite,       // the write returns fewer bytes than asked (`bytes`, default length - 1); not handled
     writeError,       // the write returns -1; not handled
-    lateReply,        // the reply comes `delayMs` of virtual time later
+    lateReply,        // the reply comes `delayMs` of virtual time later (a negative delay: never); the
+                      // pedal answers in order, so every later reply comes behind it
     echoMismatch,     // the echo of a section data packet (0x03) differs in one byte
     readBackMismatch, // the phase-2 read-back (0x08) differs in one byte
     shortReply,       // the reply report is cut to `bytes` bytes (default 1)
@@ -59,6 +60,7 @@ struct SimRequest
     std::vector<uint8_t> bytes; // byte 0 included (the report number in bootloader mode)
     size_t length = 0;
     int writeResult = 0;
+    int64_t atMs = 0;              // the pedal's virtual time when the request was written
     std::vector<int> readTimeouts; // time-outs of the reads the same thread made after it (0-ms polls not listed)
     std::thread::id thread;
     int command() const { return bytes.size() > 1 ? bytes[1] : -1; }
@@ -85,10 +87,14 @@ struct SimSection
     As on the real pedal, replies and live events share one input queue in
     arrival order, and a reply carries nothing that names its request. Each
     report has its own length: a data reply 64 bytes, an application-mode
-    acknowledgement 2, a live event 12 (every bootloader reply 64). The
-    pedal lists a violation when a reply is read by a thread while a later,
-    different request of that thread still waits for its own reply (the reply
-    was taken by another request), and when a test reports as dispatched an
+    acknowledgement 2, a live event 12 (every bootloader reply 64), unless
+    setFixedReportSize pads every report to 64. Replies go out in the order of
+    their requests: a late reply holds back every later one. The pedal lists a
+    violation when a reply is read by a thread while a later, different request
+    of that thread still waits for its own reply (the reply was taken by
+    another request; identify requests and replies are exempt: the link reads
+    owed replies while it waits for the identify it sends to get back in step,
+    and drops stray identify replies), and when a test reports as dispatched an
     event the pedal never emitted in that order (noteDispatchedEvent).
 
     Thread-safe: every entry point takes the pedal's mutex. Set the public state
@@ -151,6 +157,12 @@ public:
     void clearFaults();
     /** The first n requests are served; then the pedal is unplugged. */
     void unplugAfter (int n);
+    /**
+        Every input report at the full 64 bytes (a device with one report size):
+        the pedal's bytes first, byte 0 still its count of bytes that follow,
+        the rest zeros.
+    */
+    void setFixedReportSize (bool fixed);
     /** Real-time delay of each report read (for benchmarks); zero by default. */
     void setReadLatency (std::chrono::microseconds latency);
     /** The real time the pedal has spent in those delays so far (a sleep lasts a little longer than asked). */
@@ -200,6 +212,8 @@ private:
     mutable std::mutex mutex;
     int handleGeneration = 0;
     int64_t virtualMs = 0;
+    int64_t lastReplyDueMs = 0;               // replies go out in order: none before this one
+    bool fixedReportSize = false;
     std::deque<Report> input;                 // replies and events in arrival order
     std::map<int, ReplyState> replyStates;    // request sequence -> its reply
     std::vector<std::array<uint8_t, 4>> emitted;

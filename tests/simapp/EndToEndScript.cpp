@@ -140,7 +140,23 @@ EndToEndScript::EndToEndScript (std::shared_ptr<SimPedal> p, juce::File screensh
         screenshotFolder.createDirectory();
 }
 
-EndToEndScript::~EndToEndScript() { stopTimer(); }
+EndToEndScript::~EndToEndScript()
+{
+    stopTimer();
+    if (pressedButton != nullptr)
+        pressedButton->removeListener (&pressWatch);
+}
+
+bool EndToEndScript::pressTaken()
+{
+    if (pressedButton == nullptr)
+        return true;
+    if (! pressWatch.clicked)
+        return false;
+    pressedButton->removeListener (&pressWatch);
+    pressedButton = nullptr;
+    return true;
+}
 
 MainComponent::Seams EndToEndScript::windowSeams()
 {
@@ -245,6 +261,9 @@ bool EndToEndScript::answerDialog (Step& step)
     if (answered < step.answers.size())
         ++answered;
     dialogPrepared = false;
+    pressWatch.clicked = false;
+    button->addListener (&pressWatch);
+    pressedButton = button;
     button->triggerClick();
     lastPress = juce::Time::getMillisecondCounter();
     return true;
@@ -291,9 +310,14 @@ void EndToEndScript::timerCallback()
         return;
     }
 
-    // a pressed button acts asynchronously: its dialog goes on the next round
-    if (now - (juce::int64) lastPress < 150)
+    // a pressed button acts asynchronously: until it has taken the click, its dialog is still
+    // open and must not be answered again; a dialog it opens comes on a later round
+    if (! pressTaken() || now - (juce::int64) lastPress < 150)
+    {
+        if (now - stepStart > step.timeoutMs)
+            finishStep (step, "timed out: a pressed button never took its click");
         return;
+    }
     if (answerDialog (step))
     {
         if (now - stepStart > step.timeoutMs)

@@ -67,6 +67,16 @@ private:
     bool shotTaken = false;
     bool dialogPrepared = false;
     juce::uint32 lastPress = 0;
+    /** Tells when the button the script pressed has taken its click (a press is a posted message). */
+    struct PressWatch : juce::Button::Listener
+    {
+        bool clicked = false;
+        void buttonClicked (juce::Button*) override { clicked = true; }
+    };
+    PressWatch pressWatch;
+    juce::Component::SafePointer<juce::Button> pressedButton;
+    /** Whether the last press has been taken (or its button is gone); ends the watch then. */
+    bool pressTaken();
     std::string reportedViolations;
     int failureCount = 0;
     juce::StringArray openedPages;
