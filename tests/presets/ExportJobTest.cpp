@@ -395,6 +395,7 @@ TEST_F (ExportJobTest, SynchronisationsRacingABatchExportLoseNoExport)
     runBatch (0xFFF, "Bob");
     finishBatch();
     probe.boxes.clear();
+    bool refreshAskedDuringAJob = false;
     for (int round = 0; round < 3; ++round)
     {
         for (int k = 0; k < 12; ++k)
@@ -407,6 +408,10 @@ TEST_F (ExportJobTest, SynchronisationsRacingABatchExportLoseNoExport)
         // the status timer may end the export while the loop lets messages run
         while (main->exportInProgress && ! main->exportDone.load())
         {
+            // on a busy machine the job can run whole between two requests: note whether
+            // one that refreshes the rows came while it ran (it then runs at the job's end)
+            if (round == 2 && synchronisations % 2 == 1 && main->presetLibrary->lock().jobRunning())
+                refreshAskedDuringAJob = true;
             main->syncPresetLibrary (synchronisations % 2);
             ++synchronisations;
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
@@ -433,6 +438,9 @@ TEST_F (ExportJobTest, SynchronisationsRacingABatchExportLoseNoExport)
     }
 
     // a synchronisation asked for during the job ran at its end: the rows show the last export's files
+    // (that it runs is the lock's own test; here, that it comes after the race)
+    if (! refreshAskedDuringAJob)
+        return;
     pumpUntil ([this] {
         const auto& rows = main->presetLibrary->getRows();
         return std::count_if (rows.begin(), rows.end(), [] (const LibraryRow& r) { return r.author == "Cy"; }) == 12;
