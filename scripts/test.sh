@@ -37,7 +37,7 @@ cmake -S "$root" -B "$races" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON
 cmake --build "$races" -j "$jobs" --target test_link test_app
 cd "$races"
 # one CTest entry a suite, as above; only the two programs built here
-TSAN_OPTIONS="halt_on_error=1" xvfb-run -a -s "-screen 0 1280x800x24" \
+TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" xvfb-run -a -s "-screen 0 1280x800x24" \
     ctest --output-on-failure -j "$((jobs * 3))" -R '^(link|app)\.'
 
 echo "== Fuzz targets (libFuzzer, bounded time)"

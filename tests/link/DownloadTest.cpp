@@ -149,24 +149,38 @@ TEST (Download, ANewDownloadStopsTheOneRunning)
     const auto target = scratch.folder.getChildFile ("qz-newest-firmware.fdt");
 
     UpdateDownloader d (juce::URL (server.base() + "/file"));
-    std::atomic<int> reports { 0 };
-    juce::WaitableEvent started;
+    // the callbacks are set once: the first task's thread may read them until start() has stopped it
+    std::atomic<int> phase { 1 }, firstReports { 0 }, secondReports { 0 };
+    std::atomic<bool> secondOk { false };
+    juce::WaitableEvent started, done;
     d.onProgress = [&] (juce::URL::DownloadTask*, juce::int64 downloaded, juce::int64) {
-        if (downloaded > 0)
+        if (phase == 1 && downloaded > 0)
             started.signal();
     };
-    d.onFinished = [&] (juce::URL::DownloadTask*, bool) { ++reports; };
+    d.onFinished = [&] (juce::URL::DownloadTask*, bool ok) {
+        if (phase == 1)
+        {
+            ++firstReports;
+            return;
+        }
+        secondOk = ok;
+        ++secondReports;
+        done.signal();
+    };
     ASSERT_TRUE (d.start (target));
     ASSERT_TRUE (started.wait (20000));
     EXPECT_TRUE (UpdateDownloader::partialFileFor (target).exists());
 
     // the second download: the first task is deleted without a report, then a whole file comes
     server.serve ("/file", { 200, body });
-    const auto r = download (d, target);
-    EXPECT_EQ (reports.load(), 0) << "the stopped download reported nothing";
-    EXPECT_EQ (r.reports, 1);
+    phase = 2;
+    ASSERT_TRUE (d.start (target));
+    EXPECT_TRUE (done.wait (20000)) << "the download reports its end";
+    d.task.reset();   // the task's thread has ended: no further calls
+    EXPECT_EQ (firstReports.load(), 0) << "the stopped download reported nothing";
+    EXPECT_EQ (secondReports.load(), 1);
     EXPECT_EQ (server.requests(), 2);
-    EXPECT_TRUE (*r.success);
+    EXPECT_TRUE (secondOk.load());
     EXPECT_EQ (target.getSize(), (juce::int64) body.size());
     server.release();
 }
