@@ -4,10 +4,11 @@
 #include "app/DownloadWindow.h"
 
 #include "app/DialogKinds.h"
-#include "app/MainComponent.h"
 #include "app/ProgramJobs.h"
 #include "app/StatusTimer.h"
+#include "app/WorkflowHost.h"
 #include "link/FirmwareUpdateEngine.h"
+#include "link/PedalInfo_t.h"
 #include "link/QZ_updatePanel.h"
 #include "link/QZ_usbController.h"
 
@@ -15,25 +16,25 @@
 
 namespace
 {
-const juce::Colour barColour (MainComponent::barColour);
+const juce::Colour barColour (QZ_usbController::barColour);
 
 /** The engine's reports: the link's progress bar, the information box, the thread's exit request. */
 class EngineReporter : public FirmwareUpdateEngine::Reporter
 {
 public:
-    explicit EngineReporter (MainComponent& owner) : main (owner) {}
+    explicit EngineReporter (WorkflowHost& host) : main (host) {}
 
-    void progress (double value, const juce::String& text) override { main.usb->setProgress (value, text, barColour); }
+    void progress (double value, const juce::String& text) override { main.link().setProgress (value, text, barColour); }
     void information (const juce::String& text) override { main.showInfo (text.toRawUTF8()); }
-    bool shouldStop() override { return main.threadShouldExit(); }
-    void packageRead() override { main.updatePanel->closeFirmwareFile(); }
+    bool shouldStop() override { return main.programThreadShouldExit(); }
+    void packageRead() override { main.firmwarePanel().closeFirmwareFile(); }
 
 private:
-    MainComponent& main;
+    WorkflowHost& main;
 };
 } // namespace
 
-FirmwareWorkflow::FirmwareWorkflow (MainComponent& owner) : main (owner)
+FirmwareWorkflow::FirmwareWorkflow (WorkflowHost& host) : main (host)
 {
     registerJobs();
     registerStates();
@@ -42,7 +43,7 @@ FirmwareWorkflow::FirmwareWorkflow (MainComponent& owner) : main (owner)
 juce::File FirmwareWorkflow::downloadedPackage() const
 {
     // where the firmware download puts it
-    return main.downloads->firmwareTarget();
+    return main.downloadJobs().firmwareTarget();
 }
 
 juce::String FirmwareWorkflow::wrongFileText()
@@ -54,58 +55,55 @@ juce::String FirmwareWorkflow::wrongFileText()
 
 void FirmwareWorkflow::registerJobs()
 {
-    main.programJobs->add (131, [this] { enterBootloaderJob(); });
-    main.programJobs->add (132, [this] { firmwareUpdateJob(); });
-    main.programJobs->add (133, [this] { cancelUpdateJob(); });
+    main.threadJobs().add (131, [this] { enterBootloaderJob(); });
+    main.threadJobs().add (132, [this] { firmwareUpdateJob(); });
+    main.threadJobs().add (133, [this] { cancelUpdateJob(); });
 }
 
 void FirmwareWorkflow::registerStates()
 {
-    auto& timer = *main.statusTimer;
+    auto& timer = main.timerStates();
     using After = StatusTimer::After;
 
     timer.addState (100, [this] {
-        main.timerState = 103;
-        main.bubble->showAt (juce::Rectangle<int> (main.getWidth() / 2, main.getHeight() / 2, 0, 0),
-                             main.rebootBubbleText, 3000);
-        main.startTimer (3000);
+        main.setTimerState (103);
+        main.showRebootBubble (3000);
     });
     timer.addState (103, [this] {
-        main.timerState = -1;
-        main.updatePanel->showChoiceButtons (true);
+        main.setTimerState (-1);
+        main.firmwarePanel().showChoiceButtons (true);
         main.connect();
     });
     timer.addState (104, [this] {
-        main.timerState = 105;
+        main.setTimerState (105);
         main.logTimestamped ("[%02d:%02d:%02d]:  Firmware update completed.\n");
-        main.showRebootBubble();
+        main.showRebootBubble (2500);
     });
     timer.addState (105, [this] {
-        main.timerState = -1;
+        main.setTimerState (-1);
         closeFirmwareWindow();
         main.showAppMessage ("Firmware update completed.");
-        main.updatePanel->hidePackageControls();
-        main.updatePanel->setVisible (false);
+        main.firmwarePanel().hidePackageControls();
+        main.firmwarePanel().setVisible (false);
         main.connect();
     });
     timer.addState (154, [this] {
-        main.timerState = 153;
-        main.showRebootBubble();
+        main.setTimerState (153);
+        main.showRebootBubble (2500);
     });
     timer.addState (153, StatusTimer::Action ([this] {
-        main.timerState = -1;
-        main.updatePanel->hidePackageControls();
-        main.updatePanel->setVisible (false);
+        main.setTimerState (-1);
+        main.firmwarePanel().hidePackageControls();
+        main.firmwarePanel().setVisible (false);
         main.connect();
         return After::runIdleChecks;
     }));
     timer.addState (152, StatusTimer::Action ([this] {
-        main.timerState = -1;
+        main.setTimerState (-1);
         closeFirmwareWindow();
-        main.updatePanel->setVisible (false);
+        main.firmwarePanel().setVisible (false);
         // the program ends from the box's button, once the user has read why
-        auto quit = main.seams.quitApplication;
-        main.seams.messageBoxThen ("DA Ridora", "Update failed. Please retry the update process.", [quit] { quit(); });
+        main.showAppMessageThenQuit ("Update failed. Please retry the update process.");
         return After::runIdleChecks;
     }));
 }
@@ -113,8 +111,8 @@ void FirmwareWorkflow::registerStates()
 //==============================================================================
 void FirmwareWorkflow::loadPackage()
 {
-    const int source = main.firmwareSource.load();
-    auto& panel = *main.updatePanel;
+    const int source = packageSource.load();
+    auto& panel = main.firmwarePanel();
 
     juce::File file;
     if (source == 112)
@@ -123,11 +121,11 @@ void FirmwareWorkflow::loadPackage()
     }
     else if (source == 111)
     {
-        file = main.seams.chooseFile (*panel.firmwareChooser);
+        file = main.chooseFile (*panel.firmwareChooser);
         if (file == juce::File())
         {
             panel.showChoiceButtons (true);
-            main.firmwareSource = -1;
+            packageSource = -1;
             return;
         }
     }
@@ -141,7 +139,7 @@ void FirmwareWorkflow::loadPackage()
     if (! opened->isOpen())
     {
         packageOpenFailed (errno);
-        main.firmwareSource = -1;
+        packageSource = -1;
         return;
     }
 
@@ -154,7 +152,7 @@ void FirmwareWorkflow::loadPackage()
         if (panel.firmwareFile == nullptr)
             panel.releaseNotesEditor->setVisible (false);
         panel.showChoiceButtons (true);
-        main.firmwareSource = -1;
+        packageSource = -1;
         return;
     }
 
@@ -164,13 +162,13 @@ void FirmwareWorkflow::loadPackage()
         if (panel.firmwareFile == nullptr)
             panel.releaseNotesEditor->setVisible (false);
         packageOpenFailed (0);
-        main.firmwareSource = -1;
+        packageSource = -1;
         return;
     }
 
     panel.showFirmwareInfo();
     main.logTimestamped ("[%02d:%02d:%02d]:  > Firmware package file ready.\n");
-    main.usb->setProgress (0.0, "- Ready -", barColour);
+    main.link().setProgress (0.0, "- Ready -", barColour);
 
     panel.updateButton->setVisible (true);
     const auto text = "Update to " + panel.packageVersionLabel->getText();
@@ -181,38 +179,37 @@ void FirmwareWorkflow::loadPackage()
     }
     panel.cancelButton->setVisible (true);
     panel.cancelButton->setEnabled (true);
-    main.firmwareSource = -1;
+    packageSource = -1;
 }
 
 void FirmwareWorkflow::packageOpenFailed (int error)
 {
     main.showAppMessage (openFailedText);
-    main.usb->setProgress (100.0, "File error.", barColour);
+    main.link().setProgress (100.0, "File error.", barColour);
     main.logTimestamped ("[%02d:%02d:%02d]:  > Failed to open firmware package file - error code: %d.\n", error);
     // back to the two ways to a package, for a chosen file as for the download: the panel has no other way on
-    main.updatePanel->showChoiceButtons (true);
+    main.firmwarePanel().showChoiceButtons (true);
 }
 
 //==============================================================================
 void FirmwareWorkflow::endJob()
 {
-    main.threadOp = -1;
-    main.signalThreadShouldExit();
+    main.endProgramJob();
 }
 
 void FirmwareWorkflow::enterBootloaderJob()
 {
-    auto& usb = *main.usb;
+    auto& usb = main.link();
     if (usb.device.load() != nullptr && usb.sendRebootRequest() >= 12)
     {
-        main.timerState = 100;
+        main.setTimerState (100);
         endJob();
         return;
     }
 
     // the bar first: once the thread is told to exit it no longer gets the message thread's lock
     usb.setProgress (1.0, "USB comm error.", barColour);
-    main.timerState = 101;
+    main.setTimerState (101);
     endJob();
 }
 
@@ -220,7 +217,7 @@ void FirmwareWorkflow::firmwareUpdateJob()
 {
     main.stopLiveRead();
 
-    auto& panel = *main.updatePanel;
+    auto& panel = main.firmwarePanel();
     if (panel.firmwareFile == nullptr || ! panel.firmwareFile->isOpen())
     {
         updateFailed();
@@ -228,7 +225,7 @@ void FirmwareWorkflow::firmwareUpdateJob()
     }
 
     EngineReporter reporter (main);
-    FirmwareUpdateEngine engine (*main.usb, *panel.firmwareFile, panel.package, reporter);
+    FirmwareUpdateEngine engine (main.link(), *panel.firmwareFile, panel.package, reporter);
     const auto result = engine.run();
     if (result != FirmwareUpdateEngine::Result::success)
     {
@@ -237,102 +234,101 @@ void FirmwareWorkflow::firmwareUpdateJob()
         return;
     }
 
-    main.usb->setProgress (1.0, "Firmware update complete", barColour);
-    main.timerState = 104;
-    main.threadOp = -1;
+    main.link().setProgress (1.0, "Firmware update complete", barColour);
+    main.setTimerState (104);
     deleteDownloadedPackage();
-    main.signalThreadShouldExit();
+    endJob();
 }
 
 void FirmwareWorkflow::cancelUpdateJob()
 {
-    if (main.usb->device.load() != nullptr)
-        main.usb->bootLeave();
-    main.usb->setProgress (1.0, "Firmware update canceled.", barColour);
-    main.timerState = 154;
+    auto& usb = main.link();
+    if (usb.device.load() != nullptr)
+        usb.bootLeave();
+    usb.setProgress (1.0, "Firmware update canceled.", barColour);
+    main.setTimerState (154);
     endJob();
-    main.startTimer (500);
+    main.timerStates().start (500);
 }
 
 void FirmwareWorkflow::updateFailed (bool sendAbort)
 {
-    if (sendAbort && main.usb->device.load() != nullptr)
-        main.usb->bootAbort();
-    main.usb->setProgress (-1.0, "Update error.", barColour);
+    auto& usb = main.link();
+    if (sendAbort && usb.device.load() != nullptr)
+        usb.bootAbort();
+    usb.setProgress (-1.0, "Update error.", barColour);
     // the plain members first: the timer reads them after it sees the state
-    main.connectOrder = 109;
-    main.inBootloader = 0;
-    main.timerState = 152;
+    main.setIdentifyApplicationFirst (true);
+    main.setInBootloader (false);
+    main.setTimerState (152);
     endJob();
 }
 
 //==============================================================================
 void FirmwareWorkflow::haveFileClicked()
 {
-    main.firmwareSource = 111;
-    main.updatePanel->showChoiceButtons (false);
-    if (main.updatePanel->onLoadFirmwarePackage)
-        main.updatePanel->onLoadFirmwarePackage();
+    auto& panel = main.firmwarePanel();
+    packageSource = 111;
+    panel.showChoiceButtons (false);
+    if (panel.onLoadFirmwarePackage)
+        panel.onLoadFirmwarePackage();
 }
 
 void FirmwareWorkflow::downloadClicked()
 {
-    main.firmwareSource = 112;
-    main.updatePanel->showChoiceButtons (false);
-    if (DownloadJobs::refusedWhile (main.threadOp))
+    auto& panel = main.firmwarePanel();
+    packageSource = 112;
+    panel.showChoiceButtons (false);
+    if (DownloadJobs::refusedWhile (main.programJob()))
     {
-        main.updatePanel->showChoiceButtons (true);
+        panel.showChoiceButtons (true);
         main.showInfo (DownloadJobs::firmwareJobRunningText);
         return;
     }
     if (! main.internetAvailable())
     {
-        main.updatePanel->showChoiceButtons (true);
+        panel.showChoiceButtons (true);
         main.showInfo (DialogKinds::noInternetText);
         return;
     }
 
-    main.usb->setProgress (main.usb->progress, DownloadJobs::downloadingText, barColour);
-    DownloadWindow::open (main.firmwareWindow, *main.usb, DownloadWindow::title,
-                          [this] { main.downloads->cancelFirmwareDownload(); });
-    main.threadOp = DownloadJobs::firmwareJob;
-    main.startThread();
-    main.startTimer (500);
+    auto& usb = main.link();
+    usb.setProgress (usb.progress, DownloadJobs::downloadingText, barColour);
+    DownloadWindow::open (main.firmwareWindowHolder(), usb, DownloadWindow::title,
+                          [this] { main.downloadJobs().cancelFirmwareDownload(); });
+    main.startProgramJob (DownloadJobs::firmwareJob);
 }
 
 void FirmwareWorkflow::firmwareDownloaded()
 {
     DownloadJobs::FirmwareDownloadedActions actions;
-    actions.closeWindow = [this] { DownloadWindow::close (main.firmwareWindow.get()); };
+    actions.closeWindow = [this] { DownloadWindow::close (main.firmwareWindowHolder().get()); };
     actions.showMessage = [this] (const juce::String& text) { main.showAppMessage (text.toRawUTF8()); };
-    actions.setChoiceButtonsVisible = [this] (bool visible) { main.updatePanel->showChoiceButtons (visible); };
+    actions.setChoiceButtonsVisible = [this] (bool visible) { main.firmwarePanel().showChoiceButtons (visible); };
     actions.loadPackage = [this] { loadPackage(); };
-    main.downloads->firmwareDownloaded (actions);
+    main.downloadJobs().firmwareDownloaded (actions);
 }
 
 void FirmwareWorkflow::updateNowClicked()
 {
-    main.updatePanel->cancelButton->setEnabled (false);
-    DownloadWindow::open (main.firmwareWindow, *main.usb, DownloadWindow::updateTitle);
-    main.threadOp = 132;
-    main.startThread();
-    main.startTimer (500);
+    main.firmwarePanel().cancelButton->setEnabled (false);
+    DownloadWindow::open (main.firmwareWindowHolder(), main.link(), DownloadWindow::updateTitle);
+    main.startProgramJob (132);
 }
 
 void FirmwareWorkflow::cancelClicked()
 {
     deleteDownloadedPackage();
-    main.updatePanel->setVisible (false);
-    main.isConnected = 1;
-    main.connectOrder = 109;
-    main.threadOp = 133;
-    main.startThread();
-    main.startTimer (500);
+    main.firmwarePanel().setVisible (false);
+    main.setConnected (true);
+    main.setIdentifyApplicationFirst (true);
+    main.startProgramJob (133);
 }
 
 bool FirmwareWorkflow::firmwareWindowShown() const
 {
-    return main.firmwareWindow != nullptr && main.firmwareWindow->isCurrentlyModal();
+    const auto& window = main.firmwareWindowHolder();
+    return window != nullptr && window->isCurrentlyModal();
 }
 
 bool FirmwareWorkflow::refuseConnect()
@@ -343,23 +339,19 @@ bool FirmwareWorkflow::refuseConnect()
     return true;
 }
 
-void FirmwareWorkflow::showInBootloader()
+void FirmwareWorkflow::showInBootloader (const PedalInfo_t& installed)
 {
-    auto& panel = *main.updatePanel;
-    panel.setInstalledFirmware (juce::String::formatted ("%d.%d.%d", main.pedalInfo.major, main.pedalInfo.minor,
-                                                         main.pedalInfo.patch));
+    auto& panel = main.firmwarePanel();
+    panel.setInstalledFirmware (juce::String::formatted ("%d.%d.%d", installed.major, installed.minor, installed.patch));
     panel.setEnabled (true);
-    panel.setBounds (main.layout().updatePanel);
-    main.addAndMakeVisible (panel);
+    main.placeFirmwarePanel();
 }
 
 void FirmwareWorkflow::closeFirmwareWindow()
 {
-    DownloadWindow::close (main.firmwareWindow.get());
+    DownloadWindow::close (main.firmwareWindowHolder().get());
     // the link's progress strip goes back to the window, hidden as before
-    main.addChildComponent (*main.usb);
-    main.usb->setVisible (false);
-    main.usb->setBounds (main.layout().usbStrip);
+    main.returnProgressStrip();
 }
 
 void FirmwareWorkflow::deleteDownloadedPackage()

@@ -2,7 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class MainComponent;
+#include <atomic>
+
+class WorkflowHost;
+struct PedalInfo_t;
 
 /**
     The firmware update as the main window runs it: the package loader behind
@@ -11,13 +14,13 @@ class MainComponent;
     them, the update panel's buttons and its place in the window while the
     pedal runs its bootloader.
 
-    Registers its jobs and states with the main component's job table and
-    status timer when it is made.
+    Registers its jobs and states with the host's program thread and status
+    timer when it is made.
 */
 class FirmwareWorkflow
 {
 public:
-    explicit FirmwareWorkflow (MainComponent& owner);
+    explicit FirmwareWorkflow (WorkflowHost& host);
 
     // ---- the package ----------------------------------------------------------
     /** Opens the downloaded (source 112) or a chosen (111) package, checks it and shows it. */
@@ -45,7 +48,7 @@ public:
     bool refuseConnect();
 
     /** The connect sequence found the bootloader: the panel with the installed version, in its place. */
-    void showInBootloader();
+    void showInBootloader (const PedalInfo_t& installed);
 
     /** The downloaded package "qz-newest-firmware.fdt" in the downloads folder. */
     juce::File downloadedPackage() const;
@@ -58,8 +61,11 @@ public:
     static constexpr const char* supportAddress = "support@quenbridge.com";
     static juce::String wrongFileText();
 
+    /** Which package the loader opens: 112 the downloaded one, 111 a chosen file; -1 after a load. */
+    std::atomic<int> packageSource { 0 };
+
 private:
-    MainComponent& main;
+    WorkflowHost& main;
 
     void registerJobs();
     void registerStates();

@@ -468,11 +468,7 @@ void MainComponent::showRetrieveDataDialog()
         return;
     }
     if (internetAvailable())
-    {
-        threadOp = 135;   // download the version-reference file, then compare
-        startThread();
-        startTimer (500);
-    }
+        startProgramJob (DownloadJobs::versionJob);   // download the version-reference file, then compare
     else
     {
         showInfo (DialogKinds::noInternetText);
@@ -742,20 +738,22 @@ void MainComponent::showAppMessage (const char* text)
     showBox ("DA Ridora", text);
 }
 
-void MainComponent::showRebootBubble()
+void MainComponent::showRebootBubble() { showRebootBubble (2500); }
+
+void MainComponent::showRebootBubble (int ms)
 {
     if (! messageThreadOwnsComponents())
     {
-        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)] {
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this), ms] {
             if (safe != nullptr)
-                safe->showRebootBubble();
+                safe->showRebootBubble (ms);
         });
         return;
     }
 
     if (bubble != nullptr && rebootBubbleText.getText().isNotEmpty())
-        bubble->showAt (juce::Rectangle<int> (getWidth() / 2, getHeight() / 2, 0, 0), rebootBubbleText, 2500);
-    startTimer (2500);
+        bubble->showAt (juce::Rectangle<int> (getWidth() / 2, getHeight() / 2, 0, 0), rebootBubbleText, ms);
+    startTimer (ms);
 }
 
 //==============================================================================
@@ -1472,7 +1470,7 @@ void MainComponent::takePedalInfo (const PedalInfo_t& info)
 }
 
 LiveWord_t& MainComponent::editorWord() { return parametersPanel->liveWord; }
-void MainComponent::showInstalledFirmware() { firmware->showInBootloader(); }
+void MainComponent::showInstalledFirmware() { firmware->showInBootloader (pedalInfo); }
 
 void MainComponent::showBootloaderPage (bool fromButton)
 {
@@ -1509,10 +1507,54 @@ int MainComponent::askMinimumFirmwareUpdate (const juce::String& message)
 
 void MainComponent::rebootIntoBootloader()
 {
-    threadOp = 131;   // reboot into the bootloader
-    startThread();
-    startTimer (500);
+    startProgramJob (131);   // reboot into the bootloader
     connectOrder = 110;
 }
 
 void MainComponent::quitApplication() { seams.quitApplication(); }
+
+ProgramJobs& MainComponent::threadJobs() { return *programJobs; }
+StatusTimer& MainComponent::timerStates() { return *statusTimer; }
+
+void MainComponent::startProgramJob (int op)
+{
+    threadOp = op;
+    startThread();
+    startTimer (500);
+}
+
+void MainComponent::endProgramJob()
+{
+    threadOp = -1;
+    signalThreadShouldExit();
+}
+
+int MainComponent::programJob() const { return threadOp.load(); }
+bool MainComponent::programThreadShouldExit() { return threadShouldExit(); }
+QZ_updatePanel& MainComponent::firmwarePanel() { return *updatePanel; }
+std::unique_ptr<juce::AlertWindow>& MainComponent::firmwareWindowHolder() { return firmwareWindow; }
+
+void MainComponent::placeFirmwarePanel()
+{
+    updatePanel->setBounds (layout().updatePanel);
+    addAndMakeVisible (*updatePanel);
+}
+
+void MainComponent::returnProgressStrip()
+{
+    addChildComponent (*usb);
+    usb->setVisible (false);
+    usb->setBounds (layout().usbStrip);
+}
+
+DownloadJobs& MainComponent::downloadJobs() { return *downloads; }
+juce::File MainComponent::chooseFile (juce::FileChooser& chooser) { return seams.chooseFile (chooser); }
+
+void MainComponent::showAppMessageThenQuit (const char* text)
+{
+    // the quit is copied: the box may outlive the window
+    auto quit = seams.quitApplication;
+    seams.messageBoxThen ("DA Ridora", juce::String::fromUTF8 (text), [quit] { quit(); });
+}
+
+void MainComponent::setIdentifyApplicationFirst (bool applicationFirst) { connectOrder = applicationFirst ? 109 : 110; }

@@ -133,7 +133,9 @@ public:
     // Any thread: a box titled "Information" / "DA Ridora" with one "OK" button.
     void showInfo (const char* text) override;
     void showAppMessage (const char* text) override;
+    // "Pedal rebooting..." for 2.5 s; the status timer ticks again after it.
     void showRebootBubble();
+    void showRebootBubble (int ms) override;
 
     // ---- preset transfer and edit sending -----------------------------------
     bool readAllPresets() override;
@@ -263,6 +265,20 @@ public:
     int askMinimumFirmwareUpdate (const juce::String& message) override;
     void rebootIntoBootloader() override;
     void quitApplication() override;
+    ProgramJobs& threadJobs() override;
+    StatusTimer& timerStates() override;
+    void startProgramJob (int op) override;
+    void endProgramJob() override;
+    int programJob() const override;
+    bool programThreadShouldExit() override;
+    QZ_updatePanel& firmwarePanel() override;
+    std::unique_ptr<juce::AlertWindow>& firmwareWindowHolder() override;
+    void placeFirmwarePanel() override;
+    void returnProgressStrip() override;
+    DownloadJobs& downloadJobs() override;
+    juce::File chooseFile (juce::FileChooser& chooser) override;
+    void showAppMessageThenQuit (const char* text) override;
+    void setIdentifyApplicationFirst (bool applicationFirst) override;
 
     // ---- firmware update (program thread jobs and their ends) --------------------
     void runEnterBootloaderJob();
@@ -284,7 +300,7 @@ public:
     // "Check for updates" starts the version check when the internet is there.
     void showRetrieveDataDialog();
     // The connectivity probe, as every command that needs the internet asks it.
-    bool internetAvailable();
+    bool internetAvailable() override;
 
     // ---- downloads and the version check -----------------------------------------
     // Jobs 134 and 135 of the program thread: start the download and return.
@@ -361,10 +377,9 @@ public:
     std::unique_ptr<QZ_promptBase> aboutPanel;
     std::unique_ptr<juce::AlertWindow> aboutWindow;
     std::unique_ptr<juce::AlertWindow> retrieveDataWindow;
-    // the firmware update: the page shown in bootloader mode, its dialog, the package's source
+    // the firmware update: the page shown in bootloader mode and its dialog
     std::unique_ptr<QZ_updatePanel> updatePanel;
     std::unique_ptr<juce::AlertWindow> firmwareWindow;
-    std::atomic<int> firmwareSource { 0 };   // 112 the downloaded package, 111 a chosen file
 
     std::tm logTime {};
     uint8_t sharedBuffer[sharedBufferSize] = {};

@@ -5,8 +5,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <ctime>
+#include <memory>
 #include <vector>
 
+class DownloadJobs;
+class ProgramJobs;
+class StatusTimer;
+class QZ_updatePanel;
 class QZ_usbController;
 class WorkerPool;
 struct LiveWord_t;
@@ -15,9 +20,10 @@ struct PedalInfo_t;
 
 /**
     What the workflows beside the main window (the bank commands, the preset
-    commands, the connect sequence) use of the window: the pedal link, the log,
-    the message boxes and modal dialogs, the worker pool and live read, the
-    edited record and what the window shows of the connection. The main
+    commands, the connect sequence, the firmware update) use of the window:
+    the pedal link, the log, the message boxes and modal dialogs, the worker
+    pool and live read, the program thread and status timer, the edited record
+    and what the window shows of the connection and the update. The main
     component implements it; tests give a small host of their own.
 */
 class WorkflowHost
@@ -106,4 +112,40 @@ public:
     /** The program thread reboots the pedal into the bootloader; the next identify asks the bootloader first. */
     virtual void rebootIntoBootloader() = 0;
     virtual void quitApplication() = 0;
+
+    // ---- the program thread and the status timer -------------------------------------
+    /** The program thread's jobs by op code: the workflows register theirs. */
+    virtual ProgramJobs& threadJobs() = 0;
+    /** The status timer's states (the workflows register theirs) and its start. */
+    virtual StatusTimer& timerStates() = 0;
+    /** The program thread runs job op, and the status timer polls every 500 ms. */
+    virtual void startProgramJob (int op) = 0;
+    /** On the program thread, as its job's last step: no job, and the thread may end. */
+    virtual void endProgramJob() = 0;
+    /** The job the program thread runs; -1 none. */
+    virtual int programJob() const = 0;
+    /** Whether the program thread's job is asked to stop (the window goes). */
+    virtual bool programThreadShouldExit() = 0;
+
+    // ---- the firmware update ------------------------------------------------------------
+    /** The page shown in bootloader mode: the package, its notes and the update's buttons. */
+    virtual QZ_updatePanel& firmwarePanel() = 0;
+    /** Holds the "Firmware Download" or "Firmware Update" window, one at a time. */
+    virtual std::unique_ptr<juce::AlertWindow>& firmwareWindowHolder() = 0;
+    /** The update panel in the editor's place, shown. */
+    virtual void placeFirmwarePanel() = 0;
+    /** The link's progress strip back in the window (after a firmware window lent it), hidden. */
+    virtual void returnProgressStrip() = 0;
+    /** The two downloads of the program thread. */
+    virtual DownloadJobs& downloadJobs() = 0;
+    /** Runs a file chooser's open dialog; the chosen file, or an invalid File when cancelled. */
+    virtual juce::File chooseFile (juce::FileChooser& chooser) = 0;
+    /** The connectivity probe; blocks for a few seconds at most. */
+    virtual bool internetAvailable() = 0;
+    /** "Pedal rebooting..." over the window's centre for ms; the status timer ticks again after ms. */
+    virtual void showRebootBubble (int ms) = 0;
+    /** A "DA Ridora" box whose "OK" quits the program. */
+    virtual void showAppMessageThenQuit (const char* text) = 0;
+    /** Whether the next identify asks the application before the bootloader. */
+    virtual void setIdentifyApplicationFirst (bool applicationFirst) = 0;
 };

@@ -3,13 +3,20 @@
 // A host for the workflows without the main window: its own link (to whatever
 // pedal the default HID interface offers), pool and record, the clock fixed at
 // 09:05:03, and every log line, box, dialog and call on the window recorded.
+// The program thread's job runs when the test says (runProgramJob), on the
+// test's thread; the status timer ticks when the test says (timer.tick()).
+#include "app/DownloadJobs.h"
+#include "app/ProgramJobs.h"
+#include "app/StatusTimer.h"
 #include "app/WorkerPool.h"
 #include "app/WorkflowHost.h"
 #include "editor/LiveWord_t.h"
 #include "editor/Parameters_t.h"
 #include "link/PedalInfo_t.h"
+#include "link/QZ_updatePanel.h"
 #include "link/QZ_usbController.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -39,6 +46,28 @@ public:
     PedalInfo_t pedalInfo {};
     LiveWord_t word {};
 
+    // the program thread and the status timer
+    ProgramJobs jobs;
+    std::atomic<int> programOp { -1 };
+    bool programExitAsked = false;
+    std::atomic<int> timerState { -1 };
+    bool timerRunning = false;
+    int timerPeriod = 0;
+    StatusTimer timer { timerState, { [this] { timerRunning = false; },
+                                      [this] (int ms) {
+                                          timerRunning = true;
+                                          timerPeriod = ms;
+                                      } } };
+
+    // the firmware update's parts (the panel and the downloads made when first asked for)
+    std::unique_ptr<QZ_updatePanel> panel;
+    std::unique_ptr<juce::AlertWindow> firmwareWindow;   // after the link: it borrows the link's strip
+    std::unique_ptr<DownloadJobs> downloads;
+    juce::File chosenFile;   // what the file chooser returns
+    int chooserRuns = 0;
+    bool internet = true;
+    std::vector<std::function<void()>> afterOk;   // the "OK" of each box that goes on when pressed
+
     FakeWorkflowHost()
     {
         clock.tm_hour = 9;
@@ -47,6 +76,9 @@ public:
     }
 
     ~FakeWorkflowHost() override { pool.removeAllJobs (true, 10000); }
+
+    /** Runs the program thread's job that was started, here, as the thread would; false without one. */
+    bool runProgramJob() { return jobs.run (programOp.load()); }
 
     /** Opens the first pedal, identifies it and reads its bank, as a connect does (the read leaves the bus free). */
     bool openPedal()
@@ -76,7 +108,11 @@ public:
     void stopLiveRead() override { calls.add ("stopLiveRead"); }
     void pauseLiveRead() override { calls.add ("pauseLiveRead"); }
     bool isBankJobRunning() const override { return bankJobRunning; }
-    void setTimerState (int state) override { calls.add ("timerState " + juce::String (state)); }
+    void setTimerState (int state) override
+    {
+        timerState = state;
+        calls.add ("timerState " + juce::String (state));
+    }
     void redraw() override { calls.add ("redraw"); }
     Parameters_t& record() override { return params; }
     void showRecord() override { ++recordShown; }
@@ -112,4 +148,65 @@ public:
     }
     void rebootIntoBootloader() override { calls.add ("rebootIntoBootloader"); }
     void quitApplication() override { calls.add ("quit"); }
+
+    ProgramJobs& threadJobs() override { return jobs; }
+    StatusTimer& timerStates() override { return timer; }
+    void startProgramJob (int op) override
+    {
+        calls.add ("programJob " + juce::String (op));
+        programOp = op;
+        programExitAsked = false;
+        timerRunning = true;
+        timerPeriod = 500;
+    }
+    void endProgramJob() override
+    {
+        programOp = -1;
+        programExitAsked = true;
+    }
+    int programJob() const override { return programOp.load(); }
+    bool programThreadShouldExit() override { return programExitAsked; }
+
+    QZ_updatePanel& firmwarePanel() override
+    {
+        if (panel == nullptr)
+            panel = std::make_unique<QZ_updatePanel>();
+        return *panel;
+    }
+    std::unique_ptr<juce::AlertWindow>& firmwareWindowHolder() override { return firmwareWindow; }
+    void placeFirmwarePanel() override
+    {
+        calls.add ("placeFirmwarePanel");
+        firmwarePanel().setVisible (true);
+    }
+    void returnProgressStrip() override { calls.add ("returnProgressStrip"); }
+    DownloadJobs& downloadJobs() override
+    {
+        if (downloads == nullptr)
+        {
+            DownloadJobs::Hooks hooks;
+            hooks.threadOp = &programOp;
+            hooks.timerState = &timerState;
+            downloads = std::make_unique<DownloadJobs> (std::move (hooks));
+        }
+        return *downloads;
+    }
+    juce::File chooseFile (juce::FileChooser&) override
+    {
+        ++chooserRuns;
+        return chosenFile;
+    }
+    bool internetAvailable() override { return internet; }
+    void showRebootBubble (int ms) override
+    {
+        calls.add ("rebootBubble " + juce::String (ms));
+        timerRunning = true;
+        timerPeriod = ms;
+    }
+    void showAppMessageThenQuit (const char* text) override
+    {
+        showAppMessage (text);
+        afterOk.push_back ([this] { quitApplication(); });
+    }
+    void setIdentifyApplicationFirst (bool first) override { applicationFirst = first; }
 };

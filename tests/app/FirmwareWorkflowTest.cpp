@@ -247,7 +247,7 @@ TEST_F (FirmwareWorkflowTest, UpdateFromAChosenFile)
         EXPECT_TRUE (panel.cancelButton->isVisible());
         EXPECT_TRUE (logHas (*main, "> Firmware package file ready."));
         EXPECT_EQ (main->usb->getProgressText(), "- Ready -");
-        EXPECT_EQ (main->firmwareSource.load(), -1);
+        EXPECT_EQ (main->firmware->packageSource.load(), -1);
 
         updateNow (*main);
         EXPECT_EQ (main->timerState.load(), 104);
@@ -398,7 +398,7 @@ TEST_F (FirmwareWorkflowTest, PackagesThatAreRefused)
         EXPECT_FALSE (panel.releaseNotesEditor->isVisible());
         EXPECT_TRUE (panel.haveFileButton->isVisible());
         EXPECT_EQ (panel.firmwareFile, nullptr);
-        EXPECT_EQ (main->firmwareSource.load(), -1);
+        EXPECT_EQ (main->firmware->packageSource.load(), -1);
     }
     EXPECT_TRUE (logHas (*main, "> Failed to open firmware package file - error code: 2."));
 
@@ -410,7 +410,7 @@ TEST_F (FirmwareWorkflowTest, PackagesThatAreRefused)
     EXPECT_TRUE (panel.downloadButton->isVisible());
 
     // the downloaded package is missing
-    main->firmwareSource = 112;
+    main->firmware->packageSource = 112;
     panel.showChoiceButtons (false);
     panel.onLoadFirmwarePackage();
     EXPECT_TRUE (hasBox (openFailed));
@@ -448,7 +448,7 @@ TEST_F (FirmwareWorkflowTest, CancelLeavesTheBootloader)
             downloaded.getParentDirectory().createDirectory();
             FirmwarePackageBuilder().write (downloaded.getFullPathName().toStdString());
         }
-        main->firmwareSource = 112;
+        main->firmware->packageSource = 112;
         main->updatePanel->onLoadFirmwarePackage();
         const int leaves = pedal().leaveCount;
 
