@@ -3,6 +3,8 @@
 #include "link/LinkTestFixture.h"
 
 #include "ApplicationProbe.h"
+#include "FakeWorkflowHost.h"
+#include "app/ConnectSequence.h"
 #include "app/DownloadJobs.h"
 #include "app/DownloadWindow.h"
 #include "app/FirmwareWorkflow.h"
@@ -15,6 +17,16 @@
 
 namespace
 {
+using Boxes = std::vector<std::pair<juce::String, juce::String>>;
+
+bool hasBoxIn (const Boxes& boxes, const juce::String& text)
+{
+    for (const auto& [title, t] : boxes)
+        if (t == text)
+            return true;
+    return false;
+}
+
 int openFileCount()
 {
     int n = 0;
@@ -31,9 +43,39 @@ public:
     int chooserRuns = 0;
     std::vector<std::function<void()>> afterOk;
 
+    // the workflow on a host without the main window
+    std::unique_ptr<FakeWorkflowHost> host;
+    std::unique_ptr<FirmwareWorkflow> workflow;
+
     void SetUp() override { pedal().setMode (SimMode::bootloader); }
 
-    std::unique_ptr<MainComponent> makeFirmwareMain()
+    void TearDown() override
+    {
+        workflow.reset();
+        host.reset();
+        MainComponentFixture::TearDown();
+    }
+
+    /** The workflow on the host, whose link is opened and the pedal identified as at start-up. */
+    void startOnHost()
+    {
+        workflow.reset();
+        host = std::make_unique<FakeWorkflowHost>();
+        workflow = std::make_unique<FirmwareWorkflow> (*host);
+        host->firmwarePanel().onLoadFirmwarePackage = [this] { workflow->loadPackage(); };
+        ConnectSequence (*host).run (false);
+        host->calls.clear();
+        host->logText.clear();
+    }
+
+    /** "I have the files." on the host, the chooser answering file. */
+    void chooseOnHost (const juce::File& file)
+    {
+        host->chosenFile = file;
+        workflow->haveFileClicked();
+    }
+
+    MainComponent::Seams firmwareSeams()
     {
         auto s = seams();
         s.messageBoxThen = [this] (const juce::String& title, const juce::String& text, std::function<void()> then) {
@@ -44,8 +86,10 @@ public:
             ++chooserRuns;
             return chosen;
         };
-        return std::make_unique<MainComponent> (s);
+        return s;
     }
+
+    std::unique_ptr<MainComponent> makeFirmwareMain() { return std::make_unique<MainComponent> (firmwareSeams()); }
 
     juce::File writePackage (const FirmwarePackageBuilder& p, const juce::String& name = "QZ_firmware_v1.6.2.fdt",
                              size_t cutTo = SIZE_MAX)
@@ -61,21 +105,31 @@ public:
         main.buttonClicked (main.updatePanel->haveFileButton.get());
     }
 
-    /** "Update now", then the job to its end (the timer is driven by hand). */
-    void updateNow (MainComponent& main)
+    /** "Update now"; the timer is driven by hand. */
+    static void pressUpdateNow (MainComponent& main)
     {
         main.buttonClicked (main.updatePanel->updateButton.get());
         main.stopTimer();
+    }
+
+    /** "Update now", then the job to its end. */
+    void updateNow (MainComponent& main)
+    {
+        pressUpdateNow (main);
         ASSERT_TRUE (pumpUntil ([&] { return ! main.isThreadRunning(); }));
     }
 
-    bool hasBox (const juce::String& text) const
+    /** A package whose first sections are s0 long chosen and "Update now": true once more than writes sections were sent. */
+    bool startUpdate (MainComponent& main, uint8_t s0, size_t writes)
     {
-        for (const auto& [title, t] : probe.boxes)
-            if (t == text)
-                return true;
-        return false;
+        FirmwarePackageBuilder p;
+        p.s0 = s0;
+        choose (main, writePackage (p));
+        pressUpdateNow (main);
+        return pumpUntil ([&] { return pedal().requestsWithCommand (0x03).size() > writes; });
     }
+
+    bool hasBox (const juce::String& text) const { return hasBoxIn (probe.boxes, text); }
 
     static bool logHas (MainComponent& main, const juce::String& text) { return main.logEditor->getText().contains (text); }
 };
@@ -144,74 +198,116 @@ TEST_F (FirmwareWorkflowTest, ProceedToUpdateRebootsIntoTheBootloaderAndThePanel
 
 TEST_F (FirmwareWorkflowTest, RebootRequestThatFailsLeavesItsText)
 {
+    pedal().setMode (SimMode::application);
+    startOnHost();
+
     // a write error (-1) and every short write, 0 bytes included
     for (int bytes = -1; bytes < 12; ++bytes)
     {
         SCOPED_TRACE (bytes);
-        pedal().setMode (SimMode::application);
-        pedal().firmwareMinor = 2;
         pedal().clearFaults();
-        probe.alertAnswer = 1;
         auto rule = fault (bytes < 0 ? SimFault::writeError : SimFault::shortWrite, 0x0C);
         rule.bytes = bytes;
         pedal().addFault (rule);
         const int reboots = pedal().rebootCount;
-        auto main = makeFirmwareMain();
-        main->stopTimer();
-        ASSERT_TRUE (pumpUntil ([&] { return ! main->isThreadRunning(); }));
-        EXPECT_EQ (main->timerState.load(), 101);
-        EXPECT_EQ (main->usb->getProgressText(), "USB comm error.");
+        host->startProgramJob (131);
+        ASSERT_TRUE (host->runProgramJob());
+        EXPECT_EQ (host->timerState.load(), 101);
+        EXPECT_EQ (host->programOp.load(), -1);
+        EXPECT_TRUE (host->programExitAsked);
+        EXPECT_EQ (host->usb->getProgressText(), "USB comm error.");
         EXPECT_EQ (pedal().rebootCount, reboots);
     }
+
+    // the request written whole: the pedal reboots and the timer shows it
+    pedal().clearFaults();
+    host->startProgramJob (131);
+    ASSERT_TRUE (host->runProgramJob());
+    EXPECT_EQ (host->timerState.load(), 100);
+    EXPECT_EQ (pedal().rebootCount, 1);
 }
 
+// Each state of the update's end as the status timer runs it: the next state,
+// the bubble and the timer's period, the boxes, the panel and the new connect.
 TEST_F (FirmwareWorkflowTest, StatusTimerChains)
 {
-    auto main = makeFirmwareMain();
-    pedal().setMode (SimMode::application);   // the update has left the bootloader
+    startOnHost();
+    auto& panel = host->firmwarePanel();
+    struct Case
+    {
+        int state, next;
+        const char* call;   // what the window was asked (besides the new state)
+        int period;         // the timer ticks again after it (0: stopped)
+        const char* box;
+        bool panelShown;
+    };
+    const Case cases[] = {
+        { 100, 103, "rebootBubble 3000", 3000, nullptr, true },
+        { 103, -1, "connect", 0, nullptr, true },
+        { 104, 105, "rebootBubble 2500", 2500, nullptr, true },
+        { 105, -1, "connect", 0, "Firmware update completed.", false },
+        { 154, 153, "rebootBubble 2500", 2500, nullptr, true },
+        { 153, -1, "connect", 0, nullptr, false },
+        { 152, -1, nullptr, 0, "Update failed. Please retry the update process.", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.state);
+        panel.setVisible (true);
+        host->calls.clear();
+        host->boxes.clear();
+        host->timerRunning = true;
+        host->timerState = c.state;
 
-    // 104 -> 105: the log line and the rebooting bubble, then the box and a new connect
-    main->timerState = 104;
-    main->timerCallback();
-    EXPECT_TRUE (logHas (*main, "Firmware update completed."));
-    EXPECT_EQ (main->timerState.load(), 105);
-    EXPECT_EQ (main->getTimerInterval(), 2500);
-    clearLog (*main);
-    main->timerCallback();
-    EXPECT_TRUE (hasBox ("Firmware update completed."));
-    EXPECT_FALSE (main->updatePanel->isVisible());
-    EXPECT_TRUE (logHas (*main, "Initializing USB communication"));
-    EXPECT_FALSE (main->isTimerRunning());
+        host->timer.tick();
+        EXPECT_EQ (host->timerState.load(), c.next);
+        if (c.call != nullptr)
+            EXPECT_TRUE (host->calls.contains (c.call)) << host->calls.joinIntoString (", ");
+        EXPECT_EQ (host->calls.contains ("connect"), c.next == -1 && c.state != 152);
+        EXPECT_EQ (host->timerRunning, c.period != 0);
+        if (c.period != 0)
+            EXPECT_EQ (host->timerPeriod, c.period);
+        EXPECT_EQ (host->boxes.size(), c.box != nullptr ? 1u : 0u);
+        if (c.box != nullptr)
+            EXPECT_TRUE (hasBoxIn (host->boxes, c.box));
+        EXPECT_EQ (panel.isVisible(), c.panelShown);
+        // the firmware window goes when the update has ended, with or without success
+        EXPECT_EQ (host->calls.contains ("returnProgressStrip"), c.state == 105 || c.state == 152);
+    }
 
-    // 154 -> 153: the bubble, then the panel hidden and a new connect
-    main->timerState = 154;
-    main->timerCallback();
-    EXPECT_EQ (main->timerState.load(), 153);
-    EXPECT_EQ (main->getTimerInterval(), 2500);
-    clearLog (*main);
-    main->updatePanel->setVisible (true);
-    main->timerCallback();
-    EXPECT_FALSE (main->updatePanel->isVisible());
-    EXPECT_EQ (main->timerState.load(), -1);
-    EXPECT_TRUE (logHas (*main, "Initializing USB communication"));
+    // the log line comes with the bubble; the choices come back with the bootloader's connect
+    host->logText.clear();
+    host->timerState = 104;
+    host->timer.tick();
+    EXPECT_EQ (host->logLines(), juce::StringArray { "[09:05:03]:  Firmware update completed." });
+    panel.showChoiceButtons (false);
+    host->timerState = 103;
+    host->timer.tick();
+    EXPECT_TRUE (panel.haveFileButton->isVisible());
+    EXPECT_TRUE (panel.downloadButton->isVisible());
+    // after a success or a cancel the package controls go with the panel
+    for (int state : { 105, 153 })
+    {
+        panel.updateButton->setVisible (true);
+        host->timerState = state;
+        host->timer.tick();
+        EXPECT_FALSE (panel.updateButton->isVisible()) << state;
+    }
 
-    // 152: the box, and the program ends only from its button
-    probe.boxes.clear();
-    main->timerState = 152;
-    main->startTimer (500);
-    main->timerCallback();
-    EXPECT_FALSE (main->isTimerRunning());
-    EXPECT_FALSE (main->updatePanel->isVisible());
-    EXPECT_TRUE (hasBox ("Update failed. Please retry the update process."));
-    EXPECT_EQ (probe.quits, 0);
-    ASSERT_EQ (afterOk.size(), 1u);
-    afterOk[0]();
-    EXPECT_EQ (probe.quits, 1);
+    // 152: the program ends only from the box's button
+    host->afterOk.clear();
+    host->calls.clear();
+    host->timerState = 152;
+    host->timer.tick();
+    EXPECT_FALSE (host->calls.contains ("quit"));
+    ASSERT_EQ (host->afterOk.size(), 1u);
+    host->afterOk[0]();
+    EXPECT_TRUE (host->calls.contains ("quit"));
 
     // nothing to do: the timer keeps polling
-    main->startTimer (500);
-    main->timerCallback();
-    EXPECT_TRUE (main->isTimerRunning());
+    host->timerRunning = true;
+    host->timer.tick();
+    EXPECT_TRUE (host->timerRunning);
 }
 
 TEST_F (FirmwareWorkflowTest, UpdateFromAChosenFile)
@@ -382,38 +478,38 @@ TEST_F (FirmwareWorkflowTest, PackagesThatAreRefused)
           }, openFailed, "File error." },
     };
 
-    auto main = makeFirmwareMain();
-    auto& panel = *main->updatePanel;
+    startOnHost();
+    auto& panel = host->firmwarePanel();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        probe.boxes.clear();
-        main->usb->setProgress (0.5, "before", juce::Colours::grey);
-        choose (*main, c.file (*this));
+        host->boxes.clear();
+        host->usb->setProgress (0.5, "before", juce::Colours::grey);
+        chooseOnHost (c.file (*this));
 
-        EXPECT_TRUE (hasBox (c.box));
+        EXPECT_TRUE (hasBoxIn (host->boxes, c.box));
         if (c.bar.isNotEmpty())
-            EXPECT_EQ (main->usb->getProgressText(), c.bar);
+            EXPECT_EQ (host->usb->getProgressText(), c.bar);
         EXPECT_FALSE (panel.updateButton->isVisible());
         EXPECT_FALSE (panel.releaseNotesEditor->isVisible());
         EXPECT_TRUE (panel.haveFileButton->isVisible());
         EXPECT_EQ (panel.firmwareFile, nullptr);
-        EXPECT_EQ (main->firmware->packageSource.load(), -1);
+        EXPECT_EQ (workflow->packageSource.load(), -1);
     }
-    EXPECT_TRUE (logHas (*main, "> Failed to open firmware package file - error code: 2."));
+    EXPECT_TRUE (host->logText.contains ("> Failed to open firmware package file - error code: 2."));
 
     // the file dialog cancelled: the two ways back, no box
-    probe.boxes.clear();
-    choose (*main, juce::File());
-    EXPECT_TRUE (probe.boxes.empty());
+    host->boxes.clear();
+    chooseOnHost (juce::File());
+    EXPECT_TRUE (host->boxes.empty());
     EXPECT_TRUE (panel.haveFileButton->isVisible());
     EXPECT_TRUE (panel.downloadButton->isVisible());
 
     // the downloaded package is missing
-    main->firmware->packageSource = 112;
+    workflow->packageSource = 112;
     panel.showChoiceButtons (false);
     panel.onLoadFirmwarePackage();
-    EXPECT_TRUE (hasBox (openFailed));
+    EXPECT_TRUE (hasBoxIn (host->boxes, openFailed));
     EXPECT_TRUE (panel.downloadButton->isVisible());
 
     // nothing of it reached the pedal
@@ -423,15 +519,15 @@ TEST_F (FirmwareWorkflowTest, PackagesThatAreRefused)
 
 TEST_F (FirmwareWorkflowTest, LoadingAgainAppendsTheNotesAndClosesTheFirstFile)
 {
-    auto main = makeFirmwareMain();
+    startOnHost();
     FirmwarePackageBuilder p;
     const auto file = writePackage (p);
 
-    choose (*main, file);
+    chooseOnHost (file);
     const int filesOpen = openFileCount();
-    choose (*main, file);
+    chooseOnHost (file);
     EXPECT_EQ (openFileCount(), filesOpen);
-    EXPECT_EQ (main->updatePanel->releaseNotesEditor->getText(),
+    EXPECT_EQ (host->firmwarePanel().releaseNotesEditor->getText(),
                "Faster tap tempo.\nFixes the looper.\nFaster tap tempo.\nFixes the looper.\n");
 }
 
@@ -441,39 +537,38 @@ TEST_F (FirmwareWorkflowTest, CancelLeavesTheBootloader)
     for (const auto& c : { Case { true }, Case { false } })
     {
         pedal().setMode (SimMode::bootloader);
-        auto main = makeFirmwareMain();
-        const auto downloaded = main->firmware->downloadedPackage();
+        startOnHost();
+        auto& panel = host->firmwarePanel();
+        const auto downloaded = workflow->downloadedPackage();
         if (c.downloadExists)
         {
             downloaded.getParentDirectory().createDirectory();
             FirmwarePackageBuilder().write (downloaded.getFullPathName().toStdString());
         }
-        main->firmware->packageSource = 112;
-        main->updatePanel->onLoadFirmwarePackage();
+        workflow->packageSource = 112;
+        panel.onLoadFirmwarePackage();
+        panel.setVisible (true);
         const int leaves = pedal().leaveCount;
 
-        main->buttonClicked (main->updatePanel->cancelButton.get());
+        workflow->cancelClicked();
         EXPECT_FALSE (downloaded.exists());
-        EXPECT_FALSE (main->updatePanel->isVisible());
-        EXPECT_EQ (main->isConnected, 1);
-        EXPECT_EQ (main->connectOrder, 109);
-        ASSERT_TRUE (pumpUntil ([&] { return ! main->isThreadRunning(); }));
-        main->stopTimer();
+        EXPECT_FALSE (panel.isVisible());
+        EXPECT_TRUE (host->calls.contains ("connected 1"));
+        EXPECT_TRUE (host->identifyApplicationFirst());
+        EXPECT_EQ (host->programJob(), 133);
+        ASSERT_TRUE (host->runProgramJob());
         EXPECT_EQ (pedal().leaveCount, leaves + 1);
-        EXPECT_EQ (main->usb->getProgressText(), "Firmware update canceled.");
-        EXPECT_TRUE (main->timerState.load() == 154 || main->timerState.load() == 153);
+        EXPECT_EQ (host->usb->getProgressText(), "Firmware update canceled.");
+        EXPECT_EQ (host->timerState.load(), 154);
+        EXPECT_EQ (host->programJob(), -1);
+        EXPECT_TRUE (host->timerRunning);
     }
 }
 
 TEST_F (FirmwareWorkflowTest, ClosingTheWindowMidUpdateWaitsForTheJob)
 {
     auto main = makeFirmwareMain();
-    FirmwarePackageBuilder p;
-    p.s0 = 20;
-    choose (*main, writePackage (p));
-    main->buttonClicked (main->updatePanel->updateButton.get());
-    main->stopTimer();
-    ASSERT_TRUE (pumpUntil ([&] { return pedal().requestsWithCommand (0x03).size() > 100; }));
+    ASSERT_TRUE (startUpdate (*main, 20, 100));
 
     main.reset();   // the job sees the exit request between sections and stops
     EXPECT_FALSE (pedal().versionStamp.has_value());
@@ -492,13 +587,7 @@ TEST_F (FirmwareWorkflowTest, TheUpdateWindowHoldsUntilTheTimerEndsIt)
     app->initialise ({});
     auto* main = dynamic_cast<MainComponent*> (app->mainWindow->getContentComponent());
     ASSERT_NE (main, nullptr);
-
-    FirmwarePackageBuilder p;
-    p.s0 = 4;
-    choose (*main, writePackage (p));
-    main->buttonClicked (main->updatePanel->updateButton.get());
-    main->stopTimer();
-    ASSERT_TRUE (pumpUntil ([&] { return pedal().requestsWithCommand (0x03).size() > 10; }));
+    ASSERT_TRUE (startUpdate (*main, 4, 10));
 
     auto* window = dynamic_cast<DownloadWindow*> (main->firmwareWindow.get());
     ASSERT_NE (window, nullptr);
@@ -548,12 +637,7 @@ TEST_F (FirmwareWorkflowTest, AVersionDownloadEndingDuringAnUpdateLeavesItAlone)
 {
     LoopbackHttpServer server;
     server.serve (DownloadAddresses::versionPath, { 200, "1\n6\n9\n1\n5\n3\n", -1, true, 2 });
-    auto s = seams();
-    s.messageBoxThen = [this] (const juce::String& title, const juce::String& text, std::function<void()> then) {
-        probe.boxes.emplace_back (title, text);
-        afterOk.push_back (std::move (then));
-    };
-    s.chooseFile = [this] (juce::FileChooser&) { return chosen; };
+    auto s = firmwareSeams();
     s.runModalDialog = [] (juce::AlertWindow&) { return 1; };   // "Check for updates"
     s.internetAvailable = [] { return true; };
     s.downloadHost = server.base();
@@ -562,16 +646,14 @@ TEST_F (FirmwareWorkflowTest, AVersionDownloadEndingDuringAnUpdateLeavesItAlone)
     main->showRetrieveDataDialog();
     ASSERT_TRUE (pumpUntil ([&] { return server.requests() == 1; }));
     EXPECT_EQ (main->threadOp.load(), DownloadJobs::versionJob);
+    ASSERT_TRUE (startUpdate (*main, 4, 10));
 
-    FirmwarePackageBuilder p;
-    p.s0 = 4;
-    choose (*main, writePackage (p));
-    main->buttonClicked (main->updatePanel->updateButton.get());
-    main->stopTimer();
-    ASSERT_TRUE (pumpUntil ([&] { return pedal().requestsWithCommand (0x03).size() > 10; }));
-
-    server.release();
-    ASSERT_TRUE (pumpUntil ([&] { return main->downloads->versionDownloadSucceeded(); }));
+    {
+        // the update stands still at its next exchange with the pedal until the download has ended
+        const auto held = pedal().lock();
+        server.release();
+        ASSERT_TRUE (pumpUntil ([&] { return main->downloads->versionDownloadSucceeded(); }));
+    }
     ASSERT_TRUE (main->isThreadRunning()) << "the download ended while the update ran";
     EXPECT_EQ (main->threadOp.load(), 132);
 
