@@ -1127,8 +1127,23 @@ void QZ_parameters::updateFromParameters()
 
 void QZ_parameters::applyView()
 {
+    applyHeader();
+    applyThemes();
+    applyParameterSlots();
+    applyTimeAndTempo();
+    applyEngagement();
+    applyMixAndDynamics();
+    applyCrossover();
+    applyOptions();
+
+    // 19
+    repaint();
+    resized();
+}
+
+void QZ_parameters::applyHeader()
+{
     const auto& v = view;
-    const int e = v.shown;
     const auto& ex = v.engines[0];
     const auto& ey = v.engines[1];
 
@@ -1163,6 +1178,13 @@ void QZ_parameters::applyView()
 
     // 8
     tipsButton->setVisible (v.tipsVisible);
+}
+
+void QZ_parameters::applyThemes()
+{
+    const auto& v = view;
+    const auto& ex = v.engines[0];
+    const auto& ey = v.engines[1];
 
     // 9: themes by the shown algorithm's family
     auto* theme = v.shownIsReverb ? &reverbTheme : &delayTheme;
@@ -1187,6 +1209,11 @@ void QZ_parameters::applyView()
     dynamicsXButton->setColour (TextButton::buttonOnColourId, ex.family);
     engageYButton->setColour (TextButton::buttonOnColourId, ey.family);
     dynamicsYButton->setColour (TextButton::buttonOnColourId, ey.family);
+}
+
+void QZ_parameters::applyParameterSlots()
+{
+    const auto& v = view;
 
     // 11: the eight parameter slots
     for (int s = 0; s < 8; ++s)
@@ -1232,6 +1259,12 @@ void QZ_parameters::applyView()
     }
     setRangeIfChanged (*selectedParameterSlider, parameterSliders[(size_t) v.selectedSlot]->getMaximum());
     selectedParameterSlider->setValue (parameterSliders[(size_t) v.selectedSlot]->getValue(), dontSendNotification);
+}
+
+void QZ_parameters::applyTimeAndTempo()
+{
+    const auto& v = view;
+    const int e = v.shown;
 
     // 12: tempo and time
     const auto& t = v.time;
@@ -1261,12 +1294,27 @@ void QZ_parameters::applyView()
     selectIndex (*tempoModeChoice, t.modeIndex);
     for (auto* box : { subdivisionChoice.get(), tempoUnitChoice.get(), tempoChangeChoice.get(), tempoModeChoice.get() })
         box->setEnabled (t.hasDelayTime);
+}
+
+void QZ_parameters::applyEngagement()
+{
+    const auto& v = view;
+    const auto& ex = v.engines[0];
+    const auto& ey = v.engines[1];
 
     // 13, 14
     engageXButton->setToggleState (ex.engineOn, dontSendNotification);
     engageYButton->setToggleState (ey.engineOn, dontSendNotification);
     for (auto& badge : dspBadgeLabels)
         badge->setText (v.badge, dontSendNotification);
+}
+
+void QZ_parameters::applyMixAndDynamics()
+{
+    const auto& v = view;
+    const int e = v.shown;
+    const auto& ex = v.engines[0];
+    const auto& ey = v.engines[1];
 
     // 15: mix and dynamics of the shown engine
     wetSlider->setValue (v.wet, dontSendNotification);
@@ -1292,6 +1340,11 @@ void QZ_parameters::applyView()
     for (Component* c : std::initializer_list<Component*> { dynamicsModeChoice.get(), attackSlider.get(), releaseSlider.get(),
                                                            thresholdSlider.get(), intensitySlider.get() })
         c->setEnabled (dynamicsOn);
+}
+
+void QZ_parameters::applyCrossover()
+{
+    const auto& v = view;
 
     // 17: crossover
     selectIndex (*crossoverModeChoice, v.crossoverModeIndex);
@@ -1304,6 +1357,11 @@ void QZ_parameters::applyView()
     setTextIfChanged (*crossoverOnButton, v.crossoverOn ? "On" : "Off");
     crossoverModeChoice->setEnabled (v.crossoverOn);
     crossoverFrequencySlider->setEnabled (v.crossoverOn);
+}
+
+void QZ_parameters::applyOptions()
+{
+    const auto& v = view;
 
     // 18: options
     selectIndex (*routingChoice, v.routingIndex);
@@ -1315,10 +1373,6 @@ void QZ_parameters::applyView()
     volumeTrimLabel->setText (v.volumeTrimText, dontSendNotification);
     inputPadSlider->setValue (v.inputPad, dontSendNotification);
     inputPadLabel->setText (v.inputPadText, dontSendNotification);
-
-    // 19
-    repaint();
-    resized();
 }
 
 void QZ_parameters::placeParameterSlider (int slot)

@@ -253,6 +253,15 @@ private:
     void addControls();
 
     void applyView();
+    // the groups of controls applyView fills, in its order
+    void applyHeader();            // tabs, algorithm buttons and choosers, the diagram's indicators, tips
+    void applyThemes();            // looks by the shown algorithm's family, the engines' button colours
+    void applyParameterSlots();    // the eight slots and the selected parameter's slider
+    void applyTimeAndTempo();
+    void applyEngagement();        // engage buttons and engine badges
+    void applyMixAndDynamics();
+    void applyCrossover();
+    void applyOptions();           // routing, trails, spillover, volume trim, input pad
 
     EditorEdits::State editState();
     void sendEdit();
