@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/EditorLayout.h"
 #include "link/PedalInfo_t.h"
 
 // Where everything of the main window goes, for a content size and the width
@@ -29,11 +30,12 @@ public:
     static constexpr float listWidth = 240.0f;
     static constexpr int openLibraryWidth = 300;
 
-    // The smallest content size at which the layout still fits with the
-    // library open: the log pane and the button column side by side, and the
-    // bottom row below the editor area.
-    static constexpr int minimumWidth = 860;
-    static constexpr int minimumHeight = 650;
+    // The smallest content size at which the patch editor gets its own
+    // smallest size with the library open: the library, the list and the
+    // editor's margins beside it, and the editor's 0.8 of the height below
+    // the title strip (522 px at 707).
+    static constexpr int minimumWidth = openLibraryWidth + (int) listWidth + 20 + EditorLayout::minimumWidth;
+    static constexpr int minimumHeight = 707;
 
     // ---- the areas (floating point) --------------------------------------
     juce::Rectangle<float> titleStrip, pedalNameBox, firmwareBox;

@@ -208,14 +208,57 @@ juce::Rectangle<int> inset (juce::Rectangle<float> cell, float dx, float dy)
 
 juce::Rectangle<int> parameterSliderBounds (juce::Rectangle<float> cell, int slot, int value)
 {
+    // the step buttons of slots 4 and 8 take the right-most 76 pixels of the cell
+    const float stepsLeft = cell.getRight() - stepStripWidth;
+
     if (slot == 3 && value >= param4NarrowFrom)
-        return inset (cell, 76.0f, 0.0f);
+    {
+        // 76 in from each side where that leaves the ratio's text its room;
+        // in a narrower cell the slider grows to the left, up to 10 in, and
+        // always ends a few pixels before the step buttons
+        auto narrow = cell.reduced (76.0f, 0.0f);
+        if (narrow.getWidth() < narrowSliderWidth)
+        {
+            const float right = stepsLeft - 4.0f;
+            const float left = juce::jmax (cell.getX() + 10.0f, right - narrowSliderWidth);
+            narrow = { left, cell.getY(), juce::jmax (0.0f, right - left), cell.getHeight() };
+        }
+        return inset (narrow.withWidth (juce::jmax (0.0f, narrow.getWidth())), 0.0f, 0.0f);
+    }
 
     if (slot == 7 && value > param8WideUpTo)
-        return { juce::roundToInt (cell.getX()), juce::roundToInt (cell.getY()),
-                 juce::roundToInt (juce::jlimit (0.0f, 100.0f, cell.getWidth())), juce::roundToInt (juce::jmax (0.0f, cell.getHeight())) };
+    {
+        // at the cell's left edge, at most 100 wide, never onto the step buttons
+        const float width = juce::jlimit (0.0f, 100.0f, juce::jmin (cell.getWidth(), stepsLeft - 4.0f - cell.getX()));
+        return inset ({ cell.getX(), cell.getY(), width, juce::jmax (0.0f, cell.getHeight()) }, 0.0f, 0.0f);
+    }
+
+    // slots 4 and 8 end a few pixels before their step buttons
+    if (slot == 3 || slot == 7)
+        return inset ({ cell.getX(), cell.getY(), juce::jmax (0.0f, stepsLeft - 4.0f - cell.getX() + 10.0f), cell.getHeight() }, 10.0f, 0.0f);
 
     return inset (cell, 10.0f, 0.0f);
+}
+
+juce::Rectangle<int> parameterChoiceBounds (juce::Rectangle<float> cell, int slot)
+{
+    if (slot == 3 || slot == 7)
+        return inset (cell.withWidth (juce::jmax (0.0f, cell.getWidth() - stepStripWidth - 2.0f)), 0.0f, 0.0f);
+    return inset (cell, 0.0f, 0.0f);
+}
+
+int indicatorRoom (int width)
+{
+    // the third is shrunk by 5 at its ends and the indicator has a margin of 5;
+    // the menu button (30 wide, margin 5) takes the header's last 40 pixels
+    const float third = 0.325f * (float) juce::jmax (0, width);
+    return juce::jmax (0, (int) std::floor (third - 10.0f - 40.0f - 2.0f));
+}
+
+juce::Rectangle<float> rampMarker (juce::Rectangle<float> buttonCell)
+{
+    const float side = juce::jmax (juce::jmin (buttonCell.getWidth() - 20.0f, buttonCell.getHeight()) - 10.0f, 0.0f);
+    return { buttonCell.getX() + 15.0f, buttonCell.getY() + 5.0f, side, side };
 }
 
 BesideEngage besideEngage (juce::Rectangle<int> engage)

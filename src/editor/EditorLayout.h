@@ -11,6 +11,13 @@
 namespace EditorLayout
 {
     constexpr int numEntries = 103;
+
+    // The smallest size at which every text of the editor still fits its
+    // control and no control lies over another, for every pair of algorithms
+    // and every list value (one pixel less in either fails).
+    constexpr int minimumWidth = 670;
+    constexpr int minimumHeight = 522;
+
     using Rects = std::array<juce::Rectangle<float>, numEntries>;
 
     // Entries by what they hold (those the editor's code names).
@@ -74,8 +81,21 @@ namespace EditorLayout
     // all place the sliders through this one rule.
     juce::Rectangle<int> parameterSliderBounds (juce::Rectangle<float> cell, int slot, int value);
 
+    // The list of a slot in its cell; those of slots 4 and 8 leave the step buttons their strip.
+    juce::Rectangle<int> parameterChoiceBounds (juce::Rectangle<float> cell, int slot);
+
     constexpr int param4NarrowFrom = 141;
     constexpr int param8WideUpTo = 200;
+    constexpr float stepStripWidth = 76.0f;    // the two step buttons' part of slots 4 and 8
+    constexpr float narrowSliderWidth = 60.0f; // the least a narrow slot-4 slider needs for its ratio text
+
+    // The widest an engine indicator of the header may be at an editor width:
+    // its third of the header less the menu (or tips) button at the end.
+    int indicatorRoom (int width);
+
+    // The auto-ramp marker that paintOverChildren draws over a parameter
+    // button's cell: a square 15 pixels in from the cell's left edge.
+    juce::Rectangle<float> rampMarker (juce::Rectangle<float> buttonCell);
 
     // The dynamics and crossover buttons of an engine beside its engage button
     // (placed at engage): dynamics 15 pixels to its left and 10 wider, the

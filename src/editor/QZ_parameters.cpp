@@ -5,8 +5,10 @@
 #include "editor/TempoTables.h"
 #include "look/EmbeddedFonts.h"
 #include "look/FontHelper.h"
+#include "look/ButtonTextRules.h"
 #include "look/FontRegistry.h"
 #include "look/QuietTextEditor.h"
+#include "look/TextFit.h"
 
 using namespace juce;
 using Scheme = LookAndFeel_V4::ColourScheme;
@@ -1437,12 +1439,15 @@ void QZ_parameters::resized()
     computeLayout();
     const auto& r = layoutRects;
 
-    // fit the indicator buttons to their text at their height
+    // fit the indicator buttons to their text at their height, but leave the
+    // menu and tips buttons at the header's ends their room: a longer name is
+    // set smaller (see the theme's icon-line font)
+    const int indicatorRoom = EL::indicatorRoom (getWidth());
     for (auto* b : { dspXIndicatorButton.get(), dspYIndicatorButton.get() })
     {
         const int h = b->getHeight() > 0 ? b->getHeight() : 28;
         const auto font = b->getLookAndFeel().getTextButtonFont (*b, h);
-        b->setSize ((int) std::ceil (textWidth (font, b->getButtonText())) + h, b->getHeight());
+        b->setSize (jmin (indicatorRoom, (int) std::ceil (textWidth (font, b->getButtonText())) + h), b->getHeight());
     }
 
     // the top bar and the heading rows
@@ -1452,7 +1457,8 @@ void QZ_parameters::resized()
     layOutRow (r[EL::topBar], J::flexEnd, { { moreButton.get(), 30.0f, 28.0f, 5.0f } });
     layOutRow (r[EL::topBar], J::flexStart, { { tipsButton.get(), 30.0f, 28.0f, 5.0f } });
 
-    auto captionItem = [this] (Label& l) { return FlexEntry { &l, (float) getTextButtonWidth (l), 28.0f, 0.0f }; };
+    // a caption is at most as high as its heading row, so it stays off the row below
+    auto captionItem = [this] (Label& l) { return FlexEntry { &l, (float) getTextButtonWidth (l), jmin (28.0f, 20.0f), 0.0f }; };
     layOutRow (r[EL::crossoverHeading], J::center, { captionItem (*crossoverCaption), { crossoverOnButton.get(), 40.0f, 20.0f, 0.0f } });
     layOutRow (r[EL::parameterHeading], J::center, { captionItem (*parameterCaption) });
     if (view.time.hasDelayTime)
@@ -1480,9 +1486,14 @@ void QZ_parameters::placeControls()
     place (*selectedParameterSlider, EL::selectedParameterRow, 10.0f, 0.0f);
     for (int s = 0; s < 8; ++s)
     {
-        place (*parameterButtons[(size_t) s], EL::parameterButtonEntry (s), 10.0f, 0.0f);
+        auto& button = *parameterButtons[(size_t) s];
+        place (button, EL::parameterButtonEntry (s), 10.0f, 0.0f);
+        // the ramp marker is drawn over the button's left end: its text keeps clear of it
+        const auto marker = EL::rampMarker (r[(size_t) EL::parameterButtonEntry (s)]);
+        const int reserved = marker.isEmpty() ? 0 : (int) std::ceil (marker.getRight()) - button.getX() + 2;
+        button.getProperties().set (textReservedLeftProperty, jmax (0, reserved));
         placeParameterSlider (s);
-        place (*parameterChoices[(size_t) s], EL::parameterControlEntry (s), 0.0f, 0.0f);
+        parameterChoices[(size_t) s]->setBounds (EL::parameterChoiceBounds (r[(size_t) EL::parameterControlEntry (s)], s));
     }
 
     place (*timeUpButton, EL::timeUpCell, 0.0f, 10.0f);
@@ -1515,8 +1526,12 @@ void QZ_parameters::placeControls()
     place (*trailsXChoice, EL::trailsXCell, 10.0f, 5.0f);
     place (*trailsYChoice, EL::trailsYCell, 10.0f, 5.0f);
     place (*inputPadSlider, EL::inputPadCell, 10.0f, 5.0f);
-    volumeTrimLabel->setBounds (EL::inset (r[EL::volumeTrimLabelCell].toNearestInt().toFloat(), 10.0f, 5.0f));
-    inputPadLabel->setBounds (EL::inset (r[EL::inputPadLabelCell].toNearestInt().toFloat(), 10.0f, 5.0f));
+    // the level labels keep their 10-pixel margins where the cell has room for "-9 dB"
+    for (auto [label, entry] : { std::pair { volumeTrimLabel.get(), EL::volumeTrimLabelCell }, std::pair { inputPadLabel.get(), EL::inputPadLabelCell } })
+    {
+        const auto cell = r[(size_t) entry].toNearestInt().toFloat();
+        label->setBounds (EL::inset (cell, jlimit (2.0f, 10.0f, (cell.getWidth() - 46.0f) / 2.0f), 5.0f));
+    }
 
     // the trim slider turned half a circle about its cell's centre: more level to the right
     place (*volumeTrimSlider, EL::volumeTrimCell, 10.0f, 5.0f);
@@ -1556,44 +1571,58 @@ void QZ_parameters::paint (Graphics& g)
     paintAlgorithmTab (g);
 }
 
-void QZ_parameters::paintCaptions (Graphics& g)
+std::vector<QZ_parameters::Caption> QZ_parameters::captions()
 {
+    computeLayout();
     const auto& r = layoutRects;
-    const auto text = schemeColour (paletteTheme, Scheme::defaultText);
-    auto caption = [&g] (const char* s, Rectangle<float> cell, float inset, Justification j) {
-        g.drawText (s, Rectangle<float> (cell.getX() + inset, cell.getY(), jmax (0.0f, cell.getWidth() - 2.0f * inset), cell.getHeight()),
-                    j, true);
+    std::vector<Caption> list;
+    auto add = [&list] (const char* s, Rectangle<float> cell, float inset, const Font& font, Justification j, bool enabled) {
+        list.push_back ({ s, Rectangle<float> (cell.getX() + inset, cell.getY(), jmax (0.0f, cell.getWidth() - 2.0f * inset), cell.getHeight()),
+                          font, j, enabled });
     };
 
-    g.setFont (textFace (bold, 18.0f));
-    g.setColour (text);
-    caption ("Volume Trim", r[EL::volumeTrimCaption], 10.0f, Justification::centred);
+    const auto boldFont = textFace (bold, 18.0f);
+    add ("Volume Trim", r[EL::volumeTrimCaption], 10.0f, boldFont, Justification::centred, true);
     // the right column's remainder below the dynamics: empty at every size of the editor
-    caption ("Volume", r[EL::rightColumnRest], 10.0f, Justification::centred);
-    caption ("XY Routing", r[EL::routingCaption], 10.0f, Justification::centred);
-    caption ("Input Pad", r[EL::inputPadCaption], 10.0f, Justification::centred);
+    add ("Volume", r[EL::rightColumnRest], 10.0f, boldFont, Justification::centred, true);
+    add ("XY Routing", r[EL::routingCaption], 10.0f, boldFont, Justification::centred, true);
+    add ("Input Pad", r[EL::inputPadCaption], 10.0f, boldFont, Justification::centred, true);
 
-    g.setFont (textFace (medium, 18.0f));
-    g.setColour (view.engines[(size_t) view.shown].dynamicsOn ? text : disabledCaptionColour);
-    caption ("Attack", r[EL::attackCaption], 5.0f, Justification::topLeft);
-    caption ("Release", r[EL::releaseCaption], 5.0f, Justification::topLeft);
-    caption ("Threshold", r[EL::thresholdCaption], 5.0f, Justification::topLeft);
-    caption ("Intensity", r[EL::intensityCaption], 5.0f, Justification::topLeft);
+    const auto mediumFont = textFace (medium, 18.0f);
+    const bool dynamicsOn = view.engines[(size_t) view.shown].dynamicsOn;
+    add ("Attack", r[EL::attackCaption], 5.0f, mediumFont, Justification::topLeft, dynamicsOn);
+    add ("Release", r[EL::releaseCaption], 5.0f, mediumFont, Justification::topLeft, dynamicsOn);
+    add ("Threshold", r[EL::thresholdCaption], 5.0f, mediumFont, Justification::topLeft, dynamicsOn);
+    add ("Intensity", r[EL::intensityCaption], 5.0f, mediumFont, Justification::topLeft, dynamicsOn);
 
-    g.setColour (text);
-    caption ("Bypass Trails", r[EL::bypassTrailsCaption], 5.0f, Justification::topLeft);
-    caption ("Spillover", r[EL::spilloverCaption], 5.0f, Justification::topLeft);
-    caption ("DSP-X Trails", r[EL::trailsXCaption], 5.0f, Justification::topLeft);
-    caption ("DSP-Y Trails", r[EL::trailsYCaption], 5.0f, Justification::topLeft);
+    add ("Bypass Trails", r[EL::bypassTrailsCaption], 5.0f, mediumFont, Justification::topLeft, true);
+    add ("Spillover", r[EL::spilloverCaption], 5.0f, mediumFont, Justification::topLeft, true);
+    add ("DSP-X Trails", r[EL::trailsXCaption], 5.0f, mediumFont, Justification::topLeft, true);
+    add ("DSP-Y Trails", r[EL::trailsYCaption], 5.0f, mediumFont, Justification::topLeft, true);
 
-    g.setColour (view.crossoverOn ? text : disabledCaptionColour);
-    caption ("Cutoff Frequency", r[EL::cutoffCaption], 5.0f, Justification::topLeft);
+    add ("Cutoff Frequency", r[EL::cutoffCaption], 5.0f, mediumFont, Justification::topLeft, view.crossoverOn);
 
-    g.setColour (view.time.hasDelayTime ? text : disabledCaptionColour);
-    caption ("Unit", r[EL::unitCaption], 10.0f, Justification::topLeft);
-    caption ("Change", r[EL::changeCaption], 10.0f, Justification::topLeft);
-    caption ("Mode", r[EL::modeCaption], 10.0f, Justification::topLeft);
-    caption ("Subdivision", r[EL::subdivisionCaption], 10.0f, Justification::topLeft);
+    const bool tempo = view.time.hasDelayTime;
+    add ("Unit", r[EL::unitCaption], 10.0f, mediumFont, Justification::topLeft, tempo);
+    add ("Change", r[EL::changeCaption], 10.0f, mediumFont, Justification::topLeft, tempo);
+    add ("Mode", r[EL::modeCaption], 10.0f, mediumFont, Justification::topLeft, tempo);
+    add ("Subdivision", r[EL::subdivisionCaption], 10.0f, mediumFont, Justification::topLeft, tempo);
+
+    // a caption wider than its cell is set smaller rather than cut
+    for (auto& c : list)
+        c.font = TextFit::toWidth (c.font, c.text, c.area.getWidth());
+    return list;
+}
+
+void QZ_parameters::paintCaptions (Graphics& g)
+{
+    const auto text = schemeColour (paletteTheme, Scheme::defaultText);
+    for (const auto& c : captions())
+    {
+        g.setFont (c.font);
+        g.setColour (c.enabled ? text : disabledCaptionColour);
+        g.drawText (c.text, c.area, c.justification, true);
+    }
 }
 
 void QZ_parameters::paintAlgorithmTab (Graphics& g)

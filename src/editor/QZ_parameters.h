@@ -106,6 +106,20 @@ public:
     void computeLayout();
     // The width a caption label needs: its text in its font, rounded up, plus 18.
     int getTextButtonWidth (juce::Label& label);
+    // Places the slider of a parameter slot for the value it holds.
+    void placeParameterSlider (int slot);
+
+    // The captions that paint draws (not children): text, the area it is
+    // drawn into, its font, placement and whether it is shown as enabled.
+    struct Caption
+    {
+        juce::String text;
+        juce::Rectangle<float> area;
+        juce::Font font;
+        juce::Justification justification;
+        bool enabled;
+    };
+    std::vector<Caption> captions();
 
     // ---- control groups -------------------------------------------------------
     // Buttons 0..26 (4 and 6 have no list), sliders 27..44, combo boxes 45..62.
@@ -269,7 +283,6 @@ private:
     void selectSlotButtons();
     bool handleStepButton (juce::Button* b);
     void parameterSliderMoved (int slot, int value);
-    void placeParameterSlider (int slot);
     void layOutHeadings();
     void placeControls();
 

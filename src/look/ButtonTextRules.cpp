@@ -26,7 +26,7 @@ ButtonTextDrawing buttonTextDrawingFor (const juce::String& id)
 }
 
 ButtonTextArea buttonTextAreaFor (int width, int height, float fontHeight,
-                                  bool connectedOnLeft, bool connectedOnRight)
+                                  bool connectedOnLeft, bool connectedOnRight, int reservedLeft)
 {
     ButtonTextArea area;
     area.yIndent = juce::jmin (4, juce::roundToInt ((float) height * 0.3f));
@@ -36,6 +36,7 @@ ButtonTextArea buttonTextAreaFor (int width, int height, float fontHeight,
 
     area.leftIndent  = juce::jmin (roundedFontHeight, 2 + cornerSize / (connectedOnLeft ? 4 : 2));
     area.rightIndent = juce::jmin (roundedFontHeight, 2 + cornerSize / (connectedOnRight ? 4 : 2));
+    area.leftIndent = juce::jmax (area.leftIndent, reservedLeft);
     area.textWidth = width - area.leftIndent - area.rightIndent;
     return area;
 }

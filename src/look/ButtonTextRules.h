@@ -25,5 +25,10 @@ struct ButtonTextArea
     int textWidth = 0;  // no text is drawn unless this is above 0
 };
 
+// reservedLeft keeps that many pixels at the left edge free of text (where its
+// owner draws over the button).
 ButtonTextArea buttonTextAreaFor (int width, int height, float fontHeight,
-                                  bool connectedOnLeft, bool connectedOnRight);
+                                  bool connectedOnLeft, bool connectedOnRight, int reservedLeft = 0);
+
+// The component property through which a button's owner reserves its left edge.
+inline const juce::Identifier textReservedLeftProperty { "textReservedLeft" };

@@ -6,6 +6,7 @@
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
 #include "look/SliderValueBox.h"
+#include "look/TextFit.h"
 #include "look/ThemeColourSchemes.h"
 
 using namespace juce;
@@ -113,7 +114,7 @@ void QZ_theme::drawButtonBackground (Graphics& g, Button& button, const Colour& 
     }
 }
 
-Font QZ_theme::getTextButtonFont (TextButton&, int buttonHeight)
+Font QZ_theme::getTextButtonFont (TextButton& button, int buttonHeight)
 {
     const auto fittedHeight = (float) jmin (18, buttonHeight);
 
@@ -123,7 +124,38 @@ Font QZ_theme::getTextButtonFont (TextButton&, int buttonHeight)
     if (buttonFontStyle == 1)
         return makeFont (fontaudioIcons->getIconFont(), fittedHeight);
 
-    return textFace (regular, fittedHeight);
+    // a text wider than its button is set smaller, or on two lines
+    if (button.getWidth() <= 0 || buttonTextDrawingFor (button.getComponentID()).kind != ButtonTextDrawing::Kind::plainText)
+        return textFace (regular, fittedHeight);
+    return buttonTextLines (button, buttonHeight).font;
+}
+
+Rectangle<float> QZ_theme::buttonTextArea (TextButton& button, int buttonHeight)
+{
+    const auto area = buttonTextAreaFor (button.getWidth(), buttonHeight, (float) jmin (18, buttonHeight), button.isConnectedOnLeft(),
+                                         button.isConnectedOnRight(), reservedLeftOf (button));
+    return { (float) area.leftIndent, 0.0f, (float) jmax (0, area.textWidth), (float) jmax (0, buttonHeight) };
+}
+
+TextFit::Lines QZ_theme::buttonTextLines (TextButton& button, int buttonHeight)
+{
+    const auto area = buttonTextArea (button, buttonHeight);
+    return TextFit::fit (textFace (regular, (float) jmin (18, buttonHeight)), button.getButtonText(), area.getWidth(), area.getHeight());
+}
+
+int QZ_theme::reservedLeftOf (const Button& button)
+{
+    return (int) button.getProperties().getWithDefault (textReservedLeftProperty, 0);
+}
+
+Font QZ_theme::iconLineTextFont (TextButton& button)
+{
+    const auto drawing = buttonTextDrawingFor (button.getComponentID());
+    const auto iconFont = fontAwesomeIcons->getIconFont();
+    const float lead = textWidth (makeFont (iconFont, drawing.glyphHeight), String::charToString (drawing.glyph))
+                     + textWidth (makeFont (iconFont, 12.0f), "  ");
+    // the glyph, the two spaces and the text, with a few pixels to the edges
+    return TextFit::toWidth (textFace (regular, 18.0f), button.getButtonText(), (float) button.getWidth() - lead - 8.0f);
 }
 
 void QZ_theme::drawButtonText (Graphics& g, TextButton& button, bool, bool)
@@ -148,7 +180,7 @@ void QZ_theme::drawButtonText (Graphics& g, TextButton& button, bool, bool)
             AttributedString line;
             line.append (String::charToString (drawing.glyph), makeFont (iconFont, drawing.glyphHeight), colour);
             line.append ("  ", makeFont (iconFont, 12.0f), colour);
-            line.append (text, textFace (regular, 18.0f), colour);
+            line.append (text, iconLineTextFont (button), colour);
             line.setJustification (Justification::centred);
 
             makeTextLayout (line, (float) width).draw (g, Rectangle<int> (width, height).toFloat());
@@ -169,11 +201,14 @@ void QZ_theme::drawButtonText (Graphics& g, TextButton& button, bool, bool)
 
         case ButtonTextDrawing::Kind::plainText:
         {
-            const auto area = buttonTextAreaFor (width, height, font.getHeight(),
-                                                 button.isConnectedOnLeft(), button.isConnectedOnRight());
-            if (area.textWidth > 0)
-                g.drawFittedText (text, area.leftIndent, area.yIndent, area.textWidth, height - area.yIndent * 2,
-                                  Justification::centred, 2, 0.0f);
+            const auto area = buttonTextArea (button, height);
+            if (area.getWidth() <= 0.0f)
+                break;
+            const auto set = buttonTextLines (button, height);
+            if (set.fits)
+                TextFit::draw (g, set, area, Justification::centred);
+            else   // no room even at the floor: the framework's fitted text, as before
+                g.drawFittedText (text, area.toNearestInt(), Justification::centred, 2, 0.0f);
             break;
         }
     }
@@ -316,8 +351,26 @@ Font QZ_theme::getComboBoxFont (ComboBox&) { return textFace (regular, 18.0f); }
 
 void QZ_theme::positionComboBoxText (ComboBox& box, Label& label)
 {
-    label.setBounds (1, 1, box.getWidth(), box.getHeight() - 2);
+    // the text stays clear of the arrow, which ends 12 pixels in from the right
+    label.setBounds (1, 1, jmax (0, box.getWidth() - comboBoxArrowSpace), box.getHeight() - 2);
+    label.setBorderSize ({ 1, 3, 1, 2 });
     label.setFont (getComboBoxFont (box));
+}
+
+Font QZ_theme::getLabelFont (Label& label)
+{
+    const auto& text = label.getText();
+    if (label.getWidth() <= 0 || text.containsChar ('\n') || label.isBeingEdited())
+        return label.getFont();
+    const auto set = labelTextLines (label);
+    return set.fits ? set.font : label.getFont();
+}
+
+TextFit::Lines QZ_theme::labelTextLines (Label& label)
+{
+    // a text wider than its label is set smaller, or on two lines
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    return TextFit::fit (label.getFont(), label.getText(), (float) area.getWidth(), (float) area.getHeight());
 }
 
 PopupMenu::Options QZ_theme::getOptionsForComboBoxPopupMenu (ComboBox& box, Label& label)
@@ -335,16 +388,23 @@ void QZ_theme::drawLabel (Graphics& g, Label& label)
     if (! label.isBeingEdited())
     {
         const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
-        const auto font = getLabelFont (label);
-
         g.setColour (label.findColour (Label::textColourId).withMultipliedAlpha (alpha));
-        g.setFont (font);
-
         const auto textArea = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
 
-        g.drawFittedText (label.getText(), textArea, label.getJustificationType(),
-                          jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())),
-                          label.getMinimumHorizontalScale());
+        const auto set = labelTextLines (label);
+        if (! set.fits || label.getText().containsChar ('\n') || (float) textArea.getHeight() >= 3.0f * label.getFont().getHeight())
+        {
+            // a paragraph: the framework's fitted text in the label's own font
+            const auto font = label.getFont();
+            g.setFont (font);
+            g.drawFittedText (label.getText(), textArea, label.getJustificationType(),
+                              jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())),
+                              label.getMinimumHorizontalScale());
+        }
+        else
+        {
+            TextFit::draw (g, set, textArea.toFloat(), label.getJustificationType());
+        }
 
         g.setColour (label.findColour (Label::outlineColourId).withMultipliedAlpha (alpha));
     }

@@ -4,6 +4,7 @@
 
 #include "look/FontAwesome.h"
 #include "look/FontaudioIconHelper.h"
+#include "look/TextFit.h"
 
 // The program's look and feel: the framework's fourth-generation look with one
 // of twelve colour schemes, the embedded text face as the default sans-serif
@@ -32,6 +33,14 @@ public:
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&,
                          bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    // the pixels a button's owner keeps free of text at its left edge
+    static int reservedLeftOf (const juce::Button&);
+    // the font of the text after an icon glyph (the indicator and icon buttons)
+    juce::Font iconLineTextFont (juce::TextButton&);
+
+    // Where a plain button text goes, and its font and lines there.
+    juce::Rectangle<float> buttonTextArea (juce::TextButton&, int buttonHeight);
+    TextFit::Lines buttonTextLines (juce::TextButton&, int buttonHeight);
 
     // alert windows
     int getAlertWindowButtonHeight() override;
@@ -57,6 +66,9 @@ public:
                        int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    static constexpr int comboBoxArrowSpace = 20;   // the strip at the right that the text leaves to the arrow
+    juce::Font getLabelFont (juce::Label&) override;
+    TextFit::Lines labelTextLines (juce::Label&);   // a one-line text's font and lines in its label
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
     void drawLabel (juce::Graphics&, juce::Label&) override;
 

@@ -124,6 +124,9 @@ TEST (MainLayout, MinimumSizeIsTheSmallestAtWhichTheRowsFit)
             for (size_t j = i + 1; j < std::size (placed); ++j)
                 if (placed[i].intersects (placed[j]))
                     return false;
+        // the patch editor at its own smallest size or larger
+        if (l.editorPanel.getWidth() < EditorLayout::minimumWidth || l.editorPanel.getHeight() < EditorLayout::minimumHeight)
+            return false;
         // the header row: the two boxes left of the tabs
         return l.firmwareBox.getRight() <= (float) l.dashboardTab.getX();
     };

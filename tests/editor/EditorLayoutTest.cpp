@@ -164,10 +164,10 @@ TEST (EditorLayout, ParameterSliderPlacementRule)
     const Rectangle<float> cell (164.9f, 200.0f, 203.7f, 28.0f);
     struct Case { int slot, value; Rectangle<int> expected; };
     const Case cases[] = {
-        { 3, 140, { 175, 200, 184, 28 } },   // wide: 10 in from each side
-        { 3, 141, { 241, 200, 52, 28 } },    // 141, the first synced ratio, is narrow
-        { 3, 255, { 241, 200, 52, 28 } },
-        { 7, 200, { 175, 200, 184, 28 } },
+        { 3, 140, { 175, 200, 114, 28 } },   // wide: 10 in, ending 4 before the step buttons
+        { 3, 141, { 229, 200, 60, 28 } },    // 141, the first synced ratio, is narrow: room for its text
+        { 3, 255, { 229, 200, 60, 28 } },
+        { 7, 200, { 175, 200, 114, 28 } },
         { 7, 201, { 165, 200, 100, 28 } },   // left edge, at most 100 wide
         { 0, 255, { 175, 200, 184, 28 } },   // other slots ignore the value
         { 6, 201, { 175, 200, 184, 28 } },
@@ -178,7 +178,7 @@ TEST (EditorLayout, ParameterSliderPlacementRule)
     // a cell narrower than the insets gives no negative width
     const Rectangle<float> narrow (10.0f, 0.0f, 60.0f, 28.0f);
     EXPECT_EQ (EL::parameterSliderBounds (narrow, 3, 141).getWidth(), 0);
-    EXPECT_EQ (EL::parameterSliderBounds (narrow, 7, 201).getWidth(), 60);
+    EXPECT_EQ (EL::parameterSliderBounds (narrow, 7, 201).getWidth(), 0);   // all of it is the steps' strip
     EXPECT_EQ (EL::parameterSliderBounds ({ 0, 0, 15, 28 }, 0, 0).getWidth(), 0);
 }
 

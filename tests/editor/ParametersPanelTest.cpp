@@ -287,7 +287,8 @@ std::vector<RefreshCase> refreshCases()
           [] (Parameters_t& p, QZ_parameters&, juce::ValueTree&) { p = rec::reverb (34, 20); p.Param4_X = 141; },
           0,
           [] (QZ_parameters& e, int, int) {
-              EXPECT_EQ (e.parameterSliders[3]->getBounds(), cellInset (e, 26, 76.0f, 0.0f));
+              EXPECT_EQ (e.parameterSliders[3]->getBounds(), EditorLayout::parameterSliderBounds (e.layoutRects[26], 3, 141));
+              EXPECT_LT (e.parameterSliders[3]->getWidth(), cellInset (e, 26, 10.0f, 0.0f).getWidth() - 76);
               EXPECT_EQ (e.parameterSliders[3]->getTextFromValue (141.0), ValueScaling::textFromTremSpeed (141.0));
               EXPECT_EQ (e.parameterSliders[3]->getMaximum(), 168.0);
               EXPECT_TRUE (e.parameterChoices[1]->isVisible());   // Springs
@@ -297,7 +298,7 @@ std::vector<RefreshCase> refreshCases()
         { "Spring Reverb Param4 at 140 is wide",
           [] (Parameters_t& p, QZ_parameters&, juce::ValueTree&) { p = rec::reverb (34, 20); p.Param4_X = 140; },
           0,
-          [] (QZ_parameters& e, int, int) { EXPECT_EQ (e.parameterSliders[3]->getBounds(), cellInset (e, 26, 10.0f, 0.0f)); } },
+          [] (QZ_parameters& e, int, int) { EXPECT_EQ (e.parameterSliders[3]->getBounds(), EditorLayout::parameterSliderBounds (e.layoutRects[26], 3, 140)); } },
 
         { "Param8 above 200 sits at the cell's left edge; other slots lose their special text",
           [] (Parameters_t& p, QZ_parameters&, juce::ValueTree&) { p = rec::delay (1, 400); p.Param8_X = 201; },

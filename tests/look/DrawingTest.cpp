@@ -252,7 +252,7 @@ TEST (ComboBoxDrawing, ArrowAlphaAndFullWidthText)
     ASSERT_GT (box.getNumChildComponents(), 0);
     auto* label = dynamic_cast<Label*> (box.getChildComponent (0));
     ASSERT_NE (label, nullptr);
-    EXPECT_EQ (label->getBounds(), Rectangle<int> (1, 1, 120, 28));
+    EXPECT_EQ (label->getBounds(), Rectangle<int> (1, 1, 120 - QZ_theme::comboBoxArrowSpace, 28)) << "the text stays clear of the arrow";
     EXPECT_FLOAT_EQ (label->getFont().getHeight(), 18.0f);
     box.setLookAndFeel (nullptr);
 }
