@@ -6,6 +6,8 @@
 #include "app/DownloadJobs.h"
 #include "app/DownloadWindow.h"
 #include "app/FirmwareWorkflow.h"
+#include "app/MainLayout.h"
+#include "editor/EditorLayout.h"
 #include "platform/ProgramFolders.h"
 #include "common/LoopbackHttpServer.h"
 #include "editor/QZ_parameters.h"
@@ -367,6 +369,31 @@ void EndToEndScript::addSteps()
                            return expect (std::memcmp (sim.editBuffer.data(), &m()->params, 96) == 0,
                                           "the editor's record differs from the pedal's edit buffer");
                        } });
+
+    // ---- the window at its smallest ----------------------------------------------
+    // Asked to be 1 x 1, the window stops at its minimum, where the editor keeps
+    // its own smallest size beside the open library; then back to the start size.
+    auto window = [] { return dynamic_cast<Application*> (juce::JUCEApplication::getInstance())->mainWindow.get(); };
+    auto atMinimum = [m] { return m()->getWidth() == MainLayout::minimumWidth && m()->getHeight() == MainLayout::minimumHeight; };
+    auto editorAtLeastItsMinimum = [m] {
+        const auto editor = m()->parametersPanel->getBounds();
+        return expect (editor.getWidth() >= EditorLayout::minimumWidth && editor.getHeight() >= EditorLayout::minimumHeight,
+                       "editor " + editor.toString().toStdString());
+    };
+    auto startBounds = std::make_shared<juce::Rectangle<int>>();
+    for (bool library : { true, false })
+        steps.push_back ({ std::string ("the window at its smallest with the library ") + (library ? "open" : "closed"),
+                           [m, window, library, startBounds] {
+                               if (startBounds->isEmpty())
+                                   *startBounds = window()->getBounds();
+                               if ((m()->externalPanelWidth != 0) != library)
+                                   m()->toggleExternalPanel();
+                               window()->setBoundsConstrained (window()->getBounds().withSize (1, 1));
+                           },
+                           {}, atMinimum, editorAtLeastItsMinimum,
+                           std::string ("window-minimum-library-") + (library ? "open" : "closed") });
+    steps.push_back ({ "the window back at its start size", [window, startBounds] { window()->setBounds (*startBounds); }, {},
+                       [window, startBounds] { return window()->getBounds() == *startBounds; }, nullptr });
 
     // ---- the command menu --------------------------------------------------------
     // The menu's window is modal while it is open. A menu that closed again at
