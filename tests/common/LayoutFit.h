@@ -153,6 +153,16 @@ struct Checker
         return nullptr;
     }
 
+    // whether these texts were already checked in this label at this size
+    // (most controls stay as they are from one algorithm pair to the next)
+    bool checkedBefore (juce::Label& l, const juce::StringArray& texts)
+    {
+        const auto key = juce::String::toHexString ((juce::pointer_sized_int) &l) + l.getBounds().toString()
+                       + juce::String (l.getFont().getHeight()) + texts.joinIntoString ("|");
+        return ! checked.insert (key).second;
+    }
+    std::set<juce::String> checked;
+
     // every item of a choice box, as its text label shows it
     void comboBox (juce::ComboBox& box)
     {
@@ -161,8 +171,13 @@ struct Checker
             return;
         if (l->getRight() > box.getWidth() - 12)
             fail (describe (box) + ": its text runs under the arrow");
+        juce::StringArray items;
         for (int i = 0; i < box.getNumItems(); ++i)
-            label (*l, box.getItemText (i), describe (box));
+            items.add (box.getItemText (i));
+        if (checkedBefore (*l, items))
+            return;
+        for (const auto& item : items)
+            label (*l, item, describe (box));
     }
 
     // the slider's text box for each of the values
@@ -171,8 +186,13 @@ struct Checker
         auto* l = innerLabel (s);
         if (l == nullptr || ! l->isVisible())
             return;
+        juce::StringArray texts;
         for (int v : values)
-            label (*l, s.getTextFromValue (v), describe (s));
+            texts.add (s.getTextFromValue (v));
+        if (checkedBefore (*l, texts))
+            return;
+        for (const auto& text : texts)
+            label (*l, text, describe (s));
     }
 
     static std::vector<int> wholeRange (juce::Slider& s)
