@@ -98,11 +98,9 @@ TEST_F (WindowFrame, HeaderShowsThePedalAndItsFirmware)
     // the simulated pedal runs firmware 1.6.2
     EXPECT_EQ (firmware, "Firmware v1.6.2");
     writeSnapshot (*main, "window-pedal.png");
-    main->externalPanelWidth = 300;
-    main->resized();
+    main->toggleExternalPanel();   // as its button opens it
+    ASSERT_EQ (main->externalPanelWidth, 300);
     writeSnapshot (*main, "window-pedal-library-open.png");
-    main->setSize (MainLayout::minimumWidth, MainLayout::minimumHeight);
-    writeSnapshot (*main, "window-minimum-library-open.png");
 }
 
 TEST_F (WindowFrame, ChildrenTakeTheirRectanglesAndFollowTheLibrary)
