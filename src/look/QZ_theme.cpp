@@ -205,9 +205,9 @@ void QZ_theme::drawButtonText (Graphics& g, TextButton& button, bool, bool)
             if (area.getWidth() <= 0.0f)
                 break;
             const auto set = buttonTextLines (button, height);
-            if (set.fits)
+            if (buttonFontStyle == 0 && set.fits)
                 TextFit::draw (g, set, area, Justification::centred);
-            else   // no room even at the floor: the framework's fitted text, as before
+            else   // an icon glyph, or a text with no room even at the floor: the framework's fitted text in the button's font
                 g.drawFittedText (text, area.toNearestInt(), Justification::centred, 2, 0.0f);
             break;
         }

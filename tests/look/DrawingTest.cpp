@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "look/FontAwesome.h"
+#include "look/FontaudioIconHelper.h"
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
 #include "look/ModifiedBubbleTheme.h"
@@ -167,6 +168,23 @@ TEST (ButtonDrawing, IconLineDrawsTheGlyphEvenWithoutText)
     ThemedButton plain (7, {}, "plain", 40, 30);
     plain.button.setColour (TextButton::buttonColourId, Colours::transparentBlack);
     EXPECT_EQ (maxAlpha (render (plain.button)), 0);
+}
+
+// A button whose theme sets an icon font draws the glyph of its text: two
+// different icons look different (the text face has neither and would draw
+// the same empty box for both).
+TEST (ButtonDrawing, IconFontsDrawTheirGlyphs)
+{
+    const struct { int style; juce::String first, second; } cases[] = {
+        { 1, fontaudio::FilterHighpass, fontaudio::FilterLowpass },
+        { 2, juce::String::charToString ((juce::juce_wchar) 0xf011), juce::String::charToString ((juce::juce_wchar) 0xf1f8) },
+    };
+    for (const auto& c : cases)
+    {
+        ThemedButton first (7, c.first, {}, 40, 30), second (7, c.second, {}, 40, 30);
+        first.theme.buttonFontStyle = second.theme.buttonFontStyle = c.style;
+        EXPECT_FALSE (sameImage (render (first.button), render (second.button))) << "icon font style " << c.style;
+    }
 }
 
 TEST (ButtonDrawing, NoTextInAButtonNarrowerThanItsIndents)
