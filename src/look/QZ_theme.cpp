@@ -125,9 +125,16 @@ Font QZ_theme::getTextButtonFont (TextButton& button, int buttonHeight)
         return makeFont (fontaudioIcons->getIconFont(), fittedHeight);
 
     // a text wider than its button is set smaller, or on two lines
-    if (button.getWidth() <= 0 || buttonTextDrawingFor (button.getComponentID()).kind != ButtonTextDrawing::Kind::plainText)
+    if (! textFitsItsButton (button))
         return textFace (regular, fittedHeight);
     return buttonTextLines (button, buttonHeight).font;
+}
+
+bool QZ_theme::textFitsItsButton (TextButton& button) const
+{
+    // only a plain text in the text face, without line breaks of its own
+    return buttonFontStyle == 0 && button.getWidth() > 0 && ! button.getButtonText().containsChar ('\n')
+        && buttonTextDrawingFor (button.getComponentID()).kind == ButtonTextDrawing::Kind::plainText;
 }
 
 Rectangle<float> QZ_theme::buttonTextArea (TextButton& button, int buttonHeight)
@@ -205,9 +212,9 @@ void QZ_theme::drawButtonText (Graphics& g, TextButton& button, bool, bool)
             if (area.getWidth() <= 0.0f)
                 break;
             const auto set = buttonTextLines (button, height);
-            if (buttonFontStyle == 0 && set.fits)
+            if (textFitsItsButton (button) && set.fits)
                 TextFit::draw (g, set, area, Justification::centred);
-            else   // an icon glyph, or a text with no room even at the floor: the framework's fitted text in the button's font
+            else   // an icon glyph, a text with line breaks, or one with no room even at the floor: the framework's fitted text
                 g.drawFittedText (text, area.toNearestInt(), Justification::centred, 2, 0.0f);
             break;
         }

@@ -38,7 +38,10 @@ public:
     // the font of the text after an icon glyph (the indicator and icon buttons)
     juce::Font iconLineTextFont (juce::TextButton&);
 
-    // Where a plain button text goes, and its font and lines there.
+    // Whether a button's text is set by the text fit (a plain text in the
+    // text face, with no line breaks of its own); where it goes, and its
+    // font and lines there.
+    bool textFitsItsButton (juce::TextButton&) const;
     juce::Rectangle<float> buttonTextArea (juce::TextButton&, int buttonHeight);
     TextFit::Lines buttonTextLines (juce::TextButton&, int buttonHeight);
 

@@ -187,6 +187,22 @@ TEST (ButtonDrawing, IconFontsDrawTheirGlyphs)
     }
 }
 
+// A text with line breaks of its own keeps them.
+TEST (ButtonDrawing, LineBreaksOfTheTextAreKept)
+{
+    ThemedButton twoLines (7, "I do not have\nthe files.", {}, 148, 148);
+    ThemedButton oneLine (7, "I do not have", {}, 148, 148);
+    for (auto* b : { &twoLines.button, &oneLine.button })
+    {
+        b->setColour (TextButton::buttonColourId, Colours::white);
+        b->setColour (TextButton::textColourOffId, Colours::black);
+    }
+    const auto twoInk = inkBounds (render (twoLines.button, Colours::white), Colours::white);
+    const auto oneInk = inkBounds (render (oneLine.button, Colours::white), Colours::white);
+    EXPECT_GT (twoInk.getHeight(), oneInk.getHeight() + 10) << "two lines";
+    EXPECT_LE (twoInk.getWidth(), oneInk.getWidth() + 1) << "the first line is the widest";
+}
+
 TEST (ButtonDrawing, NoTextInAButtonNarrowerThanItsIndents)
 {
     ThemedButton empty (7, {}, {}, 6, 30);
