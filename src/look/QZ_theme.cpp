@@ -155,23 +155,26 @@ int QZ_theme::reservedLeftOf (const Button& button)
     return (int) button.getProperties().getWithDefault (textReservedLeftProperty, 0);
 }
 
-Font QZ_theme::iconLineTextFont (TextButton& button)
+float QZ_theme::iconLineTextRoom (TextButton& button)
 {
     const auto drawing = buttonTextDrawingFor (button.getComponentID());
     const auto iconFont = fontAwesomeIcons->getIconFont();
     const float lead = textWidth (makeFont (iconFont, drawing.glyphHeight), String::charToString (drawing.glyph))
                      + textWidth (makeFont (iconFont, 12.0f), "  ");
     // the glyph, the two spaces and the text, with a few pixels to the edges
-    return TextFit::toWidth (textFace (regular, 18.0f), button.getButtonText(), (float) button.getWidth() - lead - 8.0f);
+    return (float) button.getWidth() - lead - 8.0f;
+}
+
+Font QZ_theme::iconLineTextFont (TextButton& button)
+{
+    return TextFit::toWidth (textFace (regular, 18.0f), button.getButtonText(), iconLineTextRoom (button));
 }
 
 void QZ_theme::drawButtonText (Graphics& g, TextButton& button, bool, bool)
 {
-    const auto font = getTextButtonFont (button, button.getHeight());
     const auto colour = button.findColour (button.getToggleState() ? TextButton::textColourOnId
                                                                     : TextButton::textColourOffId)
                             .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f);
-    g.setFont (font);
     g.setColour (colour);
 
     const int width = button.getWidth(), height = button.getHeight();
@@ -211,11 +214,18 @@ void QZ_theme::drawButtonText (Graphics& g, TextButton& button, bool, bool)
             const auto area = buttonTextArea (button, height);
             if (area.getWidth() <= 0.0f)
                 break;
-            const auto set = buttonTextLines (button, height);
-            if (textFitsItsButton (button) && set.fits)
-                TextFit::draw (g, set, area, Justification::centred);
-            else   // an icon glyph, a text with line breaks, or one with no room even at the floor: the framework's fitted text
-                g.drawFittedText (text, area.toNearestInt(), Justification::centred, 2, 0.0f);
+            if (textFitsItsButton (button))
+            {
+                const auto set = buttonTextLines (button, height);
+                if (set.fits)
+                {
+                    TextFit::draw (g, set, area, Justification::centred);
+                    break;
+                }
+            }
+            // an icon glyph, a text with line breaks, or one with no room even at the floor: the framework's fitted text
+            g.setFont (getTextButtonFont (button, height));
+            g.drawFittedText (text, area.toNearestInt(), Justification::centred, 2, 0.0f);
             break;
         }
     }
@@ -366,11 +376,18 @@ void QZ_theme::positionComboBoxText (ComboBox& box, Label& label)
 
 Font QZ_theme::getLabelFont (Label& label)
 {
-    const auto& text = label.getText();
-    if (label.getWidth() <= 0 || text.containsChar ('\n') || label.isBeingEdited())
+    if (! textFitsItsLabel (label) || label.isBeingEdited())
         return label.getFont();
     const auto set = labelTextLines (label);
     return set.fits ? set.font : label.getFont();
+}
+
+bool QZ_theme::textFitsItsLabel (Label& label)
+{
+    // one line of text in a label lower than three of its lines; a paragraph
+    // and a text with line breaks of its own keep the label's font
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    return label.getWidth() > 0 && ! label.getText().containsChar ('\n') && (float) area.getHeight() < 3.0f * label.getFont().getHeight();
 }
 
 TextFit::Lines QZ_theme::labelTextLines (Label& label)
@@ -398,19 +415,19 @@ void QZ_theme::drawLabel (Graphics& g, Label& label)
         g.setColour (label.findColour (Label::textColourId).withMultipliedAlpha (alpha));
         const auto textArea = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
 
-        const auto set = labelTextLines (label);
-        if (! set.fits || label.getText().containsChar ('\n') || (float) textArea.getHeight() >= 3.0f * label.getFont().getHeight())
+        const auto set = textFitsItsLabel (label) ? labelTextLines (label) : TextFit::Lines {};
+        if (set.fits)
         {
-            // a paragraph: the framework's fitted text in the label's own font
+            TextFit::draw (g, set, textArea.toFloat(), label.getJustificationType());
+        }
+        else
+        {
+            // a paragraph, or a text with no room even at the floor: the framework's fitted text in the label's own font
             const auto font = label.getFont();
             g.setFont (font);
             g.drawFittedText (label.getText(), textArea, label.getJustificationType(),
                               jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())),
                               label.getMinimumHorizontalScale());
-        }
-        else
-        {
-            TextFit::draw (g, set, textArea.toFloat(), label.getJustificationType());
         }
 
         g.setColour (label.findColour (Label::outlineColourId).withMultipliedAlpha (alpha));

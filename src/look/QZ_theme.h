@@ -35,7 +35,9 @@ public:
                          bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     // the pixels a button's owner keeps free of text at its left edge
     static int reservedLeftOf (const juce::Button&);
-    // the font of the text after an icon glyph (the indicator and icon buttons)
+    // the width left to the text after an icon glyph (the indicator and icon
+    // buttons), and the text's font there
+    float iconLineTextRoom (juce::TextButton&);
     juce::Font iconLineTextFont (juce::TextButton&);
 
     // Whether a button's text is set by the text fit (a plain text in the
@@ -71,7 +73,10 @@ public:
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     static constexpr int comboBoxArrowSpace = 20;   // the strip at the right that the text leaves to the arrow
     juce::Font getLabelFont (juce::Label&) override;
-    TextFit::Lines labelTextLines (juce::Label&);   // a one-line text's font and lines in its label
+    // Whether a label's text is set by the text fit (see textFitsItsLabel's
+    // body); its font and lines in the label.
+    bool textFitsItsLabel (juce::Label&);
+    TextFit::Lines labelTextLines (juce::Label&);
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
     void drawLabel (juce::Graphics&, juce::Label&) override;
 

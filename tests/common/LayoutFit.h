@@ -95,7 +95,7 @@ struct Checker
         auto& lf = l.getLookAndFeel();
         const auto area = lf.getLabelBorderSize (l).subtractedFrom (l.getLocalBounds()).toFloat();
         auto* theme = dynamic_cast<QZ_theme*> (&lf);
-        if (theme != nullptr && area.getHeight() < 3.0f * l.getFont().getHeight())
+        if (theme != nullptr && theme->textFitsItsLabel (l))
             lines (what, theme->labelTextLines (l), text, area.getWidth(), area.getHeight());
         else
             line (what, l.getFont(), text, area.getWidth(), area.getHeight());   // a paragraph's label: one line at its font
@@ -126,13 +126,8 @@ struct Checker
         switch (drawing.kind)
         {
             case ButtonTextDrawing::Kind::iconLine:
-            {
-                const auto iconFont = theme->fontAwesomeIcons->getIconFont();
-                const float lead = textWidth (makeFont (iconFont, drawing.glyphHeight), juce::String::charToString (drawing.glyph))
-                                 + textWidth (makeFont (iconFont, 12.0f), "  ");
-                line (what, theme->iconLineTextFont (b), text, (float) b.getWidth() - lead, (float) b.getHeight());
+                line (what, theme->iconLineTextFont (b), text, theme->iconLineTextRoom (b), (float) b.getHeight());
                 break;
-            }
             case ButtonTextDrawing::Kind::centredText:
                 line (what, makeFont (font, 18.0f), text, (float) b.getWidth(), (float) b.getHeight());
                 break;
