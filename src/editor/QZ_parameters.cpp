@@ -1458,7 +1458,7 @@ void QZ_parameters::resized()
     layOutRow (r[EL::topBar], J::flexStart, { { tipsButton.get(), 30.0f, 28.0f, 5.0f } });
 
     // a caption is at most as high as its heading row, so it stays off the row below
-    auto captionItem = [this] (Label& l) { return FlexEntry { &l, (float) getTextButtonWidth (l), jmin (28.0f, 20.0f), 0.0f }; };
+    auto captionItem = [this] (Label& l) { return FlexEntry { &l, (float) getTextButtonWidth (l), 20.0f, 0.0f }; };
     layOutRow (r[EL::crossoverHeading], J::center, { captionItem (*crossoverCaption), { crossoverOnButton.get(), 40.0f, 20.0f, 0.0f } });
     layOutRow (r[EL::parameterHeading], J::center, { captionItem (*parameterCaption) });
     if (view.time.hasDelayTime)
@@ -1571,10 +1571,9 @@ void QZ_parameters::paint (Graphics& g)
     paintAlgorithmTab (g);
 }
 
-std::vector<QZ_parameters::Caption> QZ_parameters::captions()
+std::vector<QZ_parameters::Caption> QZ_parameters::captions() const
 {
-    computeLayout();
-    const auto& r = layoutRects;
+    const auto& r = layoutRects;   // as the last layout or paint computed it
     std::vector<Caption> list;
     auto add = [&list] (const char* s, Rectangle<float> cell, float inset, const Font& font, Justification j, bool enabled) {
         list.push_back ({ s, Rectangle<float> (cell.getX() + inset, cell.getY(), jmax (0.0f, cell.getWidth() - 2.0f * inset), cell.getHeight()),

@@ -119,7 +119,7 @@ public:
         juce::Justification justification;
         bool enabled;
     };
-    std::vector<Caption> captions();
+    std::vector<Caption> captions() const;
 
     // ---- control groups -------------------------------------------------------
     // Buttons 0..26 (4 and 6 have no list), sliders 27..44, combo boxes 45..62.
