@@ -208,8 +208,9 @@ juce::Rectangle<int> inset (juce::Rectangle<float> cell, float dx, float dy)
 
 juce::Rectangle<int> parameterSliderBounds (juce::Rectangle<float> cell, int slot, int value)
 {
-    // the step buttons of slots 4 and 8 take the right-most 76 pixels of the cell
-    const float stepsLeft = cell.getRight() - stepStripWidth;
+    // the step buttons of slots 4 and 8 take the right-most 76 pixels of the
+    // cell; their sliders end a few pixels before them
+    const float sliderRight = cell.getRight() - stepStripWidth - 4.0f;
 
     if (slot == 3 && value >= param4NarrowFrom)
     {
@@ -219,9 +220,8 @@ juce::Rectangle<int> parameterSliderBounds (juce::Rectangle<float> cell, int slo
         auto narrow = cell.reduced (76.0f, 0.0f);
         if (narrow.getWidth() < narrowSliderWidth)
         {
-            const float right = stepsLeft - 4.0f;
-            const float left = juce::jmax (cell.getX() + 10.0f, right - narrowSliderWidth);
-            narrow = { left, cell.getY(), juce::jmax (0.0f, right - left), cell.getHeight() };
+            const float left = juce::jmax (cell.getX() + 10.0f, sliderRight - narrowSliderWidth);
+            narrow = { left, cell.getY(), juce::jmax (0.0f, sliderRight - left), cell.getHeight() };
         }
         return inset (narrow.withWidth (juce::jmax (0.0f, narrow.getWidth())), 0.0f, 0.0f);
     }
@@ -229,13 +229,12 @@ juce::Rectangle<int> parameterSliderBounds (juce::Rectangle<float> cell, int slo
     if (slot == 7 && value > param8WideUpTo)
     {
         // at the cell's left edge, at most 100 wide, never onto the step buttons
-        const float width = juce::jlimit (0.0f, 100.0f, juce::jmin (cell.getWidth(), stepsLeft - 4.0f - cell.getX()));
+        const float width = juce::jlimit (0.0f, 100.0f, juce::jmin (cell.getWidth(), sliderRight - cell.getX()));
         return inset ({ cell.getX(), cell.getY(), width, juce::jmax (0.0f, cell.getHeight()) }, 0.0f, 0.0f);
     }
 
-    // slots 4 and 8 end a few pixels before their step buttons
     if (slot == 3 || slot == 7)
-        return inset ({ cell.getX(), cell.getY(), juce::jmax (0.0f, stepsLeft - 4.0f - cell.getX() + 10.0f), cell.getHeight() }, 10.0f, 0.0f);
+        return inset ({ cell.getX(), cell.getY(), juce::jmax (0.0f, sliderRight - cell.getX() + 10.0f), cell.getHeight() }, 10.0f, 0.0f);
 
     return inset (cell, 10.0f, 0.0f);
 }

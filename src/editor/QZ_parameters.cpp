@@ -1742,9 +1742,7 @@ void QZ_parameters::paintOverChildren (Graphics& g)
     const int ramp = (int) PR::get (params, PR::rampSlot (shownEngine()));
     if (ramp != (int) PR::noRampSlot && ramp >= 0 && ramp < 8)
     {
-        const auto cell = *paramSlotRects[(size_t) ramp];
-        const float side = jmax (jmin (cell.getWidth() - 20.0f, cell.getHeight()) - 10.0f, 0.0f);
-        const Rectangle<float> square (cell.getX() + 15.0f, cell.getY() + 5.0f, side, side);
+        const auto square = EL::rampMarker (*paramSlotRects[(size_t) ramp]);
         g.setColour (parameterButtons[0]->findColour (TextButton::buttonOnColourId).withMultipliedLightness (0.7f));
         g.fillRoundedRectangle (square, 5.0f);
         g.setColour (Colour (0xffefe9db).withMultipliedLightness (0.95f));
