@@ -8,7 +8,10 @@ LiveReadJob::LiveReadJob (std::atomic<int>& enabledFlag, LiveEventQueue& eventQu
 juce::ThreadPoolJob::JobStatus LiveReadJob::runJob()
 {
     ended = false;
-    pause.reset();
+    {
+        const std::lock_guard<std::mutex> lock (pauseMutex);
+        woken = false;
+    }
 
     while (enabled.load() != 0 && ! shouldExit())
     {
@@ -41,14 +44,23 @@ juce::ThreadPoolJob::JobStatus LiveReadJob::runJob()
         if (hooks.pauseBetweenPolls)
             hooks.pauseBetweenPolls (pollPeriodMs);
         else
-            pause.wait (pollPeriodMs);
+            pauseFor (pollPeriodMs);
     }
 
     ended = true;
     return jobHasFinished;
 }
 
+void LiveReadJob::pauseFor (int milliseconds)
+{
+    std::unique_lock<std::mutex> lock (pauseMutex);
+    pauseEnd.wait_for (lock, std::chrono::milliseconds (milliseconds), [this] { return woken; });
+    woken = false;
+}
+
 void LiveReadJob::wake()
 {
-    pause.signal();
+    const std::lock_guard<std::mutex> lock (pauseMutex);
+    woken = true;
+    pauseEnd.notify_all();
 }

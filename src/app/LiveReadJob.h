@@ -5,8 +5,10 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 /**
     The live-read loop: while enabled, polls the pedal every 60 ms and takes
@@ -52,10 +54,16 @@ public:
     bool loopHasEnded() const { return ended.load(); }
 
 private:
+    void pauseFor (int milliseconds);
+
     std::atomic<int>& enabled;
     LiveEventQueue& queue;
     Hooks hooks;
-    juce::WaitableEvent pause;
+    // the pause between polls: wake() sets woken under the mutex (the framework's
+    // event clears its flag without its lock, so clearing it here would race a wake)
+    std::mutex pauseMutex;
+    std::condition_variable pauseEnd;
+    bool woken = false;
     std::atomic<bool> ended { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LiveReadJob)

@@ -20,6 +20,7 @@
 #include "editor/QZ_expression.h"
 #include "editor/QZ_parameters.h"
 #include "editor/SharedParamsTree.h"
+#include "link/MessageThreadLock.h"
 #include "link/QZ_updatePanel.h"
 #include "link/QZ_usbController.h"
 #include "look/FontHelper.h"
@@ -222,7 +223,7 @@ MainComponent::MainComponent (Seams seamsToUse)
     downloadHooks.timerState = &timerState;
     downloadHooks.setProgress = [this] (double value, const juce::String* text) {
         // from the download thread: the lock gives way when that thread is told to end
-        const juce::MessageManagerLock mml (juce::Thread::getCurrentThread());
+        const MessageThreadLock mml;
         if (mml.lockWasGained())
             usb->setProgress (value, text != nullptr ? *text : usb->getProgressText(), juce::Colour (barColour));
     };
@@ -318,6 +319,9 @@ MainComponent::~MainComponent()
         bankCommands->waitForJobToEnd();
 
     stopLiveRead();
+    // every job of the pool ends when asked: wait for them all, however long a loaded
+    // machine takes, so that none outlives what it works on (the pool would kill it)
+    pool.removeAllJobs (true, -1);
     cancelPendingUpdate();
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

@@ -1,6 +1,7 @@
 #include "link/QZ_usbController.h"
 
 #include "link/BootPacketPlan.h"
+#include "link/MessageThreadLock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,14 +31,6 @@ constexpr int identifyReplyLength = 13;
 constexpr size_t identifyCrcEnd = 12;
 /** Reports a live read drops (owed or stray replies) before it gives up for this poll. */
 constexpr int maxDroppedPerLiveRead = 64;
-
-/** The message-manager lock, given up when the calling job or thread is asked to stop. */
-std::unique_ptr<juce::MessageManagerLock> lockMessageManager()
-{
-    if (auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob())
-        return std::make_unique<juce::MessageManagerLock> (job);
-    return std::make_unique<juce::MessageManagerLock> (juce::Thread::getCurrentThread());
-}
 
 void printErrorText (const std::wstring& text)
 {
@@ -123,8 +116,8 @@ int QZ_usbController::open()
 
 void QZ_usbController::showBarValue (double value, const juce::String& text)
 {
-    auto mml = lockMessageManager();
-    if (! mml->lockWasGained())
+    const MessageThreadLock mml;
+    if (! mml.lockWasGained())
         return;
 
     progress = value;
@@ -135,8 +128,8 @@ void QZ_usbController::showBarValue (double value, const juce::String& text)
 
 void QZ_usbController::setProgress (double value, juce::String text, juce::Colour colour)
 {
-    auto mml = lockMessageManager();
-    if (! mml->lockWasGained())
+    const MessageThreadLock mml;
+    if (! mml.lockWasGained())
         return;
 
     progress = roundProgress (value);
