@@ -25,18 +25,20 @@ struct Rounds
         if (juce::MessageManager::getInstance()->currentThreadHasLockedMessageManager())
             ++owned;
     }
+
+    void takeAll (const std::function<bool()>& askedToStop)
+    {
+        for (int i = 0; i < wanted && ! askedToStop(); ++i)
+            take();
+        ended = true;
+    }
 };
 
 class LockingThread : public juce::Thread
 {
 public:
     explicit LockingThread (Rounds& r) : juce::Thread ("locking thread"), rounds (r) {}
-    void run() override
-    {
-        for (int i = 0; i < rounds.wanted && ! threadShouldExit(); ++i)
-            rounds.take();
-        rounds.ended = true;
-    }
+    void run() override { rounds.takeAll ([this] { return threadShouldExit(); }); }
     Rounds& rounds;
 };
 
@@ -46,9 +48,7 @@ public:
     explicit LockingJob (Rounds& r) : juce::ThreadPoolJob ("locking job"), rounds (r) {}
     JobStatus runJob() override
     {
-        for (int i = 0; i < rounds.wanted && ! shouldExit(); ++i)
-            rounds.take();
-        rounds.ended = true;
+        rounds.takeAll ([this] { return shouldExit(); });
         return jobHasFinished;
     }
     Rounds& rounds;
