@@ -24,7 +24,8 @@ public:
     {
         signalThreadShouldExit();
         stream.cancel();
-        watchdog.stopThread (2000);
+        // it ends within one 20 ms wait of being told; a limit would have it killed on a slow machine
+        watchdog.stopThread (-1);
         waitForThreadToExit (-1);
     }
 

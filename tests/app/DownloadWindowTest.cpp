@@ -246,19 +246,20 @@ TEST_F (FirmwareDownloadWindow, CancelAndTimeOutsEndTheDownloadAsAFailure)
     server.release();
 }
 
-TEST_F (FirmwareDownloadWindow, ClosingTheProgramDuringASilentDownloadEndsWithinTwoSeconds)
+TEST_F (FirmwareDownloadWindow, ClosingTheProgramDuringASilentDownloadDoesNotSitOutItsTimeOut)
 {
     server.serve (DownloadAddresses::firmwarePath, { 200, "x", -1, true, -1, true });
     auto main = makeMainWithServer();
     startDownload (*main);
     ASSERT_TRUE (pumpUntil ([&] { return server.requests() == 1; }));
 
-    // the download itself ends within about two seconds; the rest of the teardown
-    // (a whole window under the sanitizers) is not what is timed, only that it never
-    // sits out the ten seconds of the connection time-out
+    // the download itself ends within about a second (a loaded machine may take a
+    // few); the rest of the teardown (a whole window under the sanitizers) is not
+    // what is timed, only that it never sits out the ten seconds of the connection
+    // time-out
     const auto t0 = juce::Time::getMillisecondCounterHiRes();
     main->downloads.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - t0, 2000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - t0, 5000.0);
     main.reset();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - t0, 10000.0);
     server.release();

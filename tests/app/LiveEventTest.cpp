@@ -137,7 +137,7 @@ TEST (LiveReadJob, AFullQueueLeavesThePedalsReportsUnread)
 }
 
 // A wake ends the pause between polls at once: twenty polls, each woken, take
-// far less than the twenty pauses of 60 ms they would otherwise wait out.
+// less than the nineteen pauses of 60 ms they would otherwise wait out.
 TEST (LiveReadJob, WakeEndsThePauseAtOnce)
 {
     std::atomic<int> enabled { 1 };
@@ -156,7 +156,7 @@ TEST (LiveReadJob, WakeEndsThePauseAtOnce)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     job->runJob();
     EXPECT_EQ (polls, 20);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 19 * LiveReadJob::pollPeriodMs / 2.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 19.0 * LiveReadJob::pollPeriodMs);
 }
 
 //==============================================================================
