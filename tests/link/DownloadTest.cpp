@@ -209,20 +209,24 @@ TEST (Download, StalledSilentAndCancelledDownloadsFailAndKeepTheFileOfBefore)
 {
     LoopbackHttpServer server;
     const auto body = bytes (100000);
-    const UpdateDownloader::Timeouts shortLimits { 300, 300 };
+    // { connection, stall }: the time-out a case is about is 300 ms; the other one is
+    // long, so that a loaded machine, slow to deliver the head, never trips it
+    // instead (the cancelled one waits far longer than the test runs)
+    const UpdateDownloader::Timeouts noAnswer { 300, 5000 }, noData { 5000, 300 }, never { 60000, 60000 };
 
     struct Case
     {
         const char* name;
         LoopbackHttpServer::Route route;
+        UpdateDownloader::Timeouts limits;
         bool cancel;
         const char* why;
     };
     const Case cases[] = {
-        { "stalls after the head", { 200, body, -1, true, 0 }, false, "no answer within 300 ms" },
-        { "stalls half way", { 200, body, -1, true, 40960 }, false, "no data for 300 ms" },
-        { "silent", { 200, body, -1, true, -1, true }, false, "no answer within 300 ms" },
-        { "cancelled half way", { 200, body, -1, true, 40960 }, true, "cancelled" },
+        { "stalls after the head", { 200, body, -1, true, 0 }, noAnswer, false, "no answer within 300 ms" },
+        { "stalls half way", { 200, body, -1, true, 40960 }, noData, false, "no data for 300 ms" },
+        { "silent", { 200, body, -1, true, -1, true }, noAnswer, false, "no answer within 300 ms" },
+        { "cancelled half way", { 200, body, -1, true, 40960 }, never, true, "cancelled" },
     };
     for (const auto& c : cases)
     {
@@ -231,9 +235,7 @@ TEST (Download, StalledSilentAndCancelledDownloadsFailAndKeepTheFileOfBefore)
         const auto target = scratch.folder.getChildFile ("qz-newest-firmware.fdt");
         target.replaceWithText ("earlier package");
         server.serve ("/file", c.route);
-        // the cancelled one waits far longer than the test runs
-        UpdateDownloader d (juce::URL (server.base() + "/file"),
-                            c.cancel ? UpdateDownloader::Timeouts { 60000, 60000 } : shortLimits);
+        UpdateDownloader d (juce::URL (server.base() + "/file"), c.limits);
 
         std::optional<bool> success;
         juce::WaitableEvent done, started;
@@ -252,9 +254,9 @@ TEST (Download, StalledSilentAndCancelledDownloadsFailAndKeepTheFileOfBefore)
             ASSERT_TRUE (started.wait (20000));
             d.cancel();
         }
-        // the wait's ten seconds lie far beyond the short time-outs, and far short of
-        // the cancelled one's minute: a download that ends within them ended by its
-        // time-out or its cancel (a machine under load may take seconds, so no
+        // the wait's ten seconds lie beyond the time-outs of 300 ms and 5 s, and far
+        // short of the cancelled one's minute: a download that ends within them ended
+        // by its time-out or its cancel (a machine under load may take seconds, so no
         // closer bound is drawn)
         ASSERT_TRUE (done.wait (10000)) << "the download ends by itself";
         if (! c.cancel)
