@@ -53,6 +53,30 @@ public:
     }
     Rounds& rounds;
 };
+
+// A thread and a pool job, each taking the lock its number of rounds from the start.
+struct TwoWorkers
+{
+    explicit TwoWorkers (int rounds)
+    {
+        byThread.wanted = byJob.wanted = rounds;
+        thread.startThread();
+        pool.addJob (&job, false);
+    }
+
+    ~TwoWorkers()
+    {
+        thread.stopThread (-1);
+        pool.removeJob (&job, true, -1);
+    }
+
+    bool bothEnded() const { return byThread.ended && byJob.ended; }
+
+    Rounds byThread, byJob;
+    LockingThread thread { byThread };
+    juce::ThreadPool pool { 1 };
+    LockingJob job { byJob };
+};
 } // namespace
 
 // Progress updates take the lock from a pool job (a bank transfer) or a thread (a
@@ -62,23 +86,14 @@ public:
 // reports that), and the framework must see the worker as the holder.
 TEST (MessageThreadLock, WorkersTakeAndReleaseItWhileTheMessageThreadRuns)
 {
-    Rounds byThread, byJob;
-    byThread.wanted = byJob.wanted = 1500;
-
-    LockingThread thread (byThread);
-    juce::ThreadPool pool (1);
-    LockingJob job (byJob);
-    thread.startThread();
-    pool.addJob (&job, false);
-
-    EXPECT_TRUE (pumpUntil ([&] { return byThread.ended && byJob.ended; }, 120000));
-    thread.stopThread (-1);
-    pool.removeJob (&job, true, -1);
-
-    for (auto* r : { &byThread, &byJob })
     {
-        EXPECT_EQ (r->gained.load(), r->wanted);
-        EXPECT_EQ (r->owned.load(), r->wanted);
+        TwoWorkers workers (1500);
+        EXPECT_TRUE (pumpUntil ([&] { return workers.bothEnded(); }, 120000));
+        for (auto* r : { &workers.byThread, &workers.byJob })
+        {
+            EXPECT_EQ (r->gained.load(), r->wanted);
+            EXPECT_EQ (r->owned.load(), r->wanted);
+        }
     }
     // the released locks are handed to the message thread, which deletes them
     pumpUntil ([] { return false; }, 50);
@@ -95,30 +110,22 @@ TEST (MessageThreadLock, AWorkerAskedToStopGivesUpTheWait)
 
     for (size_t which = 0; which < stops.size(); ++which)
     {
-        Rounds byThread, byJob;
-        byThread.wanted = byJob.wanted = 1;
-        LockingThread thread (byThread);
-        juce::ThreadPool pool (1);
-        LockingJob job (byJob);
-        thread.startThread();
-        pool.addJob (&job, false);
+        TwoWorkers workers (1);
 
         // the message thread does not dispatch: both workers wait for the lock
         juce::Thread::sleep (100);
-        EXPECT_FALSE (byThread.ended || byJob.ended) << which;
+        EXPECT_FALSE (workers.byThread.ended || workers.byJob.ended) << which;
 
-        auto& stoppedRounds = which == 0 ? byThread : byJob;
-        stops[which] (thread, job);
+        auto& stoppedRounds = which == 0 ? workers.byThread : workers.byJob;
+        stops[which] (workers.thread, workers.job);
         for (int i = 0; i < 5000 && ! stoppedRounds.ended; ++i)
             juce::Thread::sleep (1);
         EXPECT_TRUE (stoppedRounds.ended) << which;
         EXPECT_EQ (stoppedRounds.gained.load(), 0) << which;
 
         // the other one gets the lock once the message thread dispatches again
-        EXPECT_TRUE (pumpUntil ([&] { return byThread.ended && byJob.ended; })) << which;
-        EXPECT_EQ ((which == 0 ? byJob : byThread).gained.load(), 1) << which;
-        thread.stopThread (-1);
-        pool.removeJob (&job, true, -1);
+        EXPECT_TRUE (pumpUntil ([&] { return workers.bothEnded(); })) << which;
+        EXPECT_EQ ((which == 0 ? workers.byJob : workers.byThread).gained.load(), 1) << which;
     }
     pumpUntil ([] { return false; }, 50);
 }
