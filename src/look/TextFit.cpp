@@ -45,7 +45,7 @@ Lines fit (const juce::Font& font, const juce::String& text, float width, float 
     const auto oneLine = toWidth (font, text, width, juce::jmin (font.getHeight(), oneLineFloor));
     const bool oneLineFits = textWidth (oneLine, text) <= width && oneLine.getHeight() <= height + 1.0f;
     if (oneLineFits || text.isEmpty())
-        return { oneLine, juce::StringArray (text), oneLineFits || text.isEmpty() };
+        return { oneLine, juce::StringArray (text), true };
 
     // two lines: the largest height at which the wider line of some break fits
     const float floor = juce::jmin (font.getHeight(), legibleFloor);
