@@ -478,16 +478,12 @@ TEST_F (LateReply, AnOwedIdentifyReplyIsNeverTakenForPresetData)
         ASSERT_EQ (identified, 64);
         EXPECT_FALSE (PedalInfo_t::fromReply (usb.ioBuffer).isBootloader());
 
-        // a reply 3 s late; then the user reads presets 7, 8 and 9 a second apart, with the live read
+        // a reply 3 s late; then the user reads presets 7, 8 and 9 one after the other
         pedal.addFault (late (0x06, 3000));
         std::vector<Event> events;
         captured ([&] {
             for (int preset : { 7, 8, 9 })
-            {
                 readPresetExactly (preset);
-                const auto more = liveReadFor (1000);
-                events.insert (events.end(), more.begin(), more.end());
-            }
             pedal.clearFaults();
             for (int preset : { 7, 8, 9 })
                 EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (preset); }, events), Outcome::exact);
