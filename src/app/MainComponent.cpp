@@ -138,6 +138,13 @@ MainComponent::MainComponent (Seams seamsToUse)
     usb = std::make_unique<QZ_usbController>();
     addAndMakeVisible (*usb);
     usb->setVisible (false);
+    usb->onNotice = [this] (const juce::String& text) { logTimestamped ("[%02d:%02d:%02d]:  %s\n", text.toRawUTF8()); };
+    usb->onWordsCanGo = [safe = juce::Component::SafePointer<MainComponent> (this)] {
+        juce::MessageManager::callAsync ([safe] {
+            if (safe != nullptr)
+                safe->usb->sendKeptLiveWords();
+        });
+    };
 
     midiPanel = std::make_unique<QZ_midiPanel>();
     midiPanel->setSize (QZ_midiPanel::defaultWidth, QZ_midiPanel::defaultHeight);

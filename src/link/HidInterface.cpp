@@ -2,6 +2,7 @@
 
 #include "link/HidApiInterface.h"
 
+#include <chrono>
 #include <mutex>
 
 namespace
@@ -22,4 +23,9 @@ void HidInterface::setDefault (std::shared_ptr<HidInterface> newDefault)
 {
     std::lock_guard<std::mutex> lock (defaultMutex);
     defaultInterface = std::move (newDefault);
+}
+
+double HidInterface::millisecondCounter()
+{
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now().time_since_epoch()).count();
 }

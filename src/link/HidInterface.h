@@ -53,6 +53,9 @@ public:
 
     virtual void close (HidHandle device) = 0;
 
+    /** The clock the link measures long spells by, in milliseconds (a steady clock; tests put the pedal's own behind it). */
+    virtual double millisecondCounter();
+
     /** The process-wide interface: hidapi unless something else was set before. */
     static std::shared_ptr<HidInterface> getDefault();
 

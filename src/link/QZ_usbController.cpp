@@ -98,17 +98,36 @@ int QZ_usbController::open()
 
     BusClaim claim (*this, false);
 
+    // a reply still on its way arrives on the new handle too: what is owed stays owed,
+    // unless the old handle is dead (the pedal went away, and what it owed with it)
+    bool pedalWasGone = true;
+    if (device.load() != nullptr)
+    {
+        Report report;
+        int r = 0;
+        for (size_t i = 0; i < maxHeldReports && (r = readReport (report, 0)) > 0; ++i)
+            if (sortReport (report, false, false) == Sorted::candidate)
+                printDropped ("a reply no request waits for", report);
+        pedalWasGone = r < 0;
+    }
     if (auto old = device.exchange (nullptr))
         hid->close (old);
 
+    size_t wordsLost = 0;
     {
-        // a new handle starts with an empty queue: nothing of the old one is owed or kept
         std::lock_guard<std::mutex> l (queueMutex);
         held.clear();
-        outOfStep = false;
-        identifyKnown = false;
-        bootloaderIdentify = false;
+        if (pedalWasGone)
+        {
+            outOfStep = false;
+            identifiesOwed[0] = identifiesOwed[1] = 0;
+        }
+        // the editor takes the pedal's state on connecting: words kept for the old connection are void
+        wordsLost = keptWords.size();
+        keptWords.clear();
     }
+    if (wordsLost > 0)
+        notify (juce::String ((int) wordsLost) + " live edit(s) did not reach the pedal before it was connected again.");
 
     device.store (hid->open (pedalVendorId, pedalProductId));
     return hasDevice() ? 0 : -2;
@@ -205,16 +224,43 @@ void QZ_usbController::loseStep()
     outOfStep = true;
 }
 
-bool QZ_usbController::isIdentifyReply (const Report& report, bool bootloader, bool knownOnly) const
+bool QZ_usbController::isIdentifyReply (const Report& report)
 {
-    if (report.length < identifyReplyLength)
+    // PedalInfo_t in bytes 1..10 (byte 1 the mode: 0 application, 1 bootloader), its CRC in 11..12,
+    // zeros behind it as far as any reply's check reaches
+    if (report.length < identifyReplyLength || report.bytes[1] > 1 || ! crcCheckPasses (report.bytes + 1, identifyCrcEnd))
         return false;
+    const int end = std::min (report.length, 35);
+    for (int i = identifyReplyLength; i < end; ++i)
+        if (report.bytes[i] != 0)
+            return false;
+    return true;
+}
 
+void QZ_usbController::noteIdentifyWritten (bool bootloader)
+{
     std::lock_guard<std::mutex> l (queueMutex);
-    if (identifyKnown && bootloaderIdentify == bootloader)
-        return std::memcmp (report.bytes + 1, knownIdentify, sizeof (knownIdentify)) == 0;
-    // never identified in this mode since the device was opened: the identify reply's own check
-    return ! knownOnly && crcCheckPasses (report.bytes + 1, identifyCrcEnd);
+    ++identifiesOwed[bootloader ? 1 : 0];
+    lastIdentifyMs[bootloader ? 1 : 0] = hid->millisecondCounter();
+}
+
+bool QZ_usbController::identifyOwedLocked()
+{
+    const double now = hid->millisecondCounter();
+    for (int m = 0; m < 2; ++m)
+        if (identifiesOwed[m] > 0 && now - lastIdentifyMs[m] > (double) longestReplyDelayMs)
+        {
+            std::printf ("%d identify request(s) never answered\n", identifiesOwed[m]);
+            identifiesOwed[m] = 0;
+        }
+    return identifiesOwed[0] > 0 || identifiesOwed[1] > 0;
+}
+
+void QZ_usbController::notify (const juce::String& text)
+{
+    std::printf ("%s\n", text.toRawUTF8());
+    if (onNotice)
+        onNotice (text);
 }
 
 QZ_usbController::Sorted QZ_usbController::sortReport (const Report& report, bool identifying, bool bootloader)
@@ -227,24 +273,44 @@ QZ_usbController::Sorted QZ_usbController::sortReport (const Report& report, boo
         return Sorted::event;
     }
 
-    if (isOutOfStep())
+    if (kind == ReportKind::data && isIdentifyReply (report))
     {
-        if (isIdentifyReply (report, bootloader, false))
+        bool wordsCanGo = false, counted = false;
+        Sorted sorted = Sorted::dropped;
         {
             std::lock_guard<std::mutex> l (queueMutex);
-            outOfStep = false;
-            std::printf ("Back in step with the pedal: its identify reply came\n");
-            return Sorted::backInStep;
+            const int mode = report.bytes[1];
+            counted = identifiesOwed[mode] > 0;
+            if (counted)
+            {
+                // the pedal runs the mode its reply names: the other mode's identifies get no reply
+                --identifiesOwed[mode];
+                identifiesOwed[1 - mode] = 0;
+            }
+
+            if (outOfStep && counted && identifiesOwed[mode] == 0)
+            {
+                outOfStep = false;
+                std::printf ("Back in step with the pedal: its identify reply came\n");
+                sorted = Sorted::backInStep;
+                wordsCanGo = ! keptWords.empty();
+            }
+            else if (! outOfStep && (identifying || ! counted))
+            {
+                // the identify's own reply; or, with no identify owed, a reply that looks like one
+                sorted = Sorted::candidate;
+            }
         }
-        printDropped ("owed reply of an earlier request", report);
-        return Sorted::dropped;
+        if (sorted == Sorted::dropped)
+            printDropped ("reply of an earlier identify", report);
+        if (wordsCanGo && onWordsCanGo)
+            onWordsCanGo();
+        return sorted;
     }
 
-    // in step, a stray identify reply (of a step probe whose answer came before it) is
-    // told only by the pedal's identify as this connection knows it
-    if (! identifying && isIdentifyReply (report, bootloader, true))
+    if (isOutOfStep())
     {
-        printDropped ("late identify reply", report);
+        printDropped ("owed reply of an earlier request", report);
         return Sorted::dropped;
     }
     if (kind == ReportKind::unknown)
@@ -266,10 +332,20 @@ void QZ_usbController::takeQueuedReports (bool bootloader)
 
 bool QZ_usbController::regainStep (int timeoutMs, int emptyReadsAllowed, int& emptyReads, bool bootloader)
 {
-    if (! isOutOfStep())
-        return true;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        if (! outOfStep)
+            return true;
+        if (identifyOwedLocked())
+        {
+            // a probe (or an identify) is on its way: the queue was taken, and waiting for it
+            // again would hold the caller once for every wait of the stall
+            std::printf ("Still out of step with the pedal: the request is not sent\n");
+            return false;
+        }
+    }
 
-    // the step probe: an identify of the mode the exchange speaks, whose reply the link knows
+    // the step probe: an identify of the mode the exchange speaks
     uint8_t probe[64] = {};
     if (! bootloader)
     {
@@ -279,6 +355,7 @@ bool QZ_usbController::regainStep (int timeoutMs, int emptyReadsAllowed, int& em
     auto handle = device.load();
     if (handle == nullptr || hid->write (handle, probe, sizeof (probe)) != (int) sizeof (probe))
         return false;
+    noteIdentifyWritten (bootloader);
 
     Report report;
     const double start = juce::Time::getMillisecondCounterHiRes();
@@ -350,6 +427,13 @@ QZ_usbController::Got QZ_usbController::awaitReply (const Expect& expect, int ti
         if (expect.crcEnd == 0 || crcCheckPasses (reply.bytes + 1, expect.crcEnd))
             return Got::reply;
         printDropped ("failed the reply check", reply);
+        if (expect.identify)
+        {
+            // the identify's own reply, spoilt: it is owed no longer
+            std::lock_guard<std::mutex> l (queueMutex);
+            int& owed = identifiesOwed[expect.bootloader ? 1 : 0];
+            owed = std::max (0, owed - 1);
+        }
         return Got::badReply;
     }
 
@@ -468,6 +552,7 @@ int QZ_usbController::identify (bool bootloader)
 
         if (writeFrame (64) != 64)
             return -1;
+        noteIdentifyWritten (bootloader);
 
         Report reply;
         int emptyReads = 0;
@@ -475,13 +560,7 @@ int QZ_usbController::identify (bool bootloader)
         if (got == Got::reply || got == Got::badReply)
             std::memcpy (ioBuffer, reply.bytes, std::min ((size_t) reply.length, sizeof (ioBuffer)));
         if (got == Got::reply)
-        {
-            std::lock_guard<std::mutex> l (queueMutex);
-            std::memcpy (knownIdentify, reply.bytes + 1, sizeof (knownIdentify));
-            identifyKnown = true;
-            bootloaderIdentify = bootloader;
             return reply.length;
-        }
         if (got == Got::nothing && bootloader)
             printErrorText (hid->error (device.load()));
         if (got != Got::badReply)
@@ -759,15 +838,87 @@ int QZ_usbController::sendLiveWord (uint32_t word)
     BusClaim claim (*this);
     takeQueuedReports (false);
 
-    // four reads of 40 ms that bring nothing, shared with getting back in step: the word
-    // never holds the message thread much longer than 160 ms, however many came before it
+    // four reads of 40 ms that bring nothing, shared with getting back in step and the words
+    // kept before this one: a word holds the message thread little longer than 160 ms
     int emptyReads = 0;
-    if (! regainStep (liveWordReadTimeoutMs, liveWordReads, emptyReads, false))
+    if (! regainStep (liveWordReadTimeoutMs, liveWordReads, emptyReads, false) || ! sendKeptLocked (emptyReads))
+        return keepLiveWord (word);
+    return exchangeLiveWord (word, emptyReads) == 0 ? 0 : -1;
+}
+
+int QZ_usbController::sendKeptLiveWords()
+{
+    if (! hasDevice() || keptLiveWords() == 0)
+        return 0;
+
+    BusClaim claim (*this);
+    takeQueuedReports (false);
+    int emptyReads = 0;
+    if (! regainStep (liveWordReadTimeoutMs, liveWordReads, emptyReads, false) || ! sendKeptLocked (emptyReads))
+        return 1;
+    return 0;
+}
+
+size_t QZ_usbController::keptLiveWords() const
+{
+    std::lock_guard<std::mutex> l (queueMutex);
+    return keptWords.size();
+}
+
+int QZ_usbController::keepLiveWord (uint32_t word)
+{
+    // a word copying or exchanging preset slots is confirmed by its caller, now or never
+    if ((word & 0xFF) == 0x2A)
     {
         std::printf ("Live word 0x%08X not sent: an earlier reply is still owed\n", (unsigned) word);
         return -1;
     }
 
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        // the newest value of a parameter (opcode and sub-index) replaces the one kept before it
+        const auto sameParameter = [word] (uint32_t kept) { return (kept & 0xFFFF) == (word & 0xFFFF); };
+        first = keptWords.empty();
+        keptWords.erase (std::remove_if (keptWords.begin(), keptWords.end(), sameParameter), keptWords.end());
+        keptWords.push_back (word);
+    }
+    std::printf ("Live word 0x%08X kept: an earlier reply is still owed\n", (unsigned) word);
+    if (first)
+        notify ("The pedal is late with an answer: edits are held and sent as soon as it is ready.");
+    return 1;
+}
+
+bool QZ_usbController::sendKeptLocked (int& emptyReads)
+{
+    bool sentAny = false;
+    for (;;)
+    {
+        uint32_t word = 0;
+        {
+            std::lock_guard<std::mutex> l (queueMutex);
+            if (keptWords.empty())
+                break;
+            word = keptWords.front();
+            keptWords.erase (keptWords.begin());
+        }
+        sentAny = true;
+        const int r = exchangeLiveWord (word, emptyReads);
+        if (r == -2)
+        {
+            notify ("An edit could not be sent to the pedal: check the USB connection.");
+            return false;
+        }
+        if (r != 0)
+            return false;   // written, its acknowledgement late: the words after it wait again
+    }
+    if (sentAny)
+        notify ("The held edits were sent to the pedal.");
+    return true;
+}
+
+int QZ_usbController::exchangeLiveWord (uint32_t word, int& emptyReads)
+{
     auto writeWord = [&] {
         ioBuffer[0] = 0x0B;
         ioBuffer[1] = (uint8_t) (word & 0xFF);
@@ -790,14 +941,14 @@ int QZ_usbController::sendLiveWord (uint32_t word)
             std::printf ("Total write retries: %d\n", writeRetries);
         }
         if (failedWrites == 4)
-            return -1;
+            return -2;
 
         waitForLiveRead();
         w = writeWord();
     }
 
     if (w < 12)
-        return -1;
+        return -2;
 
     Expect expect;
     expect.kind = ReportKind::acknowledgement;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 /**
     The program's only path to the pedal: the open HID device, the one shared
@@ -40,15 +41,27 @@
     The pedal answers in order. While every request so far got its reply, the
     next reply of the kind awaited is the answer. A request left unanswered
     puts the link out of step: its reply may still come, at any time, and
-    looks like any later one. From then on every reply is dropped as owed, no
-    other request is sent, and the next exchange first sends an identify
-    (the step probe) and reads until the pedal's own identify reply comes
-    (bytes 1..12 as the last good identify gave them): everything before it is
-    answered or never will be, so the link is back in step and the exchange
-    goes on. When the identify reply does not come in the exchange's own wait,
-    the exchange fails (-1) without sending its request; the next exchange sends
-    another probe. Late identify replies are recognised and dropped at any time.
-    Opening the device starts in step, with nothing owed or kept.
+    looks like any later one. From then on every reply is dropped as owed and
+    no other request is sent until the link is in step again: the next
+    exchange sends one identify (the step probe) and reads what is queued;
+    the identify replies are counted (every identify written is owed its reply,
+    in its own mode: a pedal answers the identifies of the mode it runs and
+    none of the other), and when the last one owed has come, everything before
+    it is answered or never will be: the link is back in step. An exchange that
+    finds a probe already on its way does not wait for it again: it takes what
+    is queued and fails at once (-1) when the link is still out of step, so a
+    long stall costs one wait, and the live read drains the rest meanwhile.
+    An identify not answered within longestReplyDelayMs never will be.
+    An identify reply is told by its own shape (its check over bytes 1..12 and
+    zeros behind it), never taken for another request's reply, and dropped when
+    nothing waits for it. Opening the device again keeps what is owed (a reply
+    on its way arrives on the new handle too) unless the old handle is dead (the
+    pedal was gone, and with it what it owed).
+
+    Live words while the link is out of step are kept, the newest per
+    parameter, and sent in their order once it is back in step (a word copying
+    or exchanging preset slots is never kept: its caller is told at once).
+    onNotice tells the user when words are kept, sent late or lost.
 */
 class QZ_usbController : public juce::Component
 {
@@ -81,10 +94,27 @@ public:
     int writeAllPresets (const uint8_t* bank9216);
     /**
         Sends one live word. Returns 0 when the pedal acknowledged it (a reply
-        of one byte or more; its content is not examined), -1 when no device is
-        open, the write failed or was short, or no acknowledgement came.
+        of one byte or more; its content is not examined), 1 when it was kept
+        for later (the link is out of step), -1 when no device is open, the
+        write failed or was short, no acknowledgement came, or a preset slot
+        word could not be sent.
     */
     int sendLiveWord (uint32_t word);
+    /**
+        While the link is out of step a word is not written but kept (the
+        newest per parameter; 1 is returned) and goes out, in order, with the
+        next word or sendKeptLiveWords once the link is in step again.
+    */
+    int sendKeptLiveWords();
+    size_t keptLiveWords() const;
+
+    /** Any thread, without the link's locks: a line the user should read (the log pane). */
+    std::function<void (const juce::String&)> onNotice;
+    /** Any thread: the link is back in step while live words are kept (call sendKeptLiveWords, not from inside). */
+    std::function<void()> onWordsCanGo;
+
+    /** An identify unanswered this long is taken as never answered. */
+    static constexpr int longestReplyDelayMs = 40000;
 
     /** The bulk read of the connect sequence: 288 chunks with flag 0 into bank, under one claim. */
     int readAllPresetChunks (uint8_t* bank9216);
@@ -222,9 +252,9 @@ private:
     mutable std::mutex queueMutex;        // guards held and the step state below
     std::deque<HeldEvent> held;           // live events taken off the queue by transactions
     bool outOfStep = false;               // an unanswered request's reply may still come
-    uint8_t knownIdentify[12] = {};       // reply bytes 1..12 of the last good identify
-    bool identifyKnown = false;
-    bool bootloaderIdentify = false;      // that identify was the bootloader's
+    int identifiesOwed[2] = {};           // identifies written, replies not come: application, bootloader
+    double lastIdentifyMs[2] = {};        // when the last of them was written
+    std::vector<uint32_t> keptWords;      // live words waiting for the link to be in step, oldest first
 
     bool hasDevice() const { return device.load() != nullptr; }
     void waitForLiveRead();
@@ -238,8 +268,18 @@ private:
 
     bool isOutOfStep() const;
     void loseStep();
-    /** The pedal's identify reply (the answer to a step probe)? knownOnly: only as the last good identify gave it. */
-    bool isIdentifyReply (const Report& report, bool bootloader, bool knownOnly) const;
+    /** The shape of the pedal's identify reply (its check over bytes 1..12 and zeros behind). */
+    static bool isIdentifyReply (const Report& report);
+    void noteIdentifyWritten (bool bootloader);
+    /** Identifies owed in either mode (those owed too long are forgotten first). Call with queueMutex held. */
+    bool identifyOwedLocked();
+    void notify (const juce::String& text);
+    /** A word exchange in step: 0 acknowledged, -1 not (the link is then out of step), -2 not written whole. */
+    int exchangeLiveWord (uint32_t word, int& emptyReads);
+    /** Keeps a word for later (1), or -1 for a word that is never kept. */
+    int keepLiveWord (uint32_t word);
+    /** In step: the kept words go out in order; false when one was not acknowledged. */
+    bool sendKeptLocked (int& emptyReads);
 
     enum class Sorted
     {

@@ -539,6 +539,10 @@ TEST_F (IoFailures, EveryCommandEndsAtOnceWithMinusOneAndReleasesTheBus)
             // (after an unanswered case an identify goes first: the link's way back in step)
             EXPECT_EQ (pedal.requestsWithCommand (command.code).size(), 1u) << command.name << " fault " << (int) f.kind;
             EXPECT_EQ (usb.busFree.load(), command.claimsBus ? 1 : 0) << command.name;
+
+            // an identify never answered is given up once no reply can be that late
+            uint8_t report[64];
+            sim->readTimeout (usb.device.load(), report, sizeof (report), QZ_usbController::longestReplyDelayMs + 1);
         }
     }
 }

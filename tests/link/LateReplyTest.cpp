@@ -5,6 +5,7 @@
 
 #include "link/PedalInfo_t.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -66,6 +67,56 @@ protected:
         return events;
     }
 
+    /** The live read as the program runs it between two user actions, for ms of the pedal's time. */
+    std::vector<Event> liveReadFor (int ms)
+    {
+        std::vector<Event> events;
+        uint8_t report[12];
+        const auto end = pedal.nowMs() + ms;
+        for (int i = 0; i < ms / 100 + 200 && pedal.nowMs() < end; ++i)
+        {
+            if (usb.readLiveReport (report, 12, 100) >= 5)
+            {
+                events.push_back ({ report[1], report[2], report[3], report[4] });
+                pedal.noteDispatchedEvent (report + 1);
+            }
+        }
+        return events;
+    }
+
+    /** A user trying again, a second apart, with the live read running in between. */
+    Outcome tryUntilDone (const std::function<Outcome()>& action, std::vector<Event>& events, int tries = 80)
+    {
+        for (int attempt = 0; attempt < tries; ++attempt)
+        {
+            if (action() == Outcome::exact)
+                return Outcome::exact;
+            const auto more = liveReadFor (1000);
+            events.insert (events.end(), more.begin(), more.end());
+        }
+        return Outcome::failed;
+    }
+
+    /** The connect's identify in either order, then its bulk read. */
+    Outcome connectExactly (bool applicationFirst)
+    {
+        if (usb.open() != 0)
+            return Outcome::failed;
+        int r = applicationFirst ? usb.getPedalInfo() : usb.getBootloaderInfo();
+        if (r <= 0)
+            r = applicationFirst ? usb.getBootloaderInfo() : usb.getPedalInfo();
+        if (r <= 0)
+            return Outcome::failed;
+        const auto info = PedalInfo_t::fromReply (usb.ioBuffer);
+        EXPECT_FALSE (info.isBootloader());
+        EXPECT_EQ (std::string (info.pedalId, info.pedalId + 6), pedal.pedalId);
+        std::vector<uint8_t> bank (9216, 0xEE);
+        if (usb.readAllPresetChunks (bank.data()) != 0)
+            return Outcome::failed;
+        EXPECT_EQ (bank, pedal.bank()) << "the bank read with another request's bytes";
+        return Outcome::exact;
+    }
+
     Outcome readPresetExactly (int preset)
     {
         uint8_t record[96];
@@ -125,6 +176,8 @@ TEST_F (LateReply, NeverTakenForAnotherRequestsReplyNorDispatchedAsAnEvent)
         { "live-word acknowledgement", 0x13, 160, [&] {
               return usb.sendLiveWord (0x00050113) == 0 ? Outcome::exact : Outcome::failed;
           } },
+        { "connect, application identify first", 0x00, 1000, [&] { return connectExactly (true); } },
+        { "connect, bootloader identify first", 0x00, 1000, [&] { return connectExactly (false); } },
     };
 
     struct Lateness
@@ -137,6 +190,7 @@ TEST_F (LateReply, NeverTakenForAnotherRequestsReplyNorDispatchedAsAnEvent)
         { "just past the wait", [] (int wait) { return wait + 40; } },
         { "2.5 s", [] (int) { return 2500; } },
         { "5 s", [] (int) { return 5000; } },
+        { "30 s", [] (int) { return 30000; } },
         { "never", [] (int) { return -1; } },
     };
 
@@ -144,17 +198,23 @@ TEST_F (LateReply, NeverTakenForAnotherRequestsReplyNorDispatchedAsAnEvent)
     const std::pair<Next, const char*> nexts[] = { { Next::read, "another read" }, { Next::write, "a write" },
                                                   { Next::liveRead, "the live read" } };
 
+    for (const bool fixedSize : { false, true })
     for (const auto& kind : kinds)
         for (const auto& lateness : latenesses)
             for (const auto& [next, nextName] : nexts)
             {
-                SCOPED_TRACE (std::string (kind.name) + ", " + lateness.name + ", then " + nextName);
+                SCOPED_TRACE (std::string (kind.name) + ", " + lateness.name + ", then " + nextName
+                              + (fixedSize ? ", 64-byte reports" : ""));
+                pedal.setFixedReportSize (fixedSize);
                 pedal.clearFaults();
                 pedal.clearLog();
                 const auto eventsBefore = pedal.emittedEvents().size();
                 const auto wordsBefore = pedal.liveWords.size();
 
-                pedal.addFault (late (kind.command, lateness.delay (kind.waitMs)));
+                auto lateFirst = late (kind.command, lateness.delay (kind.waitMs));
+                // the application's identify (the bootloader's, all zeros, goes unanswered by it)
+                lateFirst.when = [] (const std::vector<uint8_t>& r) { return r[0] != 0x00; };
+                pedal.addFault (lateFirst);
                 Outcome first = Outcome::failed;
                 captured ([&] { first = kind.run(); });
                 if (lateness.delay (kind.waitMs) >= 0 && lateness.delay (kind.waitMs) < kind.waitMs)
@@ -181,14 +241,10 @@ TEST_F (LateReply, NeverTakenForAnotherRequestsReplyNorDispatchedAsAnEvent)
                     }
                     pedal.clearFaults();
 
-                    // the user's next tries work, without a new connection
-                    Outcome read = Outcome::failed, write = Outcome::failed;
-                    for (int attempt = 0; attempt < 8 && read == Outcome::failed; ++attempt)
-                        read = readPresetExactly (40);
-                    for (int attempt = 0; attempt < 8 && write == Outcome::failed; ++attempt)
-                        write = writeSettingsAcknowledged (0x03);
-                    EXPECT_EQ (read, Outcome::exact);
-                    EXPECT_EQ (write, Outcome::exact);
+                    // the user's next tries work, without a new connection (an identify never
+                    // answered is given up after the longest delay a reply can have)
+                    EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (40); }, events), Outcome::exact);
+                    EXPECT_EQ (tryUntilDone ([&] { return writeSettingsAcknowledged (0x03); }, events), Outcome::exact);
                     EXPECT_EQ (pedal.settings[0], 0x03);
 
                     const auto rest = liveEvents();
@@ -231,11 +287,11 @@ TEST_F (LateReply, BootloaderRepliesAreNeverTakenForTheNextRequests)
         captured ([&] { r = usb.bootStamp (0x17, 0x00); });
         EXPECT_NE (r, 0);
 
-        // and the next tries get their own answers
+        // and the next tries, a second apart, get their own answers
         pedal.clearFaults();
         captured ([&] {
             for (int attempt = 0; attempt < 8 && (r = usb.bootStamp (0x18, 0x01)) != 0; ++attempt)
-                ;
+                liveReadFor (1000);
         });
         EXPECT_EQ (r, 0);
         const std::pair<uint8_t, uint8_t> stamp { 0x18, 0x01 };
@@ -372,4 +428,185 @@ TEST_F (LateReply, FixedSizeReportsAreToldApartByTheirLengthByte)
     captured ([&] { EXPECT_EQ (usb.writeSettingsBlock (block.data()), -1); });
 
     EXPECT_EQ (liveEvents(), pedal.emittedEvents());
+}
+
+// An identify reply is 64 bytes with zeros behind its check, so it passes the check of a preset,
+// MIDI or settings reply: one owed must never be read for another request, whichever identify
+// learnt the pedal, and across a reconnect or a replug.
+TEST_F (LateReply, AnOwedIdentifyReplyIsNeverTakenForPresetData)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> before; // what happens before the connect
+    };
+    const Case cases[] = {
+        { "as connected", [] {} },
+        { "after a reconnect while a reply is owed", [&] {
+              pedal.addFault (late (0x06, 2500));
+              uint8_t record[96];
+              captured ([&] { usb.readPreset (3, record, 1); });
+              ASSERT_EQ (usb.open(), 0);
+          } },
+        { "after a replug while a reply is owed", [&] {
+              pedal.addFault (late (0x06, 2500));
+              uint8_t record[96];
+              captured ([&] { usb.readPreset (3, record, 1); });
+              pedal.unplug();
+              pedal.plugIn();
+              ASSERT_EQ (usb.open(), 0);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        pedal.clearFaults();
+        pedal.clearLog();
+        c.before();
+        // the connect after the update panel's Cancel: the application's identify first, its reply 1.5 s late
+        auto lateIdentify = late (0x00, 1500);
+        lateIdentify.when = [] (const std::vector<uint8_t>& r) { return r[0] == 0x3F; };
+        pedal.addFault (lateIdentify);
+        ASSERT_EQ (usb.open(), 0);
+        int identified = 0;
+        captured ([&] {
+            identified = usb.getPedalInfo();
+            if (identified <= 0)
+                identified = usb.getBootloaderInfo();
+        });
+        ASSERT_EQ (identified, 64);
+        EXPECT_FALSE (PedalInfo_t::fromReply (usb.ioBuffer).isBootloader());
+
+        // a reply 3 s late; then the user reads presets 7, 8 and 9 one after the other
+        pedal.addFault (late (0x06, 3000));
+        std::vector<Event> events;
+        captured ([&] {
+            for (int preset : { 7, 8, 9 })
+                readPresetExactly (preset);
+            pedal.clearFaults();
+            for (int preset : { 7, 8, 9 })
+                EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (preset); }, events), Outcome::exact);
+        });
+        EXPECT_TRUE (pedal.violations().empty());
+        for (const auto& v : pedal.violations())
+            ADD_FAILURE() << "protocol violation: " << v;
+        pedal.clearLog();
+        captured ([&] { liveEvents(); });
+    }
+}
+
+// A reply cut short and then the whole reply, late: the link is out of step at the short one,
+// so the late reply is never read for the next request.
+TEST_F (LateReply, ATooShortReplyFollowedByTheRealOneLate)
+{
+    for (const int delay : { 600, 2500 })
+    {
+        SCOPED_TRACE (delay);
+        pedal.clearLog();
+        auto cut = fault (SimFault::shortThenLateReply, 0x06);
+        cut.bytes = 20;
+        cut.delayMs = delay;
+        pedal.addFault (cut);
+        std::vector<Event> events;
+        captured ([&] {
+            EXPECT_EQ (readPresetExactly (5), Outcome::failed);
+            readPresetExactly (6);
+            EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (6); }, events), Outcome::exact);
+        });
+        for (const auto& v : pedal.violations())
+            ADD_FAILURE() << "protocol violation: " << v;
+    }
+}
+
+// After a reply 30 s late the link finds its way back once (one identify, then what is queued),
+// instead of a failed one-second wait for every second of the delay; the window never waits long.
+TEST_F (LateReply, ALongStallCostsOneWayBack)
+{
+    pedal.addFault (late (0x06, 30000));
+    std::vector<int64_t> waits;   // the pedal's time each user action held the caller
+    std::vector<Event> events;
+    Outcome read = Outcome::failed;
+    captured ([&] {
+        for (int attempt = 0; attempt < 60 && read == Outcome::failed; ++attempt)
+        {
+            const auto start = pedal.nowMs();
+            read = readPresetExactly (11);
+            waits.push_back (pedal.nowMs() - start);
+            if (read == Outcome::failed)
+                liveReadFor (1000);
+        }
+    });
+    ASSERT_EQ (read, Outcome::exact);
+    const auto longWaits = std::count_if (waits.begin(), waits.end(), [] (int64_t w) { return w >= 1000; });
+    EXPECT_LE (longWaits, 2) << "one wait for the reply, one for the identify";
+    EXPECT_LE (pedal.requestsWithCommand (0x00).size(), 1u) << "one identify on the way back";
+    EXPECT_GE (waits.size(), 29u);   // the pedal really was 30 s late
+}
+
+// Live words while an earlier acknowledgement is owed: the pedal ends at the value the editor
+// shows (the newest per parameter goes once the link is in step), no word holds the caller longer
+// than today's 160 ms, and the user reads what happened in the log pane.
+TEST_F (LateReply, LiveWordsWhileAReplyIsOwedReachThePedal)
+{
+    std::vector<juce::String> notices;
+    int wordsCanGo = 0;
+    usb.onNotice = [&] (const juce::String& text) { notices.push_back (text); };
+    usb.onWordsCanGo = [&] { ++wordsCanGo; };
+
+    pedal.addFault (late (0x13, 2100));
+    std::vector<int64_t> costs;
+    captured ([&] {
+        EXPECT_EQ (usb.sendLiveWord (0x00000113), -1);
+        for (uint32_t value = 1; value <= 6; ++value)
+        {
+            const auto start = pedal.nowMs();
+            EXPECT_NE (usb.sendLiveWord (0x00000113 | (value << 16)), -1);
+            costs.push_back (pedal.nowMs() - start);
+            liveReadFor (100);   // the user drags on
+        }
+        usb.sendLiveWord (0x00020114);   // another parameter
+    });
+    for (const auto cost : costs)
+        EXPECT_LE (cost, 160);
+    EXPECT_EQ (notices.size(), 1u);
+
+    // the live read drains what is owed; the owner is told to send the kept words
+    captured ([&] {
+        for (int i = 0; i < 40 && usb.keptLiveWords() > 0; ++i)
+        {
+            liveReadFor (250);
+            if (wordsCanGo > 0)
+                usb.sendKeptLiveWords();
+        }
+    });
+    EXPECT_GT (wordsCanGo, 0);
+    EXPECT_EQ (usb.keptLiveWords(), 0u);
+    ASSERT_GE (pedal.liveWords.size(), 2u);
+    std::vector<uint32_t> last13;
+    for (auto w : pedal.liveWords)
+        if ((w & 0xFFFF) == 0x0113)
+            last13.push_back (w);
+    EXPECT_EQ (last13.back(), 0x00060113u) << "the pedal holds the value the editor shows";
+    EXPECT_EQ (pedal.liveWords.back(), 0x00020114u);
+    EXPECT_LE (pedal.liveWords.size(), 4u) << "only the newest value of each parameter";
+    ASSERT_EQ (notices.size(), 2u);
+    EXPECT_TRUE (notices[1].contains ("sent"));
+    for (const auto& v : pedal.violations())
+        ADD_FAILURE() << "protocol violation: " << v;
+
+    // when they can no longer reach the pedal, the user is told
+    pedal.clearLog();
+    notices.clear();
+    pedal.addFault (late (0x13, 5000));
+    captured ([&] {
+        usb.sendLiveWord (0x00070113);
+        EXPECT_EQ (usb.sendLiveWord (0x00080113), 1);
+        pedal.unplug();
+        pedal.plugIn();
+        ASSERT_EQ (usb.open(), 0);
+    });
+    EXPECT_EQ (usb.keptLiveWords(), 0u);
+    ASSERT_EQ (notices.size(), 2u);
+    EXPECT_TRUE (notices[1].contains ("did not reach the pedal"));
 }

@@ -1,6 +1,7 @@
 // The simulated pedal is the test bed of every link and workflow test: these
 // cases show that it notices what those tests rely on it to notice.
 #include "link/LinkFraming.h"
+#include "settings/GlobalSettings_t.h"
 #include "sim/SimHidInterface.h"
 
 #include <gtest/gtest.h>
@@ -160,8 +161,8 @@ TEST (SimPedal, RepliesAndEventsShareOneQueueInArrivalOrder)
     std::vector<Bytes> heads;
     while (raw.read (r, 2000) > 0)
         heads.push_back (Bytes (r.begin(), r.begin() + 2));
-    // MIDI map byte 0 is 1, settings byte 0 is 0: the pedal answers in order
-    EXPECT_EQ (heads, (std::vector<Bytes> { { 0x04, 3 }, { 0x04, 9 }, { 0x04, 5 }, { 0x3F, 0 }, { 0x3F, 1 } }));
+    // MIDI map byte 0 is 1, settings byte 0 is 0x16: the pedal answers in order
+    EXPECT_EQ (heads, (std::vector<Bytes> { { 0x04, 3 }, { 0x04, 9 }, { 0x04, 5 }, { 0x3F, 0x16 }, { 0x3F, 1 } }));
     // read as one reader would, the settings reply came while the MIDI request waited
     const auto found = raw.pedal.violations();
     ASSERT_EQ (found.size(), 1u);
@@ -189,6 +190,21 @@ TEST (SimPedal, NoticesAReplyTakenByTheWrongRequestOrDispatchedAsAnEvent)
         const auto found = raw.pedal.violations();
         ASSERT_EQ (found.size(), 1u);
         EXPECT_NE (found[0].find ("reply to request #1 taken by request #2"), std::string::npos) << found[0];
+    }
+    for (const bool identifyFirst : { true, false })
+    {
+        // an identify reply read while another request waits is taken for it; a waiting identify
+        // may read what earlier requests are owed (the link drops them on its way back in step)
+        RawPedal raw;
+        const Bytes identify { 0x3F, 0x00 }, chunk { 0x0B, 0x06, 0, 9, 0 };
+        raw.write (identifyFirst ? identify : chunk, identifyFirst ? 64 : 12);
+        raw.write (identifyFirst ? chunk : identify, identifyFirst ? 12 : 64);
+        Bytes r;
+        raw.read (r, 1000);
+        const auto found = raw.pedal.violations();
+        ASSERT_EQ (found.size(), identifyFirst ? 1u : 0u);
+        if (identifyFirst)
+            EXPECT_NE (found[0].find ("reply to request #1 taken by request #2"), std::string::npos) << found[0];
     }
     {
         RawPedal raw;   // the same request sent again may take the first one's reply
@@ -258,4 +274,47 @@ TEST (SimPedal, UnplugAfterTheNthRequestAndPlugInAgain)
     EXPECT_EQ (raw.write ({ 0x01, 0x02 }, 2), -1); // the old handle stays dead
     raw.handle = raw.sim->open (LinkFraming::pedalVendorId, LinkFraming::pedalProductId);
     EXPECT_EQ (raw.write ({ 0x01, 0x02 }, 2), 2);
+}
+
+// Pulling the plug loses what was on its way: after plugging in again the pedal
+// answers at once, not behind a reply it threw away.
+TEST (SimPedal, UnplugForgetsTheRepliesOnTheirWay)
+{
+    for (const bool byRequestCount : { false, true })
+    {
+        SCOPED_TRACE (byRequestCount ? "unplugged after a request" : "unplugged");
+        RawPedal raw;
+        SimFaultRule late;
+        late.kind = SimFault::lateReply;
+        late.command = 0x02;
+        late.delayMs = 5000;
+        raw.pedal.addFault (late);
+        EXPECT_EQ (raw.write ({ 0x01, 0x02 }, 2), 2);
+        if (byRequestCount)
+        {
+            raw.pedal.unplugAfter (0);
+            EXPECT_EQ (raw.write ({ 0x01, 0x02 }, 2), -1);
+        }
+        else
+            raw.pedal.unplug();
+
+        raw.pedal.plugIn();
+        raw.handle = raw.sim->open (LinkFraming::pedalVendorId, LinkFraming::pedalProductId);
+        const auto start = raw.pedal.nowMs();
+        ASSERT_EQ (raw.write ({ 0x3F, 0x00 }, 64), 64);
+        Bytes reply;
+        EXPECT_EQ (raw.read (reply, 1000), 64);
+        EXPECT_EQ (raw.pedal.nowMs(), start);
+        EXPECT_EQ (raw.read (reply, 6000), 0) << "the lost reply came after all";
+    }
+}
+
+// A fresh pedal holds a settings block its own menus could have set: every byte in its control's range.
+TEST (SimPedal, FreshSettingsBlockIsInRange)
+{
+    SimPedal pedal;
+    for (int i = 0; i < GlobalSettings_t::size; ++i)
+        EXPECT_LE (pedal.settings[(size_t) i], GlobalSettings_t::controls[i].maxValue)
+            << GlobalSettings_t::controls[i].label;
+    EXPECT_NE (pedal.settings, GlobalSettings_t::defaults.bytes);
 }

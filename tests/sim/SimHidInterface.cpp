@@ -228,3 +228,15 @@ void SimHidInterface::close (HidHandle device)
     if (handles.erase (device) > 0)
         ++closes;
 }
+
+double SimHidInterface::millisecondCounter()
+{
+    SimPedal* clock = nullptr;
+    {
+        std::lock_guard<std::mutex> l (mutex);
+        clock = lastOpened;
+        for (size_t i = 0; clock == nullptr && i < entries.size(); ++i)
+            clock = entries[i].pedal.get();
+    }
+    return clock != nullptr ? (double) clock->nowMs() : 0.0;
+}

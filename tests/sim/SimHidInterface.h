@@ -55,6 +55,8 @@ public:
     int readTimeout (HidHandle device, uint8_t* data, size_t length, int milliseconds) override;
     std::wstring error (HidHandle device) override;
     void close (HidHandle device) override;
+    /** The virtual clock of the pedal opened last (of the first pedal before any open). */
+    double millisecondCounter() override;
 
 private:
     struct Entry

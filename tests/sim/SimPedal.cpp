@@ -59,8 +59,9 @@ SimPedal::SimPedal()
         presets[(size_t) i] = defaultPreset (i);
     editBuffer = presets[0];
 
-    for (size_t i = 0; i < settings.size(); ++i)
-        settings[i] = (uint8_t) (i % 3);
+    // a block a pedal in use could hold: every choice and slider in range, not the panel's defaults
+    settings = { 0x16, 0x01, 0x01, 0x00, 0x01, 0x01, 0x01, 0x00, 0x06, 0x02, 0x01, 0x00, 0x02,
+                 0x01, 0x01, 0x07, 0x00, 0x01, 0x0C, 0x01, 0x00, 0x07, 0x00, 0x01, 0x00 };
     for (size_t i = 0; i < midiMap.size(); ++i)
         midiMap[i] = (uint8_t) (i < 79 ? i + 1 : 0);
 }
@@ -213,10 +214,17 @@ void SimPedal::restartBootloader()
 void SimPedal::unplug()
 {
     std::lock_guard<std::mutex> l (mutex);
+    loseEverythingQueued();
+}
+
+void SimPedal::loseEverythingQueued()
+{
+    // the power goes: nothing queued or on its way arrives, and nothing holds back later replies
     present = false;
     staleHandles();
     restartBootloader();
     input.clear();
+    lastReplyDueMs = virtualMs;
     for (auto& state : replyStates)
         state.second.pending = false;
 }
@@ -366,12 +374,7 @@ int SimPedal::hidWrite (int generationOfHandle, const uint8_t* data, size_t leng
     if (unplugAfterRequests >= 0 && requestCount >= unplugAfterRequests)
     {
         unplugAfterRequests = -1; // once: plugged in again, the pedal stays
-        present = false;
-        staleHandles();
-        restartBootloader();
-        input.clear();
-        for (auto& state : replyStates)
-            state.second.pending = false;
+        loseEverythingQueued();
         return -1;
     }
 
@@ -506,9 +509,11 @@ int SimPedal::hidRead (int generationOfHandle, uint8_t* data, size_t length, int
             {
                 const int latest = log[mine->second].sequence;
                 const auto& latestState = replyStates[latest];
-                // identify replies are the link's markers: it waits for one and drops stray ones
+                // while an identify waits, the link reads what earlier requests are owed and drops it
+                // (it waits for the identify's reply to be in step again); an identify reply is no exception
+                // the other way round: read while another request waits, it is taken for that one's
                 auto isIdentify = [] (const std::vector<uint8_t>& r) { return r.size() > 1 && r[1] == 0x00; };
-                const bool probing = isIdentify (latestState.request) || isIdentify (replyStates[next.requestSequence].request);
+                const bool probing = isIdentify (latestState.request);
                 if (latest != next.requestSequence && latestState.pending && ! probing
                     && latestState.request != replyStates[next.requestSequence].request)
                     violation ("reply to request #" + std::to_string (next.requestSequence)
@@ -545,11 +550,24 @@ void SimPedal::queueReply (std::vector<uint8_t> reply, const SimFaultRule* fault
         {
             case SimFault::noReply: return;
             case SimFault::shortReply: reply.resize ((size_t) std::max (0, fault->bytes >= 0 ? fault->bytes : 1)); break;
+            case SimFault::shortThenLateReply:
+            {
+                Report cut;
+                const size_t keep = std::min (reply.size(), (size_t) std::max (0, fault->bytes >= 0 ? fault->bytes : 1));
+                cut.bytes.assign (reply.begin(), reply.begin() + (long) keep);
+                cut.dueMs = std::max (virtualMs, lastReplyDueMs);
+                cut.requestSequence = requestCount;
+                cut.requester = std::this_thread::get_id();
+                lastReplyDueMs = cut.dueMs;
+                replyStates[requestCount].pending = true;
+                enqueue (std::move (cut));
+                break;
+            }
             default: break;
         }
     }
 
-    const bool late = fault != nullptr && fault->kind == SimFault::lateReply;
+    const bool late = fault != nullptr && (fault->kind == SimFault::lateReply || fault->kind == SimFault::shortThenLateReply);
     if (late && fault->delayMs < 0)
         return; // never answered
 

@@ -33,6 +33,7 @@ enum class SimFault
     echoMismatch,     // the echo of a section data packet (0x03) differs in one byte
     readBackMismatch, // the phase-2 read-back (0x08) differs in one byte
     shortReply,       // the reply report is cut to `bytes` bytes (default 1)
+    shortThenLateReply, // the reply cut to `bytes` bytes at once, then the whole reply `delayMs` later
     // live events the pedal emits around a request; these combine with one reply fault above
     eventBeforeReply,       // `count` events arrive between the request and its reply
     eventBeforeNextRequest  // `count` events arrive right behind the reply, before the next request
@@ -92,9 +93,9 @@ struct SimSection
     their requests: a late reply holds back every later one. The pedal lists a
     violation when a reply is read by a thread while a later, different request
     of that thread still waits for its own reply (the reply was taken by
-    another request; identify requests and replies are exempt: the link reads
-    owed replies while it waits for the identify it sends to get back in step,
-    and drops stray identify replies), and when a test reports as dispatched an
+    another request; only a waiting identify is exempt: the link reads owed
+    replies while it waits for the identify it sends to get back in step; an
+    identify reply read while another request waits is a violation), and when a test reports as dispatched an
     event the pedal never emitted in that order (noteDispatchedEvent).
 
     Thread-safe: every entry point takes the pedal's mutex. Set the public state
@@ -257,6 +258,8 @@ private:
     void queueIdentifyReply (const SimFaultRule* fault);
     bool checkRequestCrc (const std::vector<uint8_t>& b, size_t from, size_t count, const char* what);
     void staleHandles() { ++handleGeneration; }
+    /** Unplugged: handles stale, every queued report and every reply on its way lost. */
+    void loseEverythingQueued();
     /** Power cycle or abort: no section open, phase 2 written from its first block again. */
     void restartBootloader();
     // a live word received: its change applied to the edit buffer
