@@ -210,11 +210,12 @@ TEST_F (FirmwareWorkflowTest, RebootRequestThatFailsLeavesItsText)
         rule.bytes = bytes;
         pedal().addFault (rule);
         const int reboots = pedal().rebootCount;
+        const int ended = host->programJobsEnded;
         host->startProgramJob (131);
         ASSERT_TRUE (host->runProgramJob());
         EXPECT_EQ (host->timerState.load(), 101);
         EXPECT_EQ (host->programOp.load(), -1);
-        EXPECT_TRUE (host->programExitAsked);
+        EXPECT_EQ (host->programJobsEnded, ended + 1);
         EXPECT_EQ (host->usb->getProgressText(), "USB comm error.");
         EXPECT_EQ (pedal().rebootCount, reboots);
     }
