@@ -643,7 +643,10 @@ void MainComponent::quitFromMenu()
 
 void MainComponent::timerCallback() { statusTimer->tick(); }
 
-void MainComponent::run() { programJobs->run (threadOp.load()); }
+void MainComponent::run()
+{
+    programThread.run ([this] (int op) { programJobs->run (op); });
+}
 
 void MainComponent::runEnterBootloaderJob() { firmware->enterBootloaderJob(); }
 void MainComponent::runFirmwareUpdateJob() { firmware->firmwareUpdateJob(); }
@@ -1529,16 +1532,11 @@ StatusTimer& MainComponent::timerStates() { return *statusTimer; }
 
 void MainComponent::startProgramJob (int op)
 {
-    threadOp = op;
-    startThread();
+    programThread.start (op);
     startTimer (500);
 }
 
-void MainComponent::endProgramJob()
-{
-    threadOp = -1;
-    signalThreadShouldExit();
-}
+void MainComponent::endProgramJob() { programThread.jobEnded(); }
 
 int MainComponent::programJob() const { return threadOp.load(); }
 bool MainComponent::programThreadShouldExit() { return threadShouldExit(); }

@@ -7,6 +7,7 @@
 #include "app/LiveEventQueue.h"
 #include "app/LogLine.h"
 #include "app/MainLayout.h"
+#include "app/ProgramThreadGate.h"
 #include "app/WorkerPool.h"
 #include "app/WorkflowHost.h"
 #include "editor/CrossoverFilterBank.h"
@@ -388,6 +389,7 @@ public:
     ModifiedBubbleTheme bubbleTheme;
 
     std::atomic<int> threadOp { -1 };
+    ProgramThreadGate programThread { *this, threadOp };
     std::atomic<int> timerState { -1 };
     // the program thread's jobs by op code and the status timer's states: others register theirs
     std::unique_ptr<ProgramJobs> programJobs;

@@ -15,7 +15,7 @@ public:
         : juce::Thread ("DownloadTask thread"), stream (source, false), timeouts (limits), listener (l), watchdog (*this)
     {
         targetLocation = file;
-        lastActivity = juce::Time::getMillisecondCounterHiRes();
+        lastActivity = now();
         startThread();
         watchdog.startThread();
     }
@@ -53,18 +53,21 @@ private:
     {
         explicit Watchdog (TimedTask& t) : juce::Thread ("DownloadTask watchdog"), task (t) {}
 
+        // Keeps watching until the download has ended (a task ended by a time-out
+        // or a cancel takes up to a second to stop), without ending it twice.
         void run() override
         {
+            bool ended = false;
             while (! threadShouldExit() && ! task.done)
             {
                 wait (20);
                 const bool answering = task.answered;
                 const int limit = answering ? task.timeouts.stallMs : task.timeouts.connectionMs;
-                if (juce::Time::getMillisecondCounterHiRes() - task.lastActivity.load() > (double) limit)
+                if (task.now() - task.lastActivity.load() > (double) limit && ! ended)
                 {
                     task.end (answering ? "no data for " + juce::String (limit) + " ms"
                                         : "no answer within " + juce::String (limit) + " ms");
-                    return;
+                    ended = true;
                 }
             }
         }
@@ -72,7 +75,8 @@ private:
         TimedTask& task;
     };
 
-    void markActivity() { lastActivity = juce::Time::getMillisecondCounterHiRes(); }
+    double now() const { return timeouts.clock ? timeouts.clock() : juce::Time::getMillisecondCounterHiRes(); }
+    void markActivity() { lastActivity = now(); }
 
     void run() override
     {

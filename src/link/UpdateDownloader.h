@@ -23,6 +23,8 @@ struct DownloadTimeouts
 {
     int connectionMs = 10000;   // from the request to the first byte of the answer
     int stallMs = 15000;        // between two bytes of the answer
+    // the clock both are measured on, in ms; the steady millisecond counter when empty
+    std::function<double()> clock;
 };
 
 class UpdateDownloader : public juce::URL::DownloadTaskListener

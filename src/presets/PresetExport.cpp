@@ -30,7 +30,10 @@ namespace PresetExport
     {
         const auto title = Utf8Text::first (PresetNames::sanitise (PresetNames::batchTitle (titleBytes14)),
                                             PresetNames::titleLength);
-        auto name = PresetNames::fileName (title, author);
+        // the author as the library's synchronisation names the file, so that a
+        // re-export replaces its own files instead of adding new ones
+        const auto trimmed = PresetNames::trim (author);
+        auto name = PresetNames::fileName (title, trimmed.empty() ? PresetNames::unknownAuthor : trimmed);
         const auto stem = name.substr (0, name.size() - 5);   // less ".json"
         for (int n = 2; takenInThisBatch && takenInThisBatch (name); ++n)
             name = stem + " (" + std::to_string (n) + ").json";

@@ -49,7 +49,8 @@ namespace PresetExport
         LibraryLock* lock = nullptr;   // held for each file written
     };
 
-    // A batch file's name: the batch title and the author; a name that an
+    // A batch file's name: the batch title and the author as the library's
+    // synchronisation names the file (trimmed, "Unknown Author" when blank); a name that an
     // earlier preset of the same batch took gets " (2)", " (3)", ... before
     // ".json", so that no preset of the batch replaces another's file.
     std::string batchFileName (const uint8_t* titleBytes14, const std::string& author,

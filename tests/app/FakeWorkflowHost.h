@@ -49,7 +49,8 @@ public:
     // the program thread and the status timer
     ProgramJobs jobs;
     std::atomic<int> programOp { -1 };
-    bool programExitAsked = false;
+    bool programExitAsked = false;   // the window goes
+    int programJobsEnded = 0;         // endProgramJob calls
     std::atomic<int> timerState { -1 };
     bool timerRunning = false;
     int timerPeriod = 0;
@@ -162,7 +163,7 @@ public:
     void endProgramJob() override
     {
         programOp = -1;
-        programExitAsked = true;
+        ++programJobsEnded;
     }
     int programJob() const override { return programOp.load(); }
     bool programThreadShouldExit() override { return programExitAsked; }

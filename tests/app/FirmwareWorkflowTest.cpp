@@ -210,11 +210,12 @@ TEST_F (FirmwareWorkflowTest, RebootRequestThatFailsLeavesItsText)
         rule.bytes = bytes;
         pedal().addFault (rule);
         const int reboots = pedal().rebootCount;
+        const int ended = host->programJobsEnded;
         host->startProgramJob (131);
         ASSERT_TRUE (host->runProgramJob());
         EXPECT_EQ (host->timerState.load(), 101);
         EXPECT_EQ (host->programOp.load(), -1);
-        EXPECT_TRUE (host->programExitAsked);
+        EXPECT_EQ (host->programJobsEnded, ended + 1);
         EXPECT_EQ (host->usb->getProgressText(), "USB comm error.");
         EXPECT_EQ (pedal().rebootCount, reboots);
     }
@@ -671,11 +672,35 @@ TEST_F (FirmwareWorkflowTest, AVersionDownloadEndingDuringAnUpdateLeavesItAlone)
     for (const auto& box : probe.boxes)
         EXPECT_NE (box.first, "Information") << box.second;
 
-    // asked for while a firmware job runs, a download is refused with a message
-    main->threadOp = 132;
-    probe.boxes.clear();
-    main->showRetrieveDataDialog();
-    EXPECT_TRUE (hasBox (DownloadJobs::firmwareJobRunningText));
-    EXPECT_EQ (server.requests(), 1);
+    // asked for while a firmware job runs (reboot, update, cancel), a download is refused with a message
+    for (const int job : { 131, 132, 133 })
+    {
+        SCOPED_TRACE (job);
+        main->threadOp = job;
+        probe.boxes.clear();
+        main->showRetrieveDataDialog();
+        EXPECT_TRUE (hasBox (DownloadJobs::firmwareJobRunningText));
+        EXPECT_EQ (server.requests(), 1);
+        EXPECT_EQ (main->threadOp.load(), job);
+    }
     main->threadOp = -1;
+}
+
+TEST_F (FirmwareWorkflowTest, TheFirmwareDownloadIsRefusedWhileAFirmwareJobRuns)
+{
+    startOnHost();
+    for (const int job : { 131, 132, 133 })
+    {
+        SCOPED_TRACE (job);
+        host->programOp = job;
+        host->boxes.clear();
+        host->calls.clear();
+        workflow->downloadClicked();
+        EXPECT_TRUE (hasBoxIn (host->boxes, DownloadJobs::firmwareJobRunningText));
+        EXPECT_FALSE (host->calls.contains ("programJob " + juce::String (DownloadJobs::firmwareJob)));
+        EXPECT_EQ (host->programOp.load(), job);
+        EXPECT_EQ (host->firmwareWindow, nullptr);
+        EXPECT_TRUE (host->firmwarePanel().downloadButton->isVisible()) << "the choices are back";
+    }
+    host->programOp = -1;
 }

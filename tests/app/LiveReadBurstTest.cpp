@@ -89,6 +89,8 @@ TEST (LiveReadBurst, APollTakesABoundedShare)
 
 //==============================================================================
 #include "app/MainComponentFixture.h"
+#include "common/Pump.h"
+#include "link/QZ_updatePanel.h"
 
 namespace
 {
@@ -140,4 +142,20 @@ TEST_F (LiveReadConnect, EventsDuringTheConnectReadComeAfterItInOrderAndTheBankI
     while (main->seen.size() < emitted.size() && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (main->seen, emitted);
+}
+
+// The update panel takes the link over while it is shown: the live read's loop
+// ends by itself at its next poll, though nobody stopped it.
+TEST_F (LiveReadConnect, ShowingTheUpdatePanelEndsTheLiveRead)
+{
+    testing::internal::CaptureStdout();
+    auto main = makeMain<RecordingMainOnQueue>();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ (main->isConnected, 1);
+    ASSERT_TRUE (main->isLiveReadRunning());
+
+    main->updatePanel->setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return ! main->isLiveReadRunning(); }, 10000)) << "the loop ends by itself";
+    EXPECT_EQ (main->liveReadEnabled.load(), 1);
+    main->updatePanel->setVisible (false);
 }

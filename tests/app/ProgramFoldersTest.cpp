@@ -209,6 +209,13 @@ TEST_F (ProgramFoldersTest, NoParentAboveTheDocumentsFolderIsMade)
     EXPECT_FALSE (home.getChildFile ("deep").exists());
     EXPECT_FALSE (home.getChildFile ("Documents").exists());
 
+    // missing in a folder that exists (home itself): still the user's to make
+    writeUserDirs ("XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+    EXPECT_FALSE (ProgramFolders::createPresetFolders());
+    EXPECT_FALSE (home.getChildFile ("Docs").exists());
+    EXPECT_FALSE (home.getChildFile ("Documents").exists());
+    writeUserDirs ("XDG_DOCUMENTS_DIR=\"$HOME/deep/er/Docs\"\n");
+
     // the same folder present: the three levels below it
     ASSERT_TRUE (home.getChildFile ("deep/er/Docs").createDirectory().wasOk());
     EXPECT_TRUE (ProgramFolders::createPresetFolders());
@@ -267,10 +274,14 @@ TEST_F (ProgramFoldersTest, TemporaryFolderIsPrivateAndRefusesImpostors)
     EXPECT_EQ (modeOf (expected), 0700u);
     EXPECT_EQ (ProgramFolders::temporary(), expected);
 
-    // loosened by someone: tightened again
-    ::chmod (expected.getFullPathName().toRawUTF8(), 0777);
-    EXPECT_EQ (ProgramFolders::temporary(), expected);
-    EXPECT_EQ (modeOf (expected), 0700u);
+    // loosened by someone, for the group or for others alone: never taken as it is, tightened again
+    for (const mode_t loose : { 0777, 0701, 0704, 0710, 0740 })
+    {
+        SCOPED_TRACE (loose);
+        ::chmod (expected.getFullPathName().toRawUTF8(), loose);
+        EXPECT_EQ (ProgramFolders::temporary(), expected);
+        EXPECT_EQ (modeOf (expected), 0700u);
+    }
 
     // a link or a file in its place is not ours
     expected.deleteRecursively();
@@ -294,15 +305,21 @@ TEST_F (ProgramFoldersTest, TemporaryFolderRefusesAnotherUsersFolderOfItsName)
     ASSERT_TRUE (systemTemp.createDirectory().wasOk());
     env.set ("TMPDIR", systemTemp.getFullPathName());
     const auto planted = systemTemp.getChildFile ("da-ridora-" + juce::String ((int) ::getuid()));
-    ASSERT_EQ (::mkdir (planted.getFullPathName().toRawUTF8(), 0777), 0);
-    ::chmod (planted.getFullPathName().toRawUTF8(), 0777);   // past the umask: open to everyone
-    const uid_t other = ::getuid() == 65534 ? 65533 : 65534;
-    if (::chown (planted.getFullPathName().toRawUTF8(), other, (gid_t) -1) != 0)
-        GTEST_SKIP() << "giving a folder to another user needs root";
+    // open to everyone, or to others alone (past the umask)
+    for (const mode_t mode : { 0777, 0701 })
+    {
+        SCOPED_TRACE (mode);
+        planted.deleteRecursively();
+        ASSERT_EQ (::mkdir (planted.getFullPathName().toRawUTF8(), 0700), 0);
+        ::chmod (planted.getFullPathName().toRawUTF8(), mode);
+        const uid_t other = ::getuid() == 65534 ? 65533 : 65534;
+        if (::chown (planted.getFullPathName().toRawUTF8(), other, (gid_t) -1) != 0)
+            GTEST_SKIP() << "giving a folder to another user needs root";
 
-    EXPECT_EQ (ProgramFolders::temporary(), juce::File());
-    struct stat info {};
-    ASSERT_EQ (::lstat (planted.getFullPathName().toRawUTF8(), &info), 0);
-    EXPECT_EQ (info.st_uid, other);
-    EXPECT_EQ (info.st_mode & 0777, 0777u) << "someone else's folder is left as it is";
+        EXPECT_EQ (ProgramFolders::temporary(), juce::File());
+        struct stat info {};
+        ASSERT_EQ (::lstat (planted.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_uid, other);
+        EXPECT_EQ (info.st_mode & 0777, mode) << "someone else's folder is left as it is";
+    }
 }

@@ -3,14 +3,16 @@
 // A small HTTP server on 127.0.0.1 for the download tests. It answers one
 // request per connection from a table of routes: a status and a body, a body
 // cut short of its announced length, a body without a length, or a body held
-// half way until the test lets it go, or a silent server that reads the
-// request and never answers. refusedUrl() names a port nobody listens on.
+// half way until the test lets it go, a body sent piece by piece as the test
+// steps it, or a silent server that reads the request and never answers. refusedUrl() names a port nobody listens on.
 #include <juce_core/juce_core.h>
 
 #include <cerrno>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -31,6 +33,8 @@ public:
         long long holdAfter = -1;
         // read the request, then answer nothing until release() (or the server's end)
         bool silent = false;
+        // send the body in pieces of this many bytes, each after one step(); -1 at once
+        long long stepBytes = -1;
     };
 
     LoopbackHttpServer() : juce::Thread ("loopback http")
@@ -44,6 +48,11 @@ public:
     {
         signalThreadShouldExit();
         released.signal();
+        {
+            const std::lock_guard<std::mutex> g (stepLock);
+            stopping = true;
+        }
+        stepped.notify_all();
         listener.close();
         stopThread (5000);
         for (auto& t : answering)
@@ -57,6 +66,15 @@ public:
     }
 
     void release() { released.signal(); }
+    // lets a stepped answer send its next piece
+    void step()
+    {
+        {
+            const std::lock_guard<std::mutex> g (stepLock);
+            ++steps;
+        }
+        stepped.notify_all();
+    }
     // held answers wait again (after a release)
     void hold() { released.reset(); }
 
@@ -133,7 +151,25 @@ private:
         size_t first = total;
         if (route.holdAfter >= 0 && (size_t) route.holdAfter < total)
             first = (size_t) route.holdAfter;
-        send (client, route.body.data(), first);
+        if (route.stepBytes > 0)
+        {
+            for (size_t sent = 0; sent < total;)
+            {
+                {
+                    std::unique_lock<std::mutex> g (stepLock);
+                    stepped.wait (g, [this] { return steps > 0 || stopping; });
+                    if (stopping)
+                        return;
+                    --steps;
+                }
+                const auto piece = std::min (total - sent, (size_t) route.stepBytes);
+                send (client, route.body.data() + sent, piece);
+                sent += piece;
+            }
+            first = total;
+        }
+        else
+            send (client, route.body.data(), first);
         if (first < total)
         {
             released.wait (-1);
@@ -176,5 +212,9 @@ private:
     std::map<std::string, Route> routes;
     std::atomic<int> requestCount { 0 };
     juce::WaitableEvent released { true };
+    std::mutex stepLock;
+    std::condition_variable stepped;
+    int steps = 0;
+    bool stopping = false;
     std::vector<std::thread> answering;
 };

@@ -5,6 +5,8 @@
 #include "common/LoopbackHttpServer.h"
 #include "link/UpdateDownloader.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 namespace
@@ -56,6 +58,41 @@ Run download (UpdateDownloader& d, const juce::File& target)
     d.task.reset();   // the task's thread has ended: no further calls
     return r;
 }
+
+// The downloads' clock, moved by the test only; tells how often it was read.
+struct VirtualClock
+{
+    std::function<double()> function()
+    {
+        return [this] {
+            const std::lock_guard<std::mutex> g (lock);
+            ++reads;
+            changed.notify_all();
+            return now;
+        };
+    }
+    void advance (double ms)
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        now += ms;
+    }
+    int readCount()
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        return reads;
+    }
+    // false when the clock was not read that often within ten seconds (the test fails then)
+    bool waitForReads (int count)
+    {
+        std::unique_lock<std::mutex> g (lock);
+        return changed.wait_for (g, std::chrono::seconds (10), [&] { return reads >= count; });
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    double now = 0.0;
+    int reads = 0;
+};
 } // namespace
 
 TEST (Download, EndsAsTheServerAnswers)
@@ -315,5 +352,91 @@ TEST (Download, DeletingTheDownloaderStopsAStalledDownloadLongBeforeItsTimeOut)
         EXPECT_FALSE (UpdateDownloader::partialFileFor (target).exists());
         EXPECT_FALSE (target.exists());
     }
+    server.release();
+}
+
+// A server that keeps sending, slowly but steadily, is no stalled one: the
+// stall limit counts from the last byte, not from the answer's start. The
+// server sends a piece each time the test moves the clock on by less than
+// the limit; the whole download takes more than six limits.
+TEST (Download, ASlowButSteadyDownloadRunsPastTheStallLimit)
+{
+    LoopbackHttpServer server;
+    ScratchFolder scratch;
+    constexpr int pieces = 10, pieceBytes = 4096;
+    const auto body = bytes (pieces * pieceBytes);
+    server.serve ("/file", { 200, body, -1, true, -1, false, pieceBytes });
+    VirtualClock clock;
+    UpdateDownloader d (juce::URL (server.base() + "/file"), { 60000, 300, clock.function() });
+
+    std::optional<bool> success;
+    std::atomic<juce::int64> downloaded { 0 };
+    juce::WaitableEvent done, progressed;
+    d.onFinished = [&] (juce::URL::DownloadTask*, bool ok) {
+        success = ok;
+        done.signal();
+    };
+    d.onProgress = [&] (juce::URL::DownloadTask*, juce::int64 bytesSoFar, juce::int64) {
+        downloaded = bytesSoFar;
+        progressed.signal();
+    };
+    const auto target = scratch.folder.getChildFile ("qz-newest-firmware.fdt");
+    ASSERT_TRUE (d.start (target));
+    for (int i = 1; i <= pieces; ++i)
+    {
+        clock.advance (200.0);
+        server.step();
+        while (downloaded.load() < (juce::int64) i * pieceBytes)
+            ASSERT_TRUE (progressed.wait (10000)) << "piece " << i << " arrives";
+        // the watchdog has looked at the time since this piece (the last one ends the download)
+        if (i < pieces)
+            ASSERT_TRUE (clock.waitForReads (clock.readCount() + 1));
+    }
+    ASSERT_TRUE (done.wait (10000));
+    EXPECT_EQ (success, std::optional<bool> (true)) << d.lastFailure();
+    juce::MemoryBlock written;
+    ASSERT_TRUE (target.loadFileAsData (written));
+    EXPECT_EQ (std::string ((const char*) written.getData(), written.getSize()), body);
+    d.task.reset();
+}
+
+// A download cancelled and then timed out before it has stopped is reported
+// as what ended it first: the cancel. The download's thread is held in its
+// progress report while both reasons come.
+TEST (Download, ACancelThenATimeOutReportsTheCancel)
+{
+    LoopbackHttpServer server;
+    ScratchFolder scratch;
+    server.serve ("/file", { 200, bytes (40960), -1, true, 4096 });
+    VirtualClock clock;
+    UpdateDownloader d (juce::URL (server.base() + "/file"), { 60000, 300, clock.function() });
+
+    std::optional<bool> success;
+    std::atomic<bool> heldOnce { false };
+    juce::WaitableEvent done, atProgress, goOn;
+    d.onFinished = [&] (juce::URL::DownloadTask*, bool ok) {
+        success = ok;
+        done.signal();
+    };
+    d.onProgress = [&] (juce::URL::DownloadTask*, juce::int64 bytesSoFar, juce::int64) {
+        if (bytesSoFar > 0 && ! heldOnce.exchange (true))
+        {
+            atProgress.signal();
+            goOn.wait (10000);
+        }
+    };
+    ASSERT_TRUE (d.start (scratch.folder.getChildFile ("qz-newest-firmware.fdt")));
+    ASSERT_TRUE (atProgress.wait (10000));
+
+    d.cancel();
+    clock.advance (1000.0);   // past the stall limit: the watchdog ends it too
+    // its first read after the move ends the download, the second comes after that end returned
+    const bool watched = clock.waitForReads (clock.readCount() + 2);
+    goOn.signal();
+    ASSERT_TRUE (watched);
+    ASSERT_TRUE (done.wait (10000));
+    EXPECT_EQ (success, std::optional<bool> (false));
+    EXPECT_EQ (d.lastFailure(), "cancelled");
+    d.task.reset();
     server.release();
 }

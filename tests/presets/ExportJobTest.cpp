@@ -15,6 +15,7 @@
 #include "presets/QZ_localPreset.h"
 #include "presets/QZ_exportAllPreset.h"
 #include "presets/QZ_exportPreset.h"
+#include "presets/Utf8Text.h"
 
 #include "ScopedFilePermissions.h"
 
@@ -387,6 +388,40 @@ TEST_F (ExportJobTest, PresetsSharingATitleEachKeepTheirOwnFile)
     finishBatch();
     EXPECT_EQ (presetFiles().size(), 5u);
     EXPECT_EQ ((*PresetFile::parseObject (readBytes (library() / "Untitled      Bob (2).json")))["Param1_X"], 99);
+}
+
+TEST_F (ExportJobTest, ReExportsWithABlankOrPaddedAuthorReplaceTheirOwnFiles)
+{
+    auto jsonNames = [this] {
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : presetFiles())
+            if (Utf8Text::endsWithIgnoringCase (name, ".json"))
+                names.push_back (name);
+        return names;
+    };
+    setPedalTitle (0, "Untitled");
+    setPedalTitle (1, "Untitled");
+    // each author in a library of its own: the files it ends with after every round
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        { "  Bob ", { "Preset 01C    Bob.json", "Untitled      Bob (2).json", "Untitled      Bob.json" } },
+        { "", { "Preset 01C    Unknown Author.json", "Untitled      Unknown Author (2).json",
+                "Untitled      Unknown Author.json" } },
+    };
+    for (const auto& [author, expected] : cases)
+    {
+        SCOPED_TRACE (std::string ("author \"") + author + "\"");
+        fs::remove_all (library());
+        for (int round = 0; round < 3; ++round)
+        {
+            SCOPED_TRACE (round);
+            pedal().presets[2][20] = (uint8_t) (40 + round);
+            runBatch (0x7, author);
+            finishBatch();
+            main->syncPresetLibrary (1);
+            EXPECT_EQ (jsonNames(), expected);
+            EXPECT_EQ ((*PresetFile::parseObject (readBytes (library() / expected[0])))["Param1_X"], 40 + round);
+        }
+    }
 }
 
 TEST_F (ExportJobTest, SynchronisationsRacingABatchExportLoseNoExport)
