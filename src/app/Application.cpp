@@ -62,7 +62,7 @@ void Application::shutdown()
 void Application::systemRequestedQuit()
 {
     // a backup, restore or factory reset runs on after its prompt: quitting would cut the pedal's bank write
-    auto* content = mainWindow != nullptr ? dynamic_cast<MainComponent*>(mainWindow->getContentComponent()) : nullptr;
+    auto* content = mainWindow != nullptr ? mainWindow->getMainComponent() : nullptr;
     const bool bankJobRunning = content != nullptr && content->isBankJobRunning();
 
     if ((mainWindow != nullptr && mainWindow->isCurrentlyBlockedByAnotherModalComponent()) || bankJobRunning)
@@ -83,6 +83,11 @@ Application::MainWindow::MainWindow(const juce::String& name, Application& owner
 }
 
 Application::MainWindow::~MainWindow() = default;
+
+MainComponent* Application::MainWindow::getMainComponent() const
+{
+    return dynamic_cast<MainComponent*>(getContentComponent());
+}
 
 void Application::MainWindow::closeButtonPressed()
 {

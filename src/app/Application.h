@@ -18,6 +18,9 @@ public:
         ~MainWindow() override;
         void closeButtonPressed() override;
 
+        // The program's own component, the window's content.
+        MainComponent* getMainComponent() const;
+
     private:
         Application& owner;
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWindow)
