@@ -226,6 +226,11 @@ void EndToEndScript::shoot (const std::string& name)
     }
     if (const auto* display = desktop.getDisplays().getDisplayForRect (area))
         area = area.getIntersection (display->totalArea);
+    // the screen shows a paint only once the message loop has taken the server's
+    // answer to it: let the loop run a moment (this script's own ticks held)
+    stopTimer();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    startTimer (tickMs);
 
     juce::ChildProcess grab;
     const juce::StringArray command { "import", "-window", "root", "-crop",
