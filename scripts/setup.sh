@@ -8,7 +8,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     juce-modules-source libhidapi-dev libxcursor-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-utils imagemagick
+    xvfb xauth x11-utils imagemagick openbox xdotool
     nlohmann-json3-dev clang-14 libclang-rt-14-dev
     python3 python3-reportlab poppler-utils curl
 )

@@ -1,6 +1,8 @@
 #include "app/Application.h"
 #include "app/MainComponent.h"
 #include "app/MainLayout.h"
+#include "app/WindowContent.h"
+#include "app/WindowPlacement.h"
 #include "look/RepaintPacer.h"
 
 const char* const Application::nameAndVersion = "DA Ridora 1.5.3";
@@ -37,19 +39,21 @@ void Application::initialise(const juce::String&)
     RepaintPacer::install();
     // The component connects to the pedal and sizes itself before any window exists.
     auto content = makeContent ? makeContent() : std::make_unique<MainComponent>();
-    // The window gets its native peer once, after it is configured and centred:
+    auto* main = content.get();
+    // below its legible size the component keeps it and scrolls in the window
+    auto holder = std::make_unique<WindowContent>(std::move(content), [main] {
+        return MainLayout::legibleMinimum(main->externalPanelWidth);
+    });
+    // The window gets its native peer once, after it is configured and placed:
     // each of these calls would otherwise recreate a peer already on the desktop.
     auto window = std::make_unique<MainWindow>(nameAndVersion, *this);
     window->setUsingNativeTitleBar(true);
-    window->setContentOwned(content.release(), true);
+    window->setContentOwned(holder.release(), true);
     window->setResizable(true, true);
-    // below this content size the window's rows would overlap
-    const int frameWidth = window->getWidth() - window->getContentComponent()->getWidth();
-    const int frameHeight = window->getHeight() - window->getContentComponent()->getHeight();
-    window->setResizeLimits(MainLayout::minimumWidth + frameWidth, MainLayout::minimumHeight + frameHeight, 16384, 16384);
-    window->centreWithSize(window->getWidth(), window->getHeight());
+    window->placeAtStart();
     window->addToDesktop();
     window->setVisible(true);
+    window->watchFrame();
     mainWindow = std::move(window);
 }
 
@@ -62,7 +66,7 @@ void Application::shutdown()
 void Application::systemRequestedQuit()
 {
     // a backup, restore or factory reset runs on after its prompt: quitting would cut the pedal's bank write
-    auto* content = mainWindow != nullptr ? dynamic_cast<MainComponent*>(mainWindow->getContentComponent()) : nullptr;
+    auto* content = mainWindow != nullptr ? mainWindow->getMainComponent() : nullptr;
     const bool bankJobRunning = content != nullptr && content->isBankJobRunning();
 
     if ((mainWindow != nullptr && mainWindow->isCurrentlyBlockedByAnotherModalComponent()) || bankJobRunning)
@@ -83,6 +87,78 @@ Application::MainWindow::MainWindow(const juce::String& name, Application& owner
 }
 
 Application::MainWindow::~MainWindow() = default;
+
+MainComponent* Application::MainWindow::getMainComponent() const
+{
+    auto* holder = dynamic_cast<WindowContent*>(getContentComponent());
+    return holder != nullptr ? dynamic_cast<MainComponent*>(&holder->content()) : nullptr;
+}
+
+juce::BorderSize<int> Application::MainWindow::drawnFrame() const
+{
+    auto* content = getContentComponent();
+    if (content == nullptr)
+        return {};
+    return { content->getY(), content->getX(), getHeight() - content->getBottom(), getWidth() - content->getRight() };
+}
+
+juce::BorderSize<int> Application::MainWindow::frameSize() const
+{
+    auto frame = drawnFrame();
+    if (auto* peer = getPeer())
+        if (const auto native = peer->getFrameSizeIfPresent())
+            frame = { frame.getTop() + native->getTop(), frame.getLeft() + native->getLeft(),
+                      frame.getBottom() + native->getBottom(), frame.getRight() + native->getRight() };
+    return frame;
+}
+
+void Application::MainWindow::applyResizeLimits()
+{
+    // The framework's limits are for the window with its native frame: measured
+    // before the window manager has told the frame, they would let the content
+    // shrink by the frame's size.
+    appliedFrame = frameSize();
+    setResizeLimits(WindowPlacement::smallestWidth + appliedFrame.getLeftAndRight(),
+                    WindowPlacement::smallestHeight + appliedFrame.getTopAndBottom(), 16384, 16384);
+}
+
+void Application::MainWindow::placeAtStart()
+{
+    if (auto* content = getContentComponent(); content != nullptr && startSize.isOrigin())
+        startSize = { content->getWidth(), content->getHeight() };
+    applyResizeLimits();
+
+    auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isOnDesktop() ? displays.getDisplayForRect(getScreenBounds()) : displays.getPrimaryDisplay();
+    if (display == nullptr)
+        return;
+    const auto contentArea = WindowPlacement::startBounds(display->userArea, frameSize(), startSize);
+    // the window's own bounds hold the frame it draws; the framework puts the native one around them
+    setBounds(drawnFrame().addedTo(contentArea));
+}
+
+void Application::MainWindow::watchFrame()
+{
+    frameChecks = 0;
+    startTimer(50);
+}
+
+void Application::MainWindow::timerCallback()
+{
+    auto* peer = getPeer();
+    const auto native = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize {};
+    const bool told = native && (native->getTopAndBottom() > 0 || native->getLeftAndRight() > 0);
+    if (told)
+    {
+        stopTimer();
+        if (frameSize() != appliedFrame)
+            placeAtStart();
+        return;
+    }
+    // no window manager (or one without a frame): the limits stand as they are
+    if (++frameChecks >= 60)
+        stopTimer();
+}
 
 void Application::MainWindow::closeButtonPressed()
 {

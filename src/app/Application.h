@@ -11,15 +11,36 @@ class MainComponent;
 class Application : public juce::JUCEApplication
 {
 public:
-    class MainWindow : public juce::DocumentWindow
+    class MainWindow : public juce::DocumentWindow, private juce::Timer
     {
     public:
         MainWindow(const juce::String& name, Application& owner);
         ~MainWindow() override;
         void closeButtonPressed() override;
 
+        // The program's own component, inside the content that scrolls it.
+        MainComponent* getMainComponent() const;
+
+        // Everything around the content: the frame this window draws itself
+        // and the native frame of a window manager, once it has told it.
+        juce::BorderSize<int> frameSize() const;
+        // The smallest window size, frame included, and where the window opens:
+        // centred in the work area of its display at the content's start size,
+        // or the largest size that fits.
+        void applyResizeLimits();
+        void placeAtStart();
+        // After it is shown: once a window manager has told its frame, the
+        // limits and the start place are set again with it (for a few seconds).
+        void watchFrame();
+
     private:
+        void timerCallback() override;
+        juce::BorderSize<int> drawnFrame() const;
+
         Application& owner;
+        juce::Point<int> startSize;
+        juce::BorderSize<int> appliedFrame;
+        int frameChecks = 0;
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWindow)
     };
 

@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "app/WindowContent.h"
 #include "app/LiveEventHandlers.h"
 
 #include "app/BankCommands.h"
@@ -390,6 +391,10 @@ MainLayout MainComponent::layout() const
 
 void MainComponent::resized()
 {
+    // the window's content gives this component at least its legible size,
+    // which changes with the library (it may resize this component first)
+    if (auto* holder = findParentComponentOfClass<WindowContent>())
+        holder->fitContent();
     const auto l = layout();
 
     // each panel of the editor area, the preset lists, the dialogs' panels and

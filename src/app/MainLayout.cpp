@@ -34,7 +34,14 @@ MainLayout::MainLayout (int widthToUse, int heightToUse, int externalPanelWidth)
     const float b = std::min (H, headerHeight);
     const float e = std::min (W, E);
     const float c = std::min (W - e, listWidth);
-    const float d = (float) (0.8 * (double) (H - b));
+    // the editor's share of the height; below the legible height it keeps the
+    // share it has there while the log pane gives up height
+    const float fullShare = (float) (0.8 * (double) (H - b));
+    const float legibleShare = (float) (0.8 * (double) (minimumHeight - headerHeight));   // 521.6
+    // the log area's room around its row at the legible height: 6.4
+    const float logGaps = (float) minimumHeight - headerHeight - legibleShare - 20.0f - logRowHeight;
+    const float d = height >= minimumHeight ? fullShare
+                                            : std::clamp (H - b - 20.0f - logGaps - logRowMinimumHeight, 0.0f, legibleShare);
 
     titleStrip = { 0.0f, 0.0f, W, b };
     pedalNameBox = { 0.0f, 0.0f, a, b };
@@ -56,6 +63,10 @@ MainLayout::MainLayout (int widthToUse, int heightToUse, int externalPanelWidth)
     usbStrip = { 0, 0, 350, 38 };
     updatePanel = { 0, 38, width, std::clamp (height - 38, 0, 555) };
 
+    // the bottom row, 104 high down to the legible height, then shrinking with
+    // the log area and keeping its gaps to the editor and the window's edge
+    const float rowHeight = height >= minimumHeight ? logRowHeight : std::clamp (logArea.getHeight() - logGaps, 0.0f, logRowHeight);
+
     // the bottom row: the log pane on the left, the button column on the right,
     // both hanging from the bottom of the row
     juce::FlexBox column;
@@ -74,10 +85,10 @@ MainLayout::MainLayout (int widthToUse, int heightToUse, int externalPanelWidth)
     row.items.add (juce::FlexItem()
                        .withWidth ((float) (int) (logArea.getWidth() - 160.0f))
                        .withMinWidth (150.0f)
-                       .withHeight (104.0f)
-                       .withMinHeight (24.0f)
+                       .withHeight (rowHeight)
+                       .withMinHeight (std::min (24.0f, rowHeight))
                        .withFlex (0.0f, 1.0f));
-    row.items.add (juce::FlexItem (150.0f, 104.0f, column).withMinWidth (0.0f).withFlex (0.0f, 1.0f));
+    row.items.add (juce::FlexItem (150.0f, rowHeight, column).withMinWidth (0.0f).withFlex (0.0f, 1.0f));
 
     row.performLayout (juce::Rectangle<float> (logArea.getX(), logArea.getY() - 5.0f, logArea.getWidth(), logArea.getHeight()));
 

@@ -37,6 +37,21 @@ public:
     static constexpr int minimumWidth = openLibraryWidth + (int) listWidth + 20 + EditorLayout::minimumWidth;
     static constexpr int minimumHeight = 707;
 
+    // Below minimumHeight the patch editor keeps the height it has there and
+    // the log pane gives up height, down to about four of its lines (the three
+    // buttons beside it still apart); compactHeight is where that ends.
+    static constexpr float logRowHeight = 104.0f;
+    static constexpr float logRowMinimumHeight = 92.0f;
+    static constexpr int compactHeight = 695;
+
+    // The smallest legible content size for a library width: the editor at its
+    // own smallest size beside the library and the list, the log pane at its
+    // smallest height. Below it the window's content scrolls instead.
+    static juce::Point<int> legibleMinimum (int externalPanelWidth)
+    {
+        return { std::max (externalPanelWidth, 0) + (int) listWidth + 20 + EditorLayout::minimumWidth, compactHeight };
+    }
+
     // ---- the areas (floating point) --------------------------------------
     juce::Rectangle<float> titleStrip, pedalNameBox, firmwareBox;
     juce::Rectangle<float> libraryArea, listArea, editorArea, logArea;

@@ -45,7 +45,7 @@ TEST(Application, WindowOpensAtContentSizeWithMinimiseAndCloseOnly)
         return dynamic_cast<juce::ResizableCornerComponent*>(c) != nullptr;
     }));
 
-    auto* main = dynamic_cast<MainComponent*>(window.getContentComponent());
+    auto* main = window.getMainComponent();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->getWidth(), 1230);
     EXPECT_EQ(main->getHeight(), 731);

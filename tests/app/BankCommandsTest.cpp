@@ -465,7 +465,7 @@ TEST_F (BankCommandsTest, QuitConnectAndASecondJobAreRefusedWhileEachJobRuns)
         QuitProbe quit;
         auto app = makeApplication (quit);
         app->initialise ({});
-        auto* main = dynamic_cast<MainComponent*> (app->mainWindow->getContentComponent());
+        auto* main = app->mainWindow->getMainComponent();
         ASSERT_NE (main, nullptr);
         main->seams.messageBox = [this] (const juce::String& title, const juce::String& text) { probe.boxes.emplace_back (title, text); };
         main->seams.localTime = testNow;

@@ -205,7 +205,7 @@ TEST (CommandMenuQuit, QuitPassesTheWindowsGuard)
         QuitProbe quit;
         auto app = makeApplication (quit);
         app->initialise ({});
-        auto* main = dynamic_cast<MainComponent*> (app->mainWindow->getContentComponent());
+        auto* main = app->mainWindow->getMainComponent();
         ASSERT_NE (main, nullptr);
 
         // with the bootloader's text the item quits the same way

@@ -586,7 +586,7 @@ TEST_F (FirmwareWorkflowTest, TheUpdateWindowHoldsUntilTheTimerEndsIt)
     auto app = makeApplication (quit);
     app->makeContent = [this] { return makeFirmwareMain(); };
     app->initialise ({});
-    auto* main = dynamic_cast<MainComponent*> (app->mainWindow->getContentComponent());
+    auto* main = app->mainWindow->getMainComponent();
     ASSERT_NE (main, nullptr);
     ASSERT_TRUE (startUpdate (*main, 4, 10));
 

@@ -136,8 +136,13 @@ TEST (MainLayout, MinimumSizeIsTheSmallestAtWhichTheRowsFit)
     EXPECT_TRUE (fits (MainLayout::minimumWidth, MainLayout::minimumHeight, 300));
     EXPECT_TRUE (fits (MainLayout::minimumWidth, MainLayout::minimumHeight, 0));
     EXPECT_FALSE (fits (MainLayout::minimumWidth - 1, MainLayout::minimumHeight, 300));
-    EXPECT_FALSE (fits (MainLayout::minimumWidth, MainLayout::minimumHeight - 1, 300));
-    EXPECT_FALSE (fits (MainLayout::minimumWidth, MainLayout::minimumHeight - 1, 0));
+    // below the legible height the log pane gives up height, down to the compact height
+    EXPECT_TRUE (fits (MainLayout::minimumWidth, MainLayout::compactHeight, 300));
+    EXPECT_TRUE (fits (MainLayout::legibleMinimum (0).x, MainLayout::compactHeight, 0));
+    EXPECT_FALSE (fits (MainLayout::legibleMinimum (0).x - 1, MainLayout::compactHeight, 0));
+    EXPECT_FALSE (fits (MainLayout::minimumWidth, MainLayout::compactHeight - 1, 300));
+    EXPECT_FALSE (fits (MainLayout::minimumWidth, MainLayout::compactHeight - 1, 0));
+    EXPECT_EQ (MainLayout::legibleMinimum (300).x, MainLayout::minimumWidth);
 
     // the size the issue was found at: the log pane rose over the header
     EXPECT_FALSE (fits (200, 150, 0));
@@ -160,4 +165,30 @@ TEST (MainLayout, HeaderTexts)
 
     info.pedalId[0] = 0;
     EXPECT_EQ (MainLayout::headerTexts (info), std::make_pair (juce::String ("Pedal not found."), juce::String ("Firmware vN/A")));
+}
+
+// Below the legible height the editor keeps its height there and the log row
+// shrinks, keeping its gaps; from the legible height up nothing changes.
+TEST (MainLayout, LogPaneGivesUpHeightBelowTheLegibleHeight)
+{
+    const MainLayout legible (1230, MainLayout::minimumHeight, 300);
+    EXPECT_EQ (legible.logPane, R (550, 612 - 24, 510, 104));
+    EXPECT_EQ (legible.editorPanel.getHeight(), 522);
+
+    struct Case { int height, editorHeight, logTop, logHeight; };
+    for (const auto& c : { Case { 706, 522, 588, 103 }, Case { 700, 522, 588, 97 }, Case { MainLayout::compactHeight, 522, 588, 92 } })
+    {
+        SCOPED_TRACE (c.height);
+        const MainLayout l (1230, c.height, 300);
+        EXPECT_EQ (l.editorPanel.getHeight(), c.editorHeight);
+        EXPECT_EQ (l.logPane, R (550, c.logTop, 510, c.logHeight));
+        // the three buttons keep their height, apart, and end 15 px above the bottom like the log pane
+        EXPECT_EQ (l.connectButton.getHeight(), 28);
+        EXPECT_EQ (l.noticeLabel.getHeight(), 28);
+        EXPECT_GE (l.menuButton.getY() - l.connectButton.getBottom(), 4);
+        EXPECT_GE (l.noticeLabel.getY() - l.menuButton.getBottom(), 4);
+        EXPECT_EQ (l.noticeLabel.getBottom(), c.height - 15);
+        EXPECT_EQ (l.logPane.getBottom(), c.height - 15);
+        EXPECT_GE (l.logPane.getY() - l.editorPanel.getBottom(), 10);
+    }
 }

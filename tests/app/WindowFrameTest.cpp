@@ -11,6 +11,9 @@
 #include "platform/ProgramFolders.h"
 #include "app/QZ_promptBase.h"
 #include "app/ReferenceDocuments.h"
+#include "app/WindowPlacement.h"
+#include "editor/EditorLayout.h"
+#include "editor/QZ_parameters.h"
 #include "look/FontRegistry.h"
 
 #include <atomic>
@@ -136,7 +139,9 @@ TEST_F (WindowFrame, StartUpMakesThePresetFolders)
     EXPECT_TRUE (ProgramFolders::presets().isDirectory());
 }
 
-TEST_F (WindowFrame, WindowCannotShrinkBelowTheLayoutsMinimum)
+// The window shrinks to its small minimum; the main component keeps its
+// legible size (wider with the library open) and scrolls inside it.
+TEST_F (WindowFrame, BelowItsLegibleSizeTheWindowScrollsItsContent)
 {
     sim->removeAllPedals();
     Application app;
@@ -144,14 +149,35 @@ TEST_F (WindowFrame, WindowCannotShrinkBelowTheLayoutsMinimum)
     app.initialise ({});
     ASSERT_NE (app.mainWindow, nullptr);
     auto& window = *app.mainWindow;
-    auto* content = window.getContentComponent();
+    auto* holder = dynamic_cast<juce::Viewport*> (window.getContentComponent());
+    ASSERT_NE (holder, nullptr);
+    auto* main = window.getMainComponent();
+    ASSERT_NE (main, nullptr);
 
     window.setBoundsConstrained (window.getBounds().withSize (200, 150));
-    EXPECT_EQ (content->getWidth(), MainLayout::minimumWidth);
-    EXPECT_EQ (content->getHeight(), MainLayout::minimumHeight);
+    EXPECT_EQ (holder->getWidth(), WindowPlacement::smallestWidth);
+    EXPECT_EQ (holder->getHeight(), WindowPlacement::smallestHeight);
+    for (int library : { 0, MainLayout::openLibraryWidth })
+    {
+        SCOPED_TRACE (library);
+        if (main->externalPanelWidth != library)
+            main->toggleExternalPanel();
+        EXPECT_EQ (main->getWidth(), MainLayout::legibleMinimum (library).x);
+        EXPECT_EQ (main->getHeight(), MainLayout::compactHeight);
+        EXPECT_GE (main->parametersPanel->getWidth(), EditorLayout::minimumWidth);
+        EXPECT_GE (main->parametersPanel->getHeight(), EditorLayout::minimumHeight);
+        EXPECT_TRUE (holder->getHorizontalScrollBar().isVisible() && holder->getVerticalScrollBar().isVisible());
+        // the far corner scrolls into view
+        holder->setViewPosition (main->getWidth(), main->getHeight());
+        EXPECT_TRUE (holder->getViewArea().contains (main->noticeLabel->getBounds()));
+        holder->setViewPosition (0, 0);
+    }
 
+    // from the legible size up the component takes the whole room, nothing scrolls
     window.setBoundsConstrained (window.getBounds().withSize (1500, 900));
-    EXPECT_EQ (content->getWidth(), 1500);
+    EXPECT_EQ (main->getWidth(), holder->getWidth());
+    EXPECT_EQ (main->getHeight(), holder->getHeight());
+    EXPECT_FALSE (holder->getHorizontalScrollBar().isVisible() || holder->getVerticalScrollBar().isVisible());
     app.shutdown();
 }
 

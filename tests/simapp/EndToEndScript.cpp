@@ -7,6 +7,7 @@
 #include "app/DownloadWindow.h"
 #include "app/FirmwareWorkflow.h"
 #include "app/MainLayout.h"
+#include "app/WindowPlacement.h"
 #include "editor/EditorLayout.h"
 #include "platform/ProgramFolders.h"
 #include "common/LoopbackHttpServer.h"
@@ -181,7 +182,7 @@ MainComponent::Seams EndToEndScript::windowSeams()
 MainComponent* EndToEndScript::main() const
 {
     auto* app = dynamic_cast<Application*> (juce::JUCEApplication::getInstance());
-    return app != nullptr && app->mainWindow != nullptr ? dynamic_cast<MainComponent*> (app->mainWindow->getContentComponent())
+    return app != nullptr && app->mainWindow != nullptr ? app->mainWindow->getMainComponent()
                                                         : nullptr;
 }
 
@@ -199,19 +200,54 @@ void EndToEndScript::start()
     startTimer (tickMs);
 }
 
-// Every window of the program as it stands on the screen, drawn into one picture.
+// The screen around every window of the program, as the user sees it: taken
+// from the screen itself (a popup that runs off the window shows as it is),
+// cropped to the windows with their frames. Where no screen grabber is at hand
+// the windows are drawn into one picture instead.
 void EndToEndScript::shoot (const std::string& name)
 {
     auto* app = dynamic_cast<Application*> (juce::JUCEApplication::getInstance());
     if (screenshotFolder == juce::File() || app == nullptr || app->mainWindow == nullptr)
         return;
     auto& window = *app->mainWindow;
+    const auto file = screenshotFolder.getChildFile (juce::String (name) + ".png");
+    file.deleteFile();
+
+    auto& desktop = juce::Desktop::getInstance();
+    auto area = window.frameSize().addedTo (window.getScreenBounds());
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* c = desktop.getComponent (i);
+        if (c == nullptr || ! c->isVisible() || c->getWidth() <= 0)
+            continue;
+        area = area.getUnion (c->getScreenBounds());
+        if (auto* peer = c->getPeer())
+            peer->performAnyPendingRepaintsNow();
+    }
+    if (const auto* display = desktop.getDisplays().getDisplayForRect (area))
+        area = area.getIntersection (display->totalArea);
+    // the screen shows a paint only once the message loop has taken the server's
+    // answer to it: let the loop run a moment (this script's own ticks held)
+    stopTimer();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    startTimer (tickMs);
+
+    juce::ChildProcess grab;
+    const juce::StringArray command { "import", "-window", "root", "-crop",
+                                      juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+" + juce::String (area.getX())
+                                          + "+" + juce::String (area.getY()),
+                                      "+repage", file.getFullPathName() };
+    if (! area.isEmpty() && grab.start (command, 0) && grab.waitForProcessToFinish (20000) && grab.getExitCode() == 0 && file.existsAsFile())
+    {
+        std::cout << "  screenshot " << file.getFullPathName() << " (the screen at " << area.toString() << ")" << std::endl;
+        return;
+    }
+
     const auto origin = window.getScreenPosition();
     juce::Image picture (juce::Image::RGB, window.getWidth(), window.getHeight(), true);
     {
         juce::Graphics g (picture);
         g.drawImageAt (window.createComponentSnapshot (window.getLocalBounds()), 0, 0);
-        auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
         {
             auto* c = desktop.getComponent (i);
@@ -221,11 +257,10 @@ void EndToEndScript::shoot (const std::string& name)
             g.drawImageAt (c->createComponentSnapshot (c->getLocalBounds()), at.x, at.y);
         }
     }
-    const auto file = screenshotFolder.getChildFile (juce::String (name) + ".png");
     file.deleteFile();
     juce::FileOutputStream out (file);
     juce::PNGImageFormat().writeImageToStream (picture, out);
-    std::cout << "  screenshot " << file.getFullPathName() << std::endl;
+    std::cout << "  screenshot " << file.getFullPathName() << " (drawn: no screen grabber)" << std::endl;
 }
 
 bool EndToEndScript::answerDialog (Step& step)
@@ -371,29 +406,42 @@ void EndToEndScript::addSteps()
                        } });
 
     // ---- the window at its smallest ----------------------------------------------
-    // Asked to be 1 x 1, the window stops at its minimum, where the editor keeps
-    // its own smallest size beside the open library; then back to the start size.
+    // Asked to be 1 x 1, the window stops at its smallest size; the main component
+    // keeps its legible size (the editor its own smallest size beside the open
+    // library) and scrolls, shown at its far corner; then back to the start size.
     auto window = [] { return dynamic_cast<Application*> (juce::JUCEApplication::getInstance())->mainWindow.get(); };
-    auto atMinimum = [m] { return m()->getWidth() == MainLayout::minimumWidth && m()->getHeight() == MainLayout::minimumHeight; };
-    auto editorAtLeastItsMinimum = [m] {
+    auto holder = [window] { return dynamic_cast<juce::Viewport*> (window()->getContentComponent()); };
+    auto atSmallest = [m, holder] {
+        const auto legible = MainLayout::legibleMinimum (m()->externalPanelWidth);
+        return holder()->getWidth() == WindowPlacement::smallestWidth && holder()->getHeight() == WindowPlacement::smallestHeight
+            && m()->getWidth() == legible.x && m()->getHeight() == legible.y;
+    };
+    auto editorAtLeastItsMinimum = [m, holder] {
         const auto editor = m()->parametersPanel->getBounds();
         return expect (editor.getWidth() >= EditorLayout::minimumWidth && editor.getHeight() >= EditorLayout::minimumHeight,
-                       "editor " + editor.toString().toStdString());
+                       "editor " + editor.toString().toStdString())
+             + expect (holder()->getHorizontalScrollBar().isVisible() && holder()->getVerticalScrollBar().isVisible(),
+                       "the content below its legible size does not scroll");
     };
     auto startBounds = std::make_shared<juce::Rectangle<int>>();
     for (bool library : { true, false })
         steps.push_back ({ std::string ("the window at its smallest with the library ") + (library ? "open" : "closed"),
-                           [m, window, library, startBounds] {
+                           [m, window, holder, library, startBounds] {
                                if (startBounds->isEmpty())
                                    *startBounds = window()->getBounds();
                                if ((m()->externalPanelWidth != 0) != library)
                                    m()->toggleExternalPanel();
                                window()->setBoundsConstrained (window()->getBounds().withSize (1, 1));
+                               holder()->setViewPosition (m()->getWidth(), m()->getHeight());
                            },
-                           {}, atMinimum, editorAtLeastItsMinimum,
+                           {}, atSmallest, editorAtLeastItsMinimum,
                            std::string ("window-minimum-library-") + (library ? "open" : "closed") });
-    steps.push_back ({ "the window back at its start size", [window, startBounds] { window()->setBounds (*startBounds); }, {},
-                       [window, startBounds] { return window()->getBounds() == *startBounds; }, nullptr });
+    steps.push_back ({ "the window back at its start size",
+                       [window, holder, startBounds] {
+                           holder()->setViewPosition (0, 0);
+                           window()->setBounds (*startBounds);
+                       },
+                       {}, [window, startBounds] { return window()->getBounds() == *startBounds; }, nullptr });
 
     // ---- the command menu --------------------------------------------------------
     // The menu's window is modal while it is open. A menu that closed again at

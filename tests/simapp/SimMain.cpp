@@ -16,11 +16,14 @@
 //                                  on a failed check or a protocol violation. It works in
 //                                  $HOME/scripted-run, made afresh
 //   --screenshots DIR              with --scripted-run: one PNG per workflow's main moment
+//   DaRidoraSim --window-check DIR the window on its screen checked while a script shrinks
+//                                  it (tests/simapp/window-on-screens.sh); ends when DIR/stop appears
 #include "app/Application.h"
 #include "app/MainComponent.h"
 #include "editor/QZ_parameters.h"
 #include "sim/SimHidInterface.h"
 #include "simapp/EndToEndScript.h"
+#include "simapp/WindowCheck.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -90,7 +93,7 @@ public:
     {
         auto* app = dynamic_cast<Application*> (juce::JUCEApplication::getInstance());
         auto* main = app != nullptr && app->mainWindow != nullptr
-                         ? dynamic_cast<MainComponent*> (app->mainWindow->getContentComponent()) : nullptr;
+                         ? app->mainWindow->getMainComponent() : nullptr;
         if (main == nullptr || pedal == nullptr)
         {
             stopTimer();
@@ -135,6 +138,7 @@ int editScriptAfterMs = -1;
 std::shared_ptr<SimPedal> scriptedPedal;
 bool scriptedRun = false;
 juce::File screenshotFolder;
+juce::File windowCheckFolder;
 
 // The program's application object, with the scripted close armed before the
 // window is built (a dialog may block the building itself) and freed at the end.
@@ -156,6 +160,11 @@ public:
         Application::initialise (commandLine);
         if (endToEnd != nullptr)
             endToEnd->start();
+        if (windowCheckFolder != juce::File())
+        {
+            windowCheck = std::make_unique<WindowCheck> (windowCheckFolder);
+            windowCheck->start();
+        }
         if (editScriptAfterMs >= 0)
         {
             editScript = std::make_unique<EditScript> (scriptedPedal);
@@ -167,6 +176,7 @@ public:
     {
         closeScript.reset();
         editScript.reset();
+        windowCheck.reset();
         Application::shutdown();
         endToEnd.reset();
     }
@@ -175,6 +185,7 @@ private:
     std::unique_ptr<CloseScript> closeScript;
     std::unique_ptr<EditScript> editScript;
     std::unique_ptr<EndToEndScript> endToEnd;
+    std::unique_ptr<WindowCheck> windowCheck;
 };
 } // namespace
 
@@ -217,6 +228,8 @@ int main (int argc, char* argv[])
             scriptedRun = true;
             scriptedPedal = pedal;
         }
+        else if (std::strcmp (argv[i], "--window-check") == 0 && hasValue)
+            windowCheckFolder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
         else if (std::strcmp (argv[i], "--screenshots") == 0 && hasValue)
             screenshotFolder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
     }

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The real window on a screen of the given size, with or without a window
+# manager: its own X server (Xvfb), openbox when asked, and the program against
+# the simulated pedal in its window-check mode. The program checks the window's
+# place, size and controls from inside; this script plays the user and the
+# window manager: it asks the window to shrink (xdotool), reads the size it got
+# (xwininfo) and takes a screenshot of the screen at the start and shrunk.
+#
+#   window-on-screens.sh DaRidoraSim WIDTHxHEIGHT none|openbox SCREENSHOT_DIR
+set -uo pipefail
+
+sim=$1 screen=$2 wm=$3 shots=$4
+name="window-$screen-$wm"
+smallest_width=800 smallest_height=480   # WindowPlacement's smallest content
+work=$(mktemp -d)
+pids=()
+mkdir -p "$shots"
+
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $name: $*"
+    [[ -f $work/sim.log ]] && sed 's/^/  | /' "$work/sim.log"
+    exit 1
+}
+
+# until COMMAND succeeds, at most LIMIT seconds: a condition, not a guess of how long it takes
+wait_for() {
+    local what=$1 limit=$2
+    shift 2
+    local end=$((SECONDS + limit))
+    until "$@"; do
+        ((SECONDS < end)) || fail "no $what within $limit s"
+        sleep 0.05
+    done
+}
+
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for "X server" 20 test -s "$work/display"
+export DISPLAY=":$(head -1 "$work/display")"
+
+if [[ $wm == openbox ]]; then
+    openbox >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for "window manager" 20 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+fi
+
+"$sim" --no-pedal --window-check "$work" >"$work/sim.log" 2>&1 &
+sim_pid=$!
+pids+=("$sim_pid")
+said() { grep -q "window-check: $1" "$work/sim.log" || ! kill -0 "$sim_pid" 2>/dev/null; }
+
+wait_for "window at its start" 90 said ready
+kill -0 "$sim_pid" 2>/dev/null || fail "the program ended before its window stood"
+import -window root "$shots/$name-start.png"
+
+win=$(xdotool search --name '^DA Ridora 1\.5\.3$' | head -1)
+[[ -n $win ]] || fail "no window named DA Ridora 1.5.3"
+# under a manager: as small as it lets the window be; without one nothing holds
+# the window's size but the program, so ask for about its smallest size
+if [[ $wm == openbox ]]; then xdotool windowsize "$win" 100 100; else xdotool windowsize "$win" 810 510; fi
+wait_for "shrunk window" 30 said shrunk
+kill -0 "$sim_pid" 2>/dev/null || fail "the program ended while shrinking"
+read -r width height < <(xwininfo -id "$win" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+echo "$name: asked to shrink, the window is $width x $height"
+if [[ $wm == openbox ]] && ((width < smallest_width || height < smallest_height)); then
+    fail "the window manager let the window shrink to $width x $height, below $smallest_width x $smallest_height"
+fi
+import -window root "$shots/$name-shrunk.png"
+
+touch "$work/stop"
+wait_for "end of the program" 30 bash -c "! kill -0 $sim_pid 2>/dev/null"
+wait "$sim_pid"
+status=$?
+grep -q "FAIL" "$work/sim.log" && fail "the window's checks failed"
+grep -qE "killing thread by force|Leaked objects detected|JUCE Assertion failure|ERROR: AddressSanitizer|runtime error" "$work/sim.log" \
+    && fail "the program reported an error"
+((status == 0)) || fail "the program ended with $status"
+grep "window-check:" "$work/sim.log"
+echo "$name: passed"
