@@ -1495,6 +1495,11 @@ void QZ_parameters::placeControls()
         placeParameterSlider (s);
         parameterChoices[(size_t) s]->setBounds (EL::parameterChoiceBounds (r[(size_t) EL::parameterControlEntry (s)], s));
     }
+    // the slot names read as one column: one text size for all of them
+    std::vector<TextButton*> names;
+    for (auto& b : parameterButtons)
+        names.push_back (b.get());
+    QZ_theme::giveOneTextSize (names);
 
     place (*timeUpButton, EL::timeUpCell, 0.0f, 10.0f);
     place (*timeDownButton, EL::timeDownCell, 0.0f, 10.0f);

@@ -32,3 +32,8 @@ ButtonTextArea buttonTextAreaFor (int width, int height, float fontHeight,
 
 // The component property through which a button's owner reserves its left edge.
 inline const juce::Identifier textReservedLeftProperty { "textReservedLeft" };
+
+// The component property through which a button's owner caps the height of
+// its text (so that the texts of a column share one size; see
+// QZ_theme::giveOneTextSize).
+inline const juce::Identifier textHeightProperty { "textFitHeight" };

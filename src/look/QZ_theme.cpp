@@ -38,6 +38,28 @@ bool isHorizontalStyle (Slider::SliderStyle style)
         || style == Slider::TwoValueHorizontal || style == Slider::ThreeValueHorizontal;
 }
 
+// a combo box's arrow: a small triangle pointing down, its top 16.7 pixels
+// in from the right (2 pixels further right than the framework's, so that the
+// text before it keeps its room and still ends 4 pixels before it)
+Path comboBoxArrow (int width, int height)
+{
+    const auto m = (float) (height / 2);
+    const auto w = (float) width + 2.0f, h = (float) height;
+
+    Path arrow;
+    arrow.startNewSubPath (w - 25.0f + 6.3f, m - 0.1f * h);
+    arrow.lineTo (w - 16.0f, m + 0.05f * h);
+    arrow.lineTo (w - 7.0f - 6.3f, m - 0.1f * h);
+    arrow.closeSubPath();
+    return arrow;
+}
+
+// rounded joints: the corners reach no further than the stroke's half width
+PathStrokeType arrowStroke()
+{
+    return PathStrokeType (2.0f, PathStrokeType::curved, PathStrokeType::butt);
+}
+
 Colour disabledTrackColour (Colour c)
 {
     return c.withMultipliedLightness (1.4f).withMultipliedSaturation (0.3f);
@@ -147,7 +169,42 @@ Rectangle<float> QZ_theme::buttonTextArea (TextButton& button, int buttonHeight)
 TextFit::Lines QZ_theme::buttonTextLines (TextButton& button, int buttonHeight)
 {
     const auto area = buttonTextArea (button, buttonHeight);
-    return TextFit::fit (textFace (regular, (float) jmin (18, buttonHeight)), button.getButtonText(), area.getWidth(), area.getHeight());
+    auto height = (float) jmin (18, buttonHeight);
+    if (const auto cap = (float) button.getProperties().getWithDefault (textHeightProperty, 0.0f); cap > 0.0f)
+        height = jmin (height, cap);
+    return TextFit::fit (textFace (regular, height), button.getButtonText(), area.getWidth(), area.getHeight(), twoLineButtonMargin);
+}
+
+void QZ_theme::giveOneTextSize (const std::vector<TextButton*>& column)
+{
+    std::vector<std::pair<TextButton*, QZ_theme*>> set;
+    for (auto* b : column)
+    {
+        auto* theme = dynamic_cast<QZ_theme*> (&b->getLookAndFeel());
+        if (theme != nullptr && b->isVisible() && b->getButtonText().isNotEmpty() && theme->textFitsItsButton (*b))
+            set.push_back ({ b, theme });
+    }
+
+    // each text's own size, then the smallest of them for all
+    float shared = 0.0f;
+    for (auto [b, theme] : set)
+    {
+        b->getProperties().remove (textHeightProperty);
+        const auto lines = theme->buttonTextLines (*b, b->getHeight());
+        if (lines.fits)
+            shared = shared > 0.0f ? jmin (shared, lines.font.getHeight()) : lines.font.getHeight();
+    }
+    for (auto* b : column)
+    {
+        const auto was = b->getProperties().getWithDefault (textHeightProperty, 0.0f);
+        const bool inSet = std::any_of (set.begin(), set.end(), [b] (auto& p) { return p.first == b; });
+        if (inSet && shared > 0.0f)
+            b->getProperties().set (textHeightProperty, shared);
+        else
+            b->getProperties().remove (textHeightProperty);
+        if (b->getProperties().getWithDefault (textHeightProperty, 0.0f) != was)
+            b->repaint();
+    }
 }
 
 int QZ_theme::reservedLeftOf (const Button& button)
@@ -350,27 +407,29 @@ void QZ_theme::drawComboBox (Graphics& g, int width, int height, bool, int, int,
     g.setColour (box.findColour (ComboBox::outlineColourId));
     g.drawRoundedRectangle (boxBounds.reduced (0.5f, 0.5f), cornerSize, 1.0f);
 
-    const auto m = (float) (height / 2);
-    const auto w = (float) width, h = (float) height;
-
-    Path arrow;
-    arrow.startNewSubPath (w - 25.0f + 6.3f, m - 0.1f * h);
-    arrow.lineTo (w - 16.0f, m + 0.05f * h);
-    arrow.lineTo (w - 7.0f - 6.3f, m - 0.1f * h);
-    arrow.closeSubPath();
-
+    const auto arrow = comboBoxArrow (width, height);
     g.setColour (box.findColour (ComboBox::arrowColourId).withAlpha (box.isEnabled() ? 0.9f : 0.2f));
-    g.strokePath (arrow, PathStrokeType (2.0f, PathStrokeType::mitered, PathStrokeType::butt));
+    g.strokePath (arrow, arrowStroke());
     g.fillPath (arrow);
+}
+
+Rectangle<float> QZ_theme::comboBoxArrowInk (int width, int height)
+{
+    Path stroked;
+    arrowStroke().createStrokedPath (stroked, comboBoxArrow (width, height));
+    return stroked.getBounds().getUnion (comboBoxArrow (width, height).getBounds());
 }
 
 Font QZ_theme::getComboBoxFont (ComboBox&) { return textFace (regular, 18.0f); }
 
 void QZ_theme::positionComboBoxText (ComboBox& box, Label& label)
 {
-    // the text stays clear of the arrow, which ends 12 pixels in from the right
-    label.setBounds (1, 1, jmax (0, box.getWidth() - comboBoxArrowSpace), box.getHeight() - 2);
-    label.setBorderSize ({ 1, 3, 1, 2 });
+    // the text ends at least comboBoxTextToArrow before the arrow's ink
+    const BorderSize<int> border { 1, 2, 1, 2 };
+    const auto arrow = comboBoxArrowInk (box.getWidth(), box.getHeight());
+    const int right = (int) std::floor (arrow.getX() - comboBoxTextToArrow) + border.getRight();
+    label.setBounds (1, 1, jmax (0, right - 1), box.getHeight() - 2);
+    label.setBorderSize (border);
     label.setFont (getComboBoxFont (box));
 }
 

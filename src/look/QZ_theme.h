@@ -46,6 +46,12 @@ public:
     bool textFitsItsButton (juce::TextButton&) const;
     juce::Rectangle<float> buttonTextArea (juce::TextButton&, int buttonHeight);
     TextFit::Lines buttonTextLines (juce::TextButton&, int buttonHeight);
+    // Two lines of a button's text keep this many pixels free above and below
+    // them, so that two-line texts of buttons in neighbouring rows stay apart.
+    static constexpr float twoLineButtonMargin = 2.0f;
+    // Sets the texts of these buttons (a column of one panel) in one size:
+    // the largest at which each visible one fits, on one line or on two.
+    static void giveOneTextSize (const std::vector<juce::TextButton*>& column);
 
     // alert windows
     int getAlertWindowButtonHeight() override;
@@ -71,7 +77,9 @@ public:
                        int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
-    static constexpr int comboBoxArrowSpace = 20;   // the strip at the right that the text leaves to the arrow
+    // the ink of a combo box's arrow, stroke and mitres included
+    static juce::Rectangle<float> comboBoxArrowInk (int width, int height);
+    static constexpr float comboBoxTextToArrow = 4.0f;   // the least room between a choice's text and its arrow
     juce::Font getLabelFont (juce::Label&) override;
     // Whether a label's text is set by the text fit (see textFitsItsLabel's
     // body); its font and lines in the label.

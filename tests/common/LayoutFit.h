@@ -13,7 +13,9 @@
 #include "look/QZ_theme.h"
 #include "look/TextFit.h"
 
+#include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace LayoutFit
@@ -86,8 +88,9 @@ struct Checker
                   + juce::String (height, 1));
     }
 
-    // a label with the given text, as its look and feel draws it
-    void label (juce::Label& l, const juce::String& text, const juce::String& what)
+    // a label with the given text, as its look and feel draws it; the lines
+    // the theme sets it in (none for a paragraph's label)
+    TextFit::Lines label (juce::Label& l, const juce::String& text, const juce::String& what)
     {
         const auto old = l.getText();
         if (text != old)
@@ -95,12 +98,14 @@ struct Checker
         auto& lf = l.getLookAndFeel();
         const auto area = lf.getLabelBorderSize (l).subtractedFrom (l.getLocalBounds()).toFloat();
         auto* theme = dynamic_cast<QZ_theme*> (&lf);
+        TextFit::Lines set;
         if (theme != nullptr && theme->textFitsItsLabel (l))
-            lines (what, theme->labelTextLines (l), text, area.getWidth(), area.getHeight());
+            lines (what, set = theme->labelTextLines (l), text, area.getWidth(), area.getHeight());
         else
             line (what, l.getFont(), text, area.getWidth(), area.getHeight());   // a paragraph's label: one line at its font
         if (text != old)
             l.setText (old, juce::dontSendNotification);
+        return set;
     }
 
     void button (juce::TextButton& b)
@@ -150,15 +155,18 @@ struct Checker
 
     // whether these texts were already checked in this label at this size
     // (most controls stay as they are from one algorithm pair to the next)
+    static juce::String keyOf (juce::Label& l, const juce::StringArray& texts)
+    {
+        return juce::String::toHexString ((juce::pointer_sized_int) &l) + l.getBounds().toString()
+             + juce::String (l.getFont().getHeight()) + texts.joinIntoString ("|");
+    }
     bool checkedBefore (juce::Label& l, const juce::StringArray& texts)
     {
-        const auto key = juce::String::toHexString ((juce::pointer_sized_int) &l) + l.getBounds().toString()
-                       + juce::String (l.getFont().getHeight()) + texts.joinIntoString ("|");
-        return ! checked.insert (key).second;
+        return ! checked.insert (keyOf (l, texts)).second;
     }
     std::set<juce::String> checked;
 
-    // every item of a choice box, as its text label shows it
+    // every item of a choice box, as its text label shows it, clear of the arrow
     void comboBox (juce::ComboBox& box)
     {
         auto* l = innerLabel (box);
@@ -166,14 +174,33 @@ struct Checker
             return;
         if (l->getRight() > box.getWidth() - 12)
             fail (describe (box) + ": its text runs under the arrow");
+        if (auto* theme = dynamic_cast<QZ_theme*> (&box.getLookAndFeel()))
+        {
+            const float textRight = (float) (l->getRight() - theme->getLabelBorderSize (*l).getRight());
+            const float room = QZ_theme::comboBoxArrowInk (box.getWidth(), box.getHeight()).getX() - textRight;
+            if (room < QZ_theme::comboBoxTextToArrow - 0.01f)
+                fail (describe (box) + ": its text may end " + juce::String (room, 1) + " px from the arrow");
+        }
         juce::StringArray items;
         for (int i = 0; i < box.getNumItems(); ++i)
             items.add (box.getItemText (i));
+        const auto key = keyOf (*l, items);
+        choiceShown[l] = key;
         if (checkedBefore (*l, items))
             return;
+        auto& tallest = tallestChoice[key];
         for (const auto& item : items)
-            label (*l, item, describe (box));
+        {
+            const auto set = label (*l, item, describe (box));
+            if (set.fits && set.lines.size() * set.font.getHeight() > tallest.lines.size() * tallest.font.getHeight())
+                tallest = set;
+        }
     }
+
+    // the tallest text of a choice box's label with its items, and which
+    // items each label was last checked with
+    std::map<juce::String, TextFit::Lines> tallestChoice;
+    std::map<juce::Label*, juce::String> choiceShown;
 
     // the slider's text box for each of the values
     void slider (juce::Slider& s, const std::vector<int>& values)
@@ -228,6 +255,95 @@ struct Checker
                 if (placed[i]->getBounds().intersects (placed[j]->getBounds())
                     && ! (overlapAllowed && (overlapAllowed (*placed[i], *placed[j]) || overlapAllowed (*placed[j], *placed[i]))))
                     fail (describe (*placed[i]) + " overlaps " + describe (*placed[j]));
+
+        twoLineGaps (placed);
+    }
+
+    // A text on two lines keeps this gap from the texts above and below it, so
+    // that two-line texts of neighbouring rows do not read as one block.
+    static constexpr float twoLineGap = 4.0f;
+
+    struct TextBlock
+    {
+        juce::Component* owner = nullptr;
+        juce::Rectangle<float> ink;   // in the parent
+        int lines = 0;
+    };
+
+    // where a control's text lies in its parent, as its theme sets it (its
+    // tallest item for a choice box); none for a text the theme does not fit
+    TextBlock blockOf (juce::Component& c)
+    {
+        const auto at = c.getPosition().toFloat();
+        if (auto* b = dynamic_cast<juce::TextButton*> (&c))
+        {
+            auto* theme = dynamic_cast<QZ_theme*> (&b->getLookAndFeel());
+            if (theme == nullptr || b->getButtonText().isEmpty() || ! theme->textFitsItsButton (*b))
+                return {};
+            const auto set = theme->buttonTextLines (*b, b->getHeight());
+            if (! set.fits)
+                return {};
+            const auto area = theme->buttonTextArea (*b, b->getHeight());
+            return { &c, TextFit::block (set, area, juce::Justification::centred) + at, set.lines.size() };
+        }
+        auto labelBlock = [this] (juce::Label& l, const TextFit::Lines& set, juce::Point<float> offset) -> TextBlock
+        {
+            if (! set.fits || set.lines.isEmpty())
+                return {};
+            const auto area = l.getLookAndFeel().getLabelBorderSize (l).subtractedFrom (l.getLocalBounds()).toFloat();
+            return { nullptr, TextFit::block (set, area, l.getJustificationType()) + offset, set.lines.size() };
+        };
+        TextBlock block;
+        if (auto* x = dynamic_cast<juce::ComboBox*> (&c))
+        {
+            if (auto* l = innerLabel (*x); l != nullptr && choiceShown.count (l) > 0)
+                block = labelBlock (*l, tallestChoice[choiceShown[l]], at + l->getPosition().toFloat());
+        }
+        else if (auto* l = dynamic_cast<juce::Label*> (&c))
+        {
+            auto* theme = dynamic_cast<QZ_theme*> (&l->getLookAndFeel());
+            if (theme != nullptr && l->getText().isNotEmpty() && theme->textFitsItsLabel (*l))
+                block = labelBlock (*l, theme->labelTextLines (*l), at);
+        }
+        block.owner = block.lines > 0 ? &c : nullptr;
+        return block;
+    }
+
+    void twoLineGaps (const std::vector<juce::Component*>& placed)
+    {
+        std::vector<TextBlock> blocks;
+        for (auto* c : placed)
+            if (auto b = blockOf (*c); b.owner != nullptr)
+                blocks.push_back (b);
+        for (const auto& a : blocks)
+            for (const auto& b : blocks)
+            {
+                if (&a == &b || a.lines < 2 || b.ink.getX() >= a.ink.getRight() || a.ink.getX() >= b.ink.getRight())
+                    continue;
+                const float gap = juce::jmax (b.ink.getY() - a.ink.getBottom(), a.ink.getY() - b.ink.getBottom());
+                if (gap < twoLineGap - 0.01f)
+                    fail (describe (*a.owner) + ": its two lines are " + juce::String (gap, 1) + " px from the text of " + describe (*b.owner));
+            }
+    }
+
+    // The texts of these buttons (a column) are set in one size.
+    void oneSize (const juce::String& what, const std::vector<juce::TextButton*>& column)
+    {
+        juce::StringArray sizes;
+        float first = 0.0f;
+        bool differ = false;
+        for (auto* b : column)
+        {
+            auto* theme = dynamic_cast<QZ_theme*> (&b->getLookAndFeel());
+            if (theme == nullptr || ! b->isVisible() || b->getButtonText().isEmpty() || ! theme->textFitsItsButton (*b))
+                continue;
+            const float h = theme->buttonTextLines (*b, b->getHeight()).font.getHeight();
+            differ = differ || (first > 0.0f && std::abs (h - first) > 0.01f);
+            first = first > 0.0f ? first : h;
+            sizes.add ("'" + b->getButtonText() + "' " + juce::String (h, 2));
+        }
+        if (differ)
+            fail (what + ": texts in several sizes: " + sizes.joinIntoString (", "));
     }
 
     void contentOf (juce::Component& c)

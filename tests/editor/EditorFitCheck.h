@@ -17,6 +17,12 @@ inline void checkEditor (QZ_parameters& e, LayoutFit::Checker& check, bool every
 
     check.children (e);
 
+    // the slot names of the parameter column share one size
+    std::vector<juce::TextButton*> names;
+    for (auto& b : e.parameterButtons)
+        names.push_back (b.get());
+    check.oneSize ("parameter names", names);
+
     for (const auto& c : e.captions())
         if (c.text != "Volume")   // drawn into an entry of no height (see captions())
             check.painted (e, c.text, c.area, c.font, c.justification);

@@ -286,7 +286,16 @@ TEST (ComboBoxDrawing, ArrowAlphaAndFullWidthText)
     ASSERT_GT (box.getNumChildComponents(), 0);
     auto* label = dynamic_cast<Label*> (box.getChildComponent (0));
     ASSERT_NE (label, nullptr);
-    EXPECT_EQ (label->getBounds(), Rectangle<int> (1, 1, 120 - QZ_theme::comboBoxArrowSpace, 28)) << "the text stays clear of the arrow";
+    EXPECT_EQ (label->getBounds().withWidth (0), Rectangle<int> (1, 1, 0, 28));
+    // the text ends at least 4 pixels before the arrow's ink, at every height the boxes have
+    for (int h : { 20, 28, 30, 38 })
+    {
+        box.setSize (120, h);
+        ink = inkBounds (render (box), Colours::transparentBlack, 10);
+        const int textRight = label->getRight() - label->getBorderSize().getRight();
+        EXPECT_LE (textRight, ink.getX() - 4) << "height " << h << ": the text stays clear of the arrow";
+        EXPECT_GE (textRight, ink.getX() - 6) << "height " << h << ": and takes the room there is";
+    }
     EXPECT_FLOAT_EQ (label->getFont().getHeight(), 18.0f);
     box.setLookAndFeel (nullptr);
 }

@@ -191,6 +191,62 @@ TEST (ButtonTextRules, IndentsOfThePlainText)
     }
 }
 
+// The names of one column are set in one size: the largest at which the
+// longest still fits (here on two lines), kept clear of the rows around it.
+TEST (Theme, AColumnOfButtonsSharesOneTextSize)
+{
+    QZ_theme theme (7);
+    const char* texts[] = { "Tone", "Mod Rate", "Feedback Routing", "LR/Slapback", "Wow & Flutter" };
+    std::vector<std::unique_ptr<juce::TextButton>> buttons;
+    std::vector<juce::TextButton*> column;
+    for (const char* text : texts)
+    {
+        buttons.push_back (std::make_unique<juce::TextButton> (text));
+        buttons.back()->setLookAndFeel (&theme);
+        buttons.back()->setSize (94, 28);
+        buttons.back()->setVisible (true);
+        buttons.back()->getProperties().set (textReservedLeftProperty, 25);
+        column.push_back (buttons.back().get());
+    }
+    juce::TextButton hidden ("Hi");   // a hidden button has no say, and no size of its own is kept on it
+    hidden.setLookAndFeel (&theme);
+    hidden.setSize (20, 28);
+    hidden.setVisible (false);
+    column.push_back (&hidden);
+
+    float smallest = 100.0f;
+    for (auto& b : buttons)
+        smallest = juce::jmin (smallest, theme.buttonTextLines (*b, 28).font.getHeight());
+    ASSERT_LT (smallest, 14.0f) << "the longest name needs two lines here";
+
+    QZ_theme::giveOneTextSize (column);
+    for (auto& b : buttons)
+    {
+        const auto set = theme.buttonTextLines (*b, 28);
+        EXPECT_TRUE (set.fits) << b->getButtonText();
+        EXPECT_FLOAT_EQ (set.font.getHeight(), smallest) << b->getButtonText();
+        EXPECT_FLOAT_EQ (theme.getTextButtonFont (*b, 28).getHeight(), smallest) << b->getButtonText();
+        // two lines leave their margins free, so the texts of neighbouring rows stay apart
+        EXPECT_LE (set.font.getHeight() * (float) set.lines.size(), 28.0f - 2.0f * QZ_theme::twoLineButtonMargin + (set.lines.size() == 1 ? 1.0f : 0.0f))
+            << b->getButtonText();
+        EXPECT_NE (set.lines[0], "LR/") << "no short part alone on a line";
+    }
+    EXPECT_FALSE (hidden.getProperties().contains (textHeightProperty));
+
+    // the long names go: the others grow back
+    buttons[1]->setButtonText ("Depth");
+    buttons[2]->setButtonText ("Crinkle");
+    buttons[3]->setButtonText ("Smear");
+    buttons[4]->setButtonText ("Envelope");
+    QZ_theme::giveOneTextSize (column);
+    for (auto& b : buttons)
+        EXPECT_GT (theme.buttonTextLines (*b, 28).font.getHeight(), smallest) << b->getButtonText();
+
+    for (auto& b : buttons)
+        b->setLookAndFeel (nullptr);
+    hidden.setLookAndFeel (nullptr);
+}
+
 TEST (SliderValueBox, StaysInsideTheSlider)
 {
     struct Row { float px, py; int w, h; float x, y; };
