@@ -150,22 +150,20 @@ TEST_F (SettingsDialog, EscapeAndTheWindowsCloseActAsCancel)
         EXPECT_TRUE (allChildrenEnabled (*main));
         EXPECT_TRUE (pedal().requestsWithCommand (0x03).empty());
         EXPECT_EQ (pedal().settings, settings);
-    }
 
-    // the MIDI map's window: its close acts as "Cancel"
-    main->openMidiMapping();
-    auto& midi = *main->midiPanel;
-    midi.showPage (5);
-    midi.box (60).setText ("3", juce::sendNotificationSync);
-    pedal().clearLog();
-    static_cast<juce::Component&> (*main->midiMapWindow).userTriedToCloseWindow();
-    drain();
-    EXPECT_FALSE (main->midiMapWindow->isVisible());
-    EXPECT_FALSE (main->midiMapWindow->isCurrentlyModal (false));
-    EXPECT_TRUE (allChildrenEnabled (*main));
-    EXPECT_EQ (midi.getCurrentPage(), 0);
-    EXPECT_TRUE (pedal().requestsWithCommand (0x05).empty());
-    EXPECT_EQ (pedal().midiMap, map);
+        main->openMidiMapping();
+        auto& midi = *main->midiPanel;
+        midi.showPage (5);
+        pedal().clearLog();
+        way.close (*main->midiMapWindow, *midi.pageButtons[1]);
+        drain();
+        EXPECT_FALSE (main->midiMapWindow->isVisible());
+        EXPECT_FALSE (main->midiMapWindow->isCurrentlyModal (false));
+        EXPECT_TRUE (allChildrenEnabled (*main));
+        EXPECT_EQ (midi.getCurrentPage(), 0);
+        EXPECT_TRUE (pedal().requestsWithCommand (0x05).empty());
+        EXPECT_EQ (pedal().midiMap, map);
+    }
 }
 
 TEST_F (SettingsDialog, AFailedSettingsReadShowsTheRetrieveDialogOnly)
