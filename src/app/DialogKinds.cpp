@@ -12,6 +12,43 @@ std::unique_ptr<juce::AlertWindow> DialogKinds::titled (const juce::String& titl
     return std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon);
 }
 
+namespace
+{
+class CancelledByButton : public juce::AlertWindow
+{
+public:
+    CancelledByButton (const juce::String& title, juce::Button& b)
+        : juce::AlertWindow (title, juce::String(), juce::MessageBoxIconType::NoIcon), cancel (&b)
+    {
+        setEscapeKeyCancels (false);
+    }
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        if (! key.isKeyCode (juce::KeyPress::escapeKey))
+            return juce::AlertWindow::keyPressed (key);
+        clickCancel();
+        return true;
+    }
+
+    void userTriedToCloseWindow() override { clickCancel(); }
+
+private:
+    juce::Component::SafePointer<juce::Button> cancel;
+
+    void clickCancel()
+    {
+        if (isCurrentlyModal (false) && cancel != nullptr)
+            cancel->triggerClick();
+    }
+};
+} // namespace
+
+std::unique_ptr<juce::AlertWindow> DialogKinds::cancelledBy (const juce::String& title, juce::Button& cancel)
+{
+    return std::make_unique<CancelledByButton> (title, cancel);
+}
+
 std::unique_ptr<juce::AlertWindow> DialogKinds::retrieveData()
 {
     return std::make_unique<juce::AlertWindow> ("DA Ridora", retrieveDataText, juce::MessageBoxIconType::NoIcon);

@@ -24,9 +24,13 @@ public:
 
     // "DA Ridora", empty message (set later): factory reset, restore.
     static std::unique_ptr<juce::AlertWindow> plain();
-    // A window that hosts a panel: "Global Settings", "MIDI CC Number Mapping",
-    // "Firmware Download", "Firmware Update".
+    // An alert window with the title, no message and no icon.
     static std::unique_ptr<juce::AlertWindow> titled (const juce::String& title);
+    // A window that hosts a panel with a "Cancel" of its own ("Global Settings",
+    // "MIDI CC Number Mapping"): Escape and the window's close click that button,
+    // as Escape cancels every other dialog, instead of leaving the modal state
+    // behind the panel's back.
+    static std::unique_ptr<juce::AlertWindow> cancelledBy (const juce::String& title, juce::Button& cancel);
     // "DA Ridora" with the retrieve-data text (after a failed settings read).
     static std::unique_ptr<juce::AlertWindow> retrieveData();
 

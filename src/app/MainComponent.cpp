@@ -1045,19 +1045,16 @@ void MainComponent::enableChildren (bool enabled)
         child->setEnabled (enabled);
 }
 
-std::unique_ptr<juce::AlertWindow> MainComponent::openSettingsWindow (const juce::String& title)
+std::unique_ptr<juce::AlertWindow> MainComponent::openSettingsWindow (const juce::String& title, juce::Button& cancel)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (themes[2].get());
     enableChildren (false);
-    auto window = DialogKinds::titled (title);
-    // Escape would end the modal state and leave the window disabled: its buttons close it
-    window->setEscapeKeyCancels (false);
-    return window;
+    return DialogKinds::cancelledBy (title, cancel);
 }
 
 void MainComponent::openGlobalSettings()
 {
-    globalSettingsWindow = openSettingsWindow ("Global Settings");
+    globalSettingsWindow = openSettingsWindow ("Global Settings", *globalSettingsPanel->cancelButton);
 
     if (! readGlobalSettings())
     {
@@ -1074,7 +1071,7 @@ void MainComponent::openGlobalSettings()
 
 void MainComponent::openMidiMapping()
 {
-    midiMapWindow = openSettingsWindow ("MIDI CC Number Mapping");
+    midiMapWindow = openSettingsWindow ("MIDI CC Number Mapping", *midiPanel->cancelButton);
 
     const int result = readMidiMap();
     if (result != 0)

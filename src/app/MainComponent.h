@@ -206,8 +206,8 @@ public:
     int writeMidiMap (const uint8_t* map128);
     // Every child of the window enabled or disabled (a settings dialog disables them while it is open).
     void enableChildren (bool enabled);
-    // A settings dialog's window, the window's children disabled behind it; only its own buttons close it.
-    std::unique_ptr<juce::AlertWindow> openSettingsWindow (const juce::String& title);
+    // A settings dialog's window, the window's children disabled behind it; Escape clicks its panel's "Cancel".
+    std::unique_ptr<juce::AlertWindow> openSettingsWindow (const juce::String& title, juce::Button& cancel);
     // The menu's ">Global settings": reads the block and shows it in its dialog.
     void openGlobalSettings();
     // The menu's ">MIDI CC number mapping": reads the map and shows it in its dialog.

@@ -9,6 +9,8 @@
 #include "settings/QZ_globalSettings.h"
 #include "settings/QZ_midiPanel.h"
 
+#include <functional>
+
 namespace
 {
 void drain()
@@ -112,25 +114,56 @@ TEST_F (SettingsDialog, CancelWritesNothingWhereverThePointerIs)
     }
 }
 
-// Escape or the window's close would leave the dialog's modal state with the main window disabled.
-TEST_F (SettingsDialog, OnlyTheDialogsButtonsCloseThem)
+// Escape (wherever the focus is in the settings dialog) and the window's close act
+// as the dialog's "Cancel": nothing is written, the dialog closes, the window is usable again.
+TEST_F (SettingsDialog, EscapeAndTheWindowsCloseActAsCancel)
 {
     auto main = makeSettingsMain();
-    main->openGlobalSettings();
-    main->openMidiMapping();   // as a test may; each window stands alone
-    for (juce::Component* window : { main->globalSettingsWindow.get(), main->midiMapWindow.get() })
+    const auto settings = pedal().settings;
+    const auto map = pedal().midiMap;
+
+    struct Way
     {
-        window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-        window->userTriedToCloseWindow();
-        EXPECT_TRUE (window->isCurrentlyModal (false));
-        EXPECT_TRUE (window->isVisible());
+        const char* name;
+        std::function<void (juce::AlertWindow&, juce::Component& control)> close;
+    };
+    const auto escape = [] (juce::Component& focused) {
+        focused.grabKeyboardFocus();
+        focused.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    };
+    const Way ways[] = {
+        { "Escape", [&] (juce::AlertWindow& w, juce::Component&) { escape (w); } },
+        { "Escape on a control", [&] (juce::AlertWindow&, juce::Component& control) { escape (control); } },
+        { "close", [] (juce::AlertWindow& w, juce::Component&) { static_cast<juce::Component&> (w).userTriedToCloseWindow(); } },
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.name);
+        main->openGlobalSettings();
+        auto& settingsPanel = *main->globalSettingsPanel;
+        settingsPanel.getChoice (2)->setSelectedItemIndex (1);
+        pedal().clearLog();
+        way.close (*main->globalSettingsWindow, *settingsPanel.getChoice (1));
+        drain();
+        EXPECT_FALSE (main->globalSettingsWindow->isVisible());
+        EXPECT_FALSE (main->globalSettingsWindow->isCurrentlyModal (false));
+        EXPECT_TRUE (allChildrenEnabled (*main));
+        EXPECT_TRUE (pedal().requestsWithCommand (0x03).empty());
+        EXPECT_EQ (pedal().settings, settings);
+
+        main->openMidiMapping();
+        auto& midi = *main->midiPanel;
+        midi.showPage (5);
+        pedal().clearLog();
+        way.close (*main->midiMapWindow, *midi.pageButtons[1]);
+        drain();
+        EXPECT_FALSE (main->midiMapWindow->isVisible());
+        EXPECT_FALSE (main->midiMapWindow->isCurrentlyModal (false));
+        EXPECT_TRUE (allChildrenEnabled (*main));
+        EXPECT_EQ (midi.getCurrentPage(), 0);
+        EXPECT_TRUE (pedal().requestsWithCommand (0x05).empty());
+        EXPECT_EQ (pedal().midiMap, map);
     }
-    main->midiPanel->cancelButton->triggerClick();
-    main->globalSettingsPanel->cancelButton->triggerClick();
-    drain();
-    EXPECT_FALSE (main->globalSettingsWindow->isVisible());
-    EXPECT_FALSE (main->midiMapWindow->isVisible());
-    EXPECT_TRUE (allChildrenEnabled (*main));
 }
 
 TEST_F (SettingsDialog, AFailedSettingsReadShowsTheRetrieveDialogOnly)
