@@ -32,25 +32,14 @@
  #undef KeyPress
  #include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
  #include <juce_gui_basics/native/x11/juce_linux_X11_Symbols.h>
- #include <juce_events/native/juce_linux_EventLoopInternal.h>
 #endif
 
-void PendingDisplayEvents::dispatch()
+void PendingDisplayEvents::takeFinishedPaints (juce::ComponentPeer& peer)
 {
 #if JUCE_LINUX || JUCE_BSD
-    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = system != nullptr ? system->getDisplay() : nullptr;
-    if (display == nullptr)
-        return;
-
-    auto* x = juce::X11Symbols::getInstance();
-    bool waiting = false;
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        waiting = x->xEventsQueued (display, QueuedAlready) > 0;
-    }
-    // the framework's handler of the connection takes every queued event, as if it had just become readable
-    if (waiting)
-        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x->xConnectionNumber (display));
+    if (auto* system = juce::XWindowSystem::getInstanceWithoutCreating())
+        system->processPendingPaintsForWindow ((::Window) (juce::pointer_sized_uint) peer.getNativeHandle());
+#else
+    juce::ignoreUnused (peer);
 #endif
 }

@@ -1,20 +1,21 @@
 #pragma once
 
-// Events the display connection has read but not yet handed to the windows.
+namespace juce { class ComponentPeer; }
+
+// A window's finished paints that the display connection has read but not yet
+// handed on.
 //
-// The framework hands the display's events to the windows when its connection
-// becomes readable. Any call that waits for the display server's answer (a
-// window closing waits for it to be gone, for instance) reads whatever events
-// have arrived into the connection's queue, and those then wait there for the
-// next input to arrive: a notice to paint what a closed menu uncovered, or to
-// know that a window's last paint has reached the screen (until it does, the
-// window paints nothing more). A window's own frame timer would have handed them
-// on at the display's refresh rate; the idle pacing slows those timers down, so
-// each of its frames does it instead.
+// On Linux a window paints nothing more until the display server has told it
+// that its last paint reached the screen. The framework hands such notices on
+// when its connection becomes readable, and each window's own frame timer also
+// takes them at the display's refresh rate. Any call that waits for the display
+// server's answer (a window closing waits for it to be gone, for instance) reads
+// whatever has arrived into the connection's queue, where it then waits for the
+// next input. The idle pacing slows the frame timers down, so each of its frames
+// takes those notices itself, as the frame timer would have done first.
 class PendingDisplayEvents
 {
 public:
-    // Message thread, outside the framework's own event handling: hands every
-    // event already read to its window now. Does nothing when none wait.
-    static void dispatch();
+    // Message thread: takes the finished-paint notices already read for the peer's window.
+    static void takeFinishedPaints (juce::ComponentPeer& peer);
 };

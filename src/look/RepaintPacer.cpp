@@ -193,11 +193,13 @@ void RepaintPacer::repaintUncoveredArea (juce::Rectangle<int> screenArea, const 
 
 void RepaintPacer::paintPendingAreas()
 {
-    // what the windows' own frame timers would have done first at full rate
-    PendingDisplayEvents::dispatch();
     for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
         if (auto* peer = juce::ComponentPeer::getPeer (i))
+        {
+            // what the window's own frame timer would have done first at full rate
+            PendingDisplayEvents::takeFinishedPaints (*peer);
             peer->performAnyPendingRepaintsNow();
+        }
 }
 
 void RepaintPacer::timerCallback()
