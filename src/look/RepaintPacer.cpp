@@ -1,5 +1,7 @@
 #include "look/RepaintPacer.h"
 
+#include "look/PendingDisplayEvents.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -26,11 +28,24 @@ void hookMouseListeners (juce::Component& window)
 }
 
 // Sits on a window as its cached image only to learn of every repaint asked for
-// in it; a window on the desktop never paints through its cached image.
-class RepaintHook : public juce::CachedComponentImage
+// in it; a window on the desktop never paints through its cached image. It also
+// watches where its window shows, so that the area the window leaves when it is
+// hidden, closed, moved or made smaller is painted again in the windows under it.
+class RepaintHook : public juce::CachedComponentImage,
+                    private juce::ComponentListener
 {
 public:
-    explicit RepaintHook (juce::Component& c) : component (c) {}
+    explicit RepaintHook (juce::Component& c) : component (c)
+    {
+        component.addComponentListener (this);
+        noteWhereItShows();
+    }
+
+    ~RepaintHook() override
+    {
+        if (listening)
+            component.removeComponentListener (this);
+    }
 
     void paint (juce::Graphics& g) override { component.paintEntireComponent (g, false); }
     bool invalidateAll() override { return noted(); }
@@ -39,12 +54,32 @@ public:
 
 private:
     juce::Component& component;
+    juce::Rectangle<int> shownAt;   // screen area, empty while hidden
+    bool listening = true;
 
     static bool noted()
     {
         if (installed != nullptr)
             installed->noteActivity();
         return true;   // the window's own repaint goes ahead
+    }
+
+    void noteWhereItShows()
+    {
+        const auto now = component.isShowing() ? component.getScreenBounds() : juce::Rectangle<int>();
+        const auto before = std::exchange (shownAt, now);
+        if (! before.isEmpty() && ! now.contains (before))
+            RepaintPacer::repaintUncoveredArea (before, &component);
+    }
+
+    void componentVisibilityChanged (juce::Component&) override { noteWhereItShows(); }
+    void componentMovedOrResized (juce::Component&, bool, bool) override { noteWhereItShows(); }
+    void componentBeingDeleted (juce::Component&) override
+    {
+        component.removeComponentListener (this);
+        listening = false;
+        if (! shownAt.isEmpty())
+            RepaintPacer::repaintUncoveredArea (std::exchange (shownAt, {}), &component);
     }
 };
 } // namespace
@@ -136,11 +171,35 @@ void RepaintPacer::removeWindowMouseListener (juce::MouseListener* listener)
             window->removeMouseListener (listener);
 }
 
+void RepaintPacer::repaintUncoveredArea (juce::Rectangle<int> screenArea, const juce::Component* leaving)
+{
+    // The windows under the area are marked here, whether or not the display
+    // server tells them of it (the framework may read such a notice from the
+    // server and leave it unhandled until the next input arrives), and the
+    // next frame paints them, however long the program has been idle.
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* window = desktop.getComponent (i);
+        if (window == nullptr || window == leaving || ! window->isShowing())
+            continue;
+        const auto area = window->getLocalArea (nullptr, screenArea).getIntersection (window->getLocalBounds());
+        if (! area.isEmpty())
+            window->repaint (area);
+    }
+    if (installed != nullptr)
+        installed->noteActivity();
+}
+
 void RepaintPacer::paintPendingAreas()
 {
     for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
         if (auto* peer = juce::ComponentPeer::getPeer (i))
+        {
+            // what the window's own frame timer would have done first at full rate
+            PendingDisplayEvents::takeFinishedPaints (*peer);
             peer->performAnyPendingRepaintsNow();
+        }
 }
 
 void RepaintPacer::timerCallback()

@@ -15,9 +15,11 @@
 // their work: while anything happens (a repaint asked for in a window, the
 // mouse, a change of focus, an open modal box) it paints the marked areas of
 // every window every 10 ms, and it sleeps again two seconds after the last
-// change. It hears the mouse through listeners on the windows it hooks, not
-// through a global mouse listener. An idle program then wakes a few times a second instead of a few
-// hundred.
+// change. What a window of the program leaves when it is hidden, closed or
+// moved (a menu, a dialog, a bubble) is painted again in the windows under it
+// at the next frame, asleep or not. It hears the mouse through listeners on
+// the windows it hooks, not through a global mouse listener. An idle program
+// then wakes a few times a second instead of a few hundred.
 class RepaintPacer : private juce::Timer,
                      private juce::MouseListener,
                      private juce::FocusChangeListener
@@ -47,6 +49,10 @@ public:
     // mouse timer ticking ten times a second for as long as it is registered.
     static void addWindowMouseListener (juce::MouseListener* listener);
     static void removeWindowMouseListener (juce::MouseListener* listener);
+    // Marks the screen area in every window on the desktop but the one leaving
+    // it, to be painted at the next frame. The windows the pacer hooks call it
+    // for the area they leave when they are hidden, closed, moved or shrunk.
+    static void repaintUncoveredArea (juce::Rectangle<int> screenArea, const juce::Component* leaving = nullptr);
     // Paints whatever was marked in any window now.
     static void paintPendingAreas();
 

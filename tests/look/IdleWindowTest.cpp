@@ -6,6 +6,9 @@
 #include "look/QuietTextEditor.h"
 #include "look/RepaintPacer.h"
 
+#include <functional>
+#include <memory>
+
 namespace
 {
 void runFor (int ms)
@@ -64,14 +67,61 @@ TEST (RepaintPacer, PacesWhileAWindowRepaintsAndSleepsWhenQuiet)
     runFor (300);
     EXPECT_FALSE (pacer->isPacing());
 
-    window.setVisible (false);
-    child.repaint();   // a hidden window asks for nothing
+    window.setVisible (false);   // what it covered is painted again
+    runFor (300);
+    child.repaint();             // but a hidden window asks for nothing
     EXPECT_FALSE (pacer->isPacing());
 
     window.removeFromDesktop();
     RepaintPacer::uninstall();
     EXPECT_EQ (RepaintPacer::getInstance(), nullptr);
     EXPECT_EQ (displayRates(), before);
+}
+
+// What a window left when it was hidden, closed or moved away is painted again
+// in the window under it at the next frame, asleep as the pacing was: the
+// display server's own notice of it may be read and left unhandled.
+TEST (RepaintPacer, WhatAWindowLeavesIsPaintedAgainAtTheNextFrame)
+{
+    struct PaintedAreas : juce::Component
+    {
+        juce::RectangleList<int> painted;
+        void paint (juce::Graphics& g) override { painted.add (g.getClipBounds()); }
+    };
+
+    RepaintPacer::install();
+    auto* pacer = RepaintPacer::getInstance();
+    pacer->setQuietPeriod (60);
+    PaintedAreas window;
+    window.setBounds (100, 100, 300, 200);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    const std::pair<const char*, std::function<void (std::unique_ptr<juce::Component>&)>> ways[] = {
+        { "hidden", [] (auto& popup) { popup->setVisible (false); } },
+        { "closed", [] (auto& popup) { popup.reset(); } },
+        { "moved away", [] (auto& popup) { popup->setTopLeftPosition (600, 500); } },
+    };
+    for (const auto& [name, leave] : ways)
+    {
+        SCOPED_TRACE (name);
+        auto popup = std::make_unique<juce::Component>();
+        popup->setBounds (150, 140, 80, 60);
+        popup->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        popup->setVisible (true);
+        pacer->hookDesktopWindows();   // as the pacing does while the window shows
+        runFor (300);
+        ASSERT_FALSE (pacer->isPacing());
+
+        window.painted.clear();
+        leave (popup);
+        EXPECT_TRUE (pacer->isPacing());
+        RepaintPacer::paintPendingAreas();   // the next frame
+        EXPECT_TRUE (window.painted.containsRectangle ({ 50, 40, 80, 60 })) << window.painted.getBounds().toString();
+    }
+
+    window.removeFromDesktop();
+    RepaintPacer::uninstall();
 }
 
 TEST (HoverTooltips, TheWindowComesWithTheMouseAndGoesWhenItRests)
