@@ -178,16 +178,20 @@ void RepaintPacer::repaintUncoveredArea (juce::Rectangle<int> screenArea, const 
     // server and leave it unhandled until the next input arrives), and the
     // next frame paints them, however long the program has been idle.
     auto& desktop = juce::Desktop::getInstance();
+    bool marked = false;
     for (int i = 0; i < desktop.getNumComponents(); ++i)
     {
         auto* window = desktop.getComponent (i);
         if (window == nullptr || window == leaving || ! window->isShowing())
             continue;
         const auto area = window->getLocalArea (nullptr, screenArea).getIntersection (window->getLocalBounds());
-        if (! area.isEmpty())
-            window->repaint (area);
+        if (area.isEmpty())
+            continue;
+        window->repaint (area);
+        marked = true;
     }
-    if (installed != nullptr)
+    // nothing under the area: nothing to paint, no reason to wake
+    if (marked && installed != nullptr)
         installed->noteActivity();
 }
 

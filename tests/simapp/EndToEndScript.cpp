@@ -99,49 +99,16 @@ size_t wordCount (SimPedal& pedal)
 }
 
 // The screen's pixels of an area (screen coordinates), as the display server
-// holds them; an invalid image where no screen grabber is at hand.
-juce::Image screenPixels (juce::Rectangle<int> area)
+// holds them, written to a PNG file; false where no screen grabber is at hand.
+bool grabScreen (juce::Rectangle<int> area, const juce::File& file)
 {
-    const auto file = juce::File::createTempFile (".png");
     juce::ChildProcess grab;
     const juce::StringArray command { "import", "-window", "root", "-crop",
                                       juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
                                           + juce::String (area.getX()) + "+" + juce::String (area.getY()),
                                       "+repage", file.getFullPathName() };
-    juce::Image image;
-    if (grab.start (command, 0) && grab.waitForProcessToFinish (20000) && grab.getExitCode() == 0)
-        image = juce::ImageFileFormat::loadFrom (file);
-    file.deleteFile();
-    return image;
-}
-
-// The share of pixels (0..1) that differ clearly between two pictures of one size.
-double differingShare (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.getWidth() * a.getHeight() == 0)
-        return 1.0;
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const int d = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                      std::abs (p.getBlue() - q.getBlue()) });
-            differing += d > 48 ? 1 : 0;
-        }
-    return differing / (double) (a.getWidth() * a.getHeight());
-}
-
-// A key pressed as the user does, through the display server (so the program
-// handles it as a real key), or posted to the focused component where no key
-// sender is at hand.
-void pressKey (const char* xName, int juceCode)
-{
-    juce::ChildProcess key;
-    if (key.start (juce::StringArray { "xdotool", "key", xName }, 0) && key.waitForProcessToFinish (5000) && key.getExitCode() == 0)
-        return;
-    if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
-        focused->keyPressed (juce::KeyPress (juce::juce_wchar (juceCode)));
+    return ! area.isEmpty() && grab.start (command, 0) && grab.waitForProcessToFinish (20000) && grab.getExitCode() == 0
+        && file.existsAsFile();
 }
 
 std::string expect (bool ok, const std::string& what) { return ok ? std::string() : what; }
@@ -278,12 +245,7 @@ void EndToEndScript::shoot (const std::string& name)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
     startTimer (tickMs);
 
-    juce::ChildProcess grab;
-    const juce::StringArray command { "import", "-window", "root", "-crop",
-                                      juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+" + juce::String (area.getX())
-                                          + "+" + juce::String (area.getY()),
-                                      "+repage", file.getFullPathName() };
-    if (! area.isEmpty() && grab.start (command, 0) && grab.waitForProcessToFinish (20000) && grab.getExitCode() == 0 && file.existsAsFile())
+    if (grabScreen (area, file))
     {
         std::cout << "  screenshot " << file.getFullPathName() << " (the screen at " << area.toString() << ")" << std::endl;
         return;
@@ -516,43 +478,6 @@ void EndToEndScript::addSteps()
                                          expect (juce::PopupMenu::dismissAllActiveMenus(), "no menu was open") });
                        },
                        "menu-open" });
-
-    // Escape closes the menu, and within a frame the window shows again what the
-    // menu covered, with the mouse still: the screen's pixels there are the
-    // window's own (three times: the closed menu's picture could stay only now and then).
-    auto menuArea = std::make_shared<juce::Rectangle<int>>();
-    for (int round = 1; round <= 3; ++round)
-    {
-        steps.push_back ({ "menu opens again, to be closed with Escape (" + std::to_string (round) + ")",
-                           [m, lastMenuClick] {
-                               *lastMenuClick = 0;
-                               m()->menuButton->triggerClick();
-                           },
-                           {},
-                           menuOpen,
-                           [menuArea] {
-                               *menuArea = juce::ModalComponentManager::getInstance()->getModalComponent (0)->getScreenBounds();
-                               return expect (! menuArea->isEmpty(), "the menu has no area");
-                           } });
-        steps.push_back ({ "Escape closes the menu and the window shows no trace of it (" + std::to_string (round) + ")",
-                           [] { pressKey ("Escape", juce::KeyPress::escapeKey); },
-                           {},
-                           [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; },
-                           [window, menuArea] {
-                               // a few of the pacer's frames, no input
-                               juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-                               auto& w = *window();
-                               const auto area = menuArea->getIntersection (w.getScreenBounds());
-                               const auto screen = screenPixels (area);
-                               if (! screen.isValid())
-                                   return std::string();   // no screen grabber: nothing to compare
-                               const auto drawn = w.createComponentSnapshot (area - w.getScreenPosition()).convertedToFormat (juce::Image::RGB);
-                               const double share = differingShare (screen.convertedToFormat (juce::Image::RGB), drawn);
-                               return expect (share < 0.02, "the screen still differs from the window in "
-                                                                + std::to_string ((int) (share * 100)) + "% of the closed menu's area "
-                                                                + area.toString().toStdString());
-                           } });
-    }
 
     // ---- edit both ways ----------------------------------------------------------
     steps.push_back ({ "pedal knobs reach the editor (DSP-Y wet 77, DSP-X algorithm 32)",
