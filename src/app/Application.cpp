@@ -3,6 +3,7 @@
 #include "app/MainLayout.h"
 #include "app/WindowContent.h"
 #include "app/WindowPlacement.h"
+#include "look/PendingDisplayEvents.h"
 #include "look/RepaintPacer.h"
 
 const char* const Application::nameAndVersion = "DA Ridora 1.5.3";
@@ -37,6 +38,8 @@ void Application::initialise(const juce::String&)
 {
     // windows paint at full rate only while something changes: an idle program sleeps
     RepaintPacer::install();
+    // a key or paint notice that a waiting call read from the display is handed on at once
+    PendingDisplayEvents::install();
     // The component connects to the pedal and sizes itself before any window exists.
     auto content = makeContent ? makeContent() : std::make_unique<MainComponent>();
     auto* main = content.get();
@@ -60,6 +63,7 @@ void Application::initialise(const juce::String&)
 void Application::shutdown()
 {
     mainWindow.reset();
+    PendingDisplayEvents::uninstall();
     RepaintPacer::uninstall();
 }
 

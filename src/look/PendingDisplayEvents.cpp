@@ -3,6 +3,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #if JUCE_LINUX || JUCE_BSD
+ #include <dlfcn.h>
+ #include <array>
+ #include <memory>
+ #include <utility>
+ #include <vector>
 // the framework's own declarations of its display connection, as its other modules include them
  #include <X11/Xlib.h>
  #include <X11/Xatom.h>
@@ -32,7 +37,127 @@
  #undef KeyPress
  #include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
  #include <juce_gui_basics/native/x11/juce_linux_X11_Symbols.h>
+ #include <juce_events/native/juce_linux_EventLoopInternal.h>
+ #include <X11/Xproto.h>
 #endif
+
+#if JUCE_LINUX || JUCE_BSD
+namespace
+{
+// How the connection turns an event read from the server into a queued one.
+using WireToEvent = Bool (*) (Display*, XEvent*, xEvent*);
+using SetWireToEvent = WireToEvent (*) (Display*, int, WireToEvent);
+
+constexpr int firstCoreEvent = 2;   // the first core event after the error and reply codes: a key pressed
+constexpr int lastCoreEvent = MappingNotify;   // GenericEvent comes in pieces of its own: not watched
+
+// Wakes the message loop through its own message queue: a descriptor of its
+// own would be one more for the loop to hand out in one round, and the loop's
+// list of them must not grow while a modal loop nested in one of them runs.
+struct Watch : juce::AsyncUpdater
+{
+    ~Watch() override { cancelPendingUpdate(); }
+
+    // Message thread, woken: hands on what waits in the queue, as the framework
+    // does when the connection becomes readable.
+    void handleAsyncUpdate() override
+    {
+        auto* x = juce::X11Symbols::getInstance();
+        int queued = 0;
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            queued = x->xEventsQueued (display, QueuedAlready);
+        }
+        if (queued > 0)
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x->xConnectionNumber (display));
+    }
+
+    Display* display = nullptr;
+    SetWireToEvent setWireToEvent = nullptr;
+    std::array<WireToEvent, 128> before {};   // by event type, the connection's own readers
+    std::vector<int> types;                   // the types watched
+};
+
+Watch* watch = nullptr;
+
+// Runs wherever the connection reads an event, with the connection locked: it
+// only wakes the message loop (once until the loop has answered).
+Bool eventRead (Display* display, XEvent* event, xEvent* wire)
+{
+    auto* w = watch;
+    const auto type = wire->u.u.type & 0x7f;
+    const auto reader = w != nullptr ? w->before[(size_t) type] : nullptr;
+    const Bool keep = reader != nullptr ? reader (display, event, wire) : False;
+    if (w != nullptr)
+        w->triggerAsyncUpdate();
+    return keep;
+}
+} // namespace
+#endif
+
+bool PendingDisplayEvents::install()
+{
+#if JUCE_LINUX || JUCE_BSD
+    if (watch != nullptr)
+        return true;
+    auto* system = juce::XWindowSystem::getInstance();
+    auto* display = system != nullptr ? system->getDisplay() : nullptr;
+    if (display == nullptr)
+        return false;
+    // the framework opened the connection's library itself; its readers are set through it
+    auto* library = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    auto setWireToEvent = library != nullptr ? (SetWireToEvent) ::dlsym (library, "XESetWireToEvent") : nullptr;
+    if (library != nullptr)
+        ::dlclose (library);
+    if (setWireToEvent == nullptr)
+        return false;
+
+    auto w = std::make_unique<Watch>();
+    w->display = display;
+    w->setWireToEvent = setWireToEvent;
+    for (int type = firstCoreEvent; type <= lastCoreEvent; ++type)
+        w->types.push_back (type);
+   #if JUCE_USE_XSHM
+    // a window's finished paint is the shared-memory extension's event
+    const auto shmBase = juce::X11Symbols::getInstance()->xShmGetEventBase (display);
+    if (shmBase >= LASTEvent && shmBase + ShmCompletion < 128)
+        w->types.push_back (shmBase + ShmCompletion);
+   #endif
+
+    watch = w.release();
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        for (auto type : watch->types)
+            watch->before[(size_t) type] = watch->setWireToEvent (display, type, eventRead);
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
+void PendingDisplayEvents::uninstall()
+{
+#if JUCE_LINUX || JUCE_BSD
+    if (watch == nullptr)
+        return;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        for (auto type : watch->types)
+            watch->setWireToEvent (watch->display, type, watch->before[(size_t) type]);
+    }
+    delete std::exchange (watch, nullptr);
+#endif
+}
+
+bool PendingDisplayEvents::isInstalled()
+{
+#if JUCE_LINUX || JUCE_BSD
+    return watch != nullptr;
+#else
+    return false;
+#endif
+}
 
 void PendingDisplayEvents::takeFinishedPaints (juce::ComponentPeer& peer)
 {

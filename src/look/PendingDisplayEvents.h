@@ -2,20 +2,27 @@
 
 namespace juce { class ComponentPeer; }
 
-// A window's finished paints that the display connection has read but not yet
-// handed on.
+// Display events that the display connection has read but nobody has handed on.
 //
-// On Linux a window paints nothing more until the display server has told it
-// that its last paint reached the screen. The framework hands such notices on
-// when its connection becomes readable, and each window's own frame timer also
-// takes them at the display's refresh rate. Any call that waits for the display
-// server's answer (a window closing waits for it to be gone, for instance) reads
-// whatever has arrived into the connection's queue, where it then waits for the
-// next input. The idle pacing slows the frame timers down, so each of its frames
-// takes those notices itself, as the frame timer would have done first.
+// On Linux the framework hands display events on when its connection becomes
+// readable. Any call that waits for the display server's answer (the mouse's
+// position, a window closing, a paint's completion) reads whatever has arrived
+// with that answer into the connection's queue, where it then waits for the
+// next input: a key pressed by the user, the paint notice of an area a closed
+// menu uncovered, a window's finished paint. The message loop never looks at
+// that queue before it sleeps again.
 class PendingDisplayEvents
 {
 public:
+    // Message thread, once the program has a display: from then on every event
+    // that any call reads into the connection's queue wakes the message loop,
+    // which hands on what is queued, as if it had just arrived. Returns false
+    // where there is no display connection to watch.
+    static bool install();
+    // Message thread: the connection's readers as they were; nothing is watched.
+    static void uninstall();
+    static bool isInstalled();
+
     // Message thread: takes the finished-paint notices already read for the peer's window.
     static void takeFinishedPaints (juce::ComponentPeer& peer);
 };

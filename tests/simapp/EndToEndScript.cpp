@@ -111,6 +111,53 @@ bool grabScreen (juce::Rectangle<int> area, const juce::File& file)
         && file.existsAsFile();
 }
 
+// The share of pixels (0..1) that differ clearly between two pictures of one size.
+double differingShare (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getWidth() * a.getHeight() == 0)
+        return 1.0;
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const int d = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                      std::abs (p.getBlue() - q.getBlue()) });
+            differing += d > 48 ? 1 : 0;
+        }
+    return differing / (double) (a.getWidth() * a.getHeight());
+}
+
+// A key pressed in a window, through the display server (so the program reads
+// it from its display connection, as a user's key), or posted to the focused
+// component where no key sender is at hand. The key is sent to the window
+// itself: without a window manager nobody gives the window the focus back
+// once another has taken it.
+void pressKey (juce::Component& window, const char* xName, int juceCode)
+{
+    juce::ChildProcess key;
+    const auto id = juce::String ((juce::uint64) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle());
+    if (key.start (juce::StringArray { "xdotool", "key", "--window", id, xName }))
+    {
+        const auto said = key.readAllProcessOutput().trim();
+        if (key.waitForProcessToFinish (20000) && key.getExitCode() == 0)
+            return;
+        std::cout << "  the key sender failed (" << said << "): the key goes to the focused component" << std::endl;
+    }
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+        focused->keyPressed (juce::KeyPress (juce::juce_wchar (juceCode)));
+}
+
+// Everything the display server has reported of what the program did so far
+// (a window's new size, for instance) is handled now: its answer to a question
+// about the mouse comes after all of it, and the program hands on at once what
+// such an answer brought along.
+void settleDisplay()
+{
+    juce::ignoreUnused (juce::Desktop::getMousePosition());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
 std::string expect (bool ok, const std::string& what) { return ok ? std::string() : what; }
 
 std::string all (std::initializer_list<std::string> results)
@@ -466,11 +513,16 @@ void EndToEndScript::addSteps()
         }
         return false;
     };
+    // A move or resize of the window that the display server reports while a
+    // menu is open closes the menu (the framework takes it for a drag of the
+    // title bar): what the server has to say of the steps before is heard first.
+    auto clickMenuButton = [m, lastMenuClick] {
+        *lastMenuClick = 0;
+        settleDisplay();
+        m()->menuButton->triggerClick();
+    };
     steps.push_back ({ "menu opens from its button",
-                       [m, lastMenuClick] {
-                           *lastMenuClick = 0;
-                           m()->menuButton->triggerClick();
-                       },
+                       clickMenuButton,
                        {},
                        menuOpen,
                        [m] {
@@ -478,6 +530,48 @@ void EndToEndScript::addSteps()
                                          expect (juce::PopupMenu::dismissAllActiveMenus(), "no menu was open") });
                        },
                        "menu-open" });
+
+    // Escape closes the menu, and a few frames later, with no input, the screen
+    // shows the window's own pixels where the menu was (three times: a closed
+    // menu's picture used to stay only now and then).
+    auto menuArea = std::make_shared<juce::Rectangle<int>>();
+    for (int round = 1; round <= 3; ++round)
+    {
+        steps.push_back ({ "menu opens again, to be closed with Escape (" + std::to_string (round) + ")",
+                           clickMenuButton,
+                           {},
+                           menuOpen,
+                           [menuArea] {
+                               *menuArea = juce::ModalComponentManager::getInstance()->getModalComponent (0)->getScreenBounds();
+                               return expect (! menuArea->isEmpty(), "the menu has no area");
+                           } });
+        steps.push_back ({ "Escape closes the menu and the window shows no trace of it (" + std::to_string (round) + ")",
+                           [window] { pressKey (*window(), "Escape", juce::KeyPress::escapeKey); },
+                           {},
+                           [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; },
+                           [this, window, menuArea] {
+                               auto& w = *window();
+                               const auto area = menuArea->getIntersection (w.getScreenBounds());
+                               const auto file = juce::File::createTempFile (".png");
+                               double share = 1.0;
+                               // a few of the pacer's frames, no input; a loaded machine may need a few more
+                               for (int frames = 0; frames < 10 && share >= 0.02; ++frames)
+                               {
+                                   stopTimer();
+                                   juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+                                   startTimer (tickMs);
+                                   if (! grabScreen (area, file))
+                                       return std::string();   // no screen grabber: nothing to compare
+                                   const auto screen = juce::ImageFileFormat::loadFrom (file).convertedToFormat (juce::Image::RGB);
+                                   const auto drawn = w.createComponentSnapshot (area - w.getScreenPosition()).convertedToFormat (juce::Image::RGB);
+                                   share = differingShare (screen, drawn);
+                               }
+                               file.deleteFile();
+                               return expect (share < 0.02, "the screen still differs from the window in "
+                                                                + std::to_string ((int) (share * 100)) + "% of the closed menu's area "
+                                                                + area.toString().toStdString());
+                           } });
+    }
 
     // ---- edit both ways ----------------------------------------------------------
     steps.push_back ({ "pedal knobs reach the editor (DSP-Y wet 77, DSP-X algorithm 32)",
@@ -764,10 +858,7 @@ void EndToEndScript::addSteps()
                        [m] { return expect (m()->inBootloader == 1, "not in bootloader mode"); }, "update-panel" });
 
     steps.push_back ({ "menu in bootloader mode: \">Quit updater\"",
-                       [m, lastMenuClick] {
-                           *lastMenuClick = 0;
-                           m()->menuButton->triggerClick();
-                       },
+                       clickMenuButton,
                        {},
                        menuOpen,
                        [m] {
