@@ -117,13 +117,9 @@ bool PendingDisplayEvents::install()
     w->setWireToEvent = setWireToEvent;
     for (int type = firstCoreEvent; type <= lastCoreEvent; ++type)
         w->types.push_back (type);
-   #if JUCE_USE_XSHM
-    // a window's finished paint is the shared-memory extension's event
-    const auto shmBase = juce::X11Symbols::getInstance()->xShmGetEventBase (display);
-    if (shmBase >= LASTEvent && shmBase + ShmCompletion < 128)
-        w->types.push_back (shmBase + ShmCompletion);
-   #endif
-
+    // a window's finished paints are the shared-memory extension's events: the
+    // windows' frame timers and the idle pacing take those themselves, and
+    // watching them would wake the idle program after each of its paints
     watch = w.release();
     {
         juce::XWindowSystemUtilities::ScopedXLock lock;
