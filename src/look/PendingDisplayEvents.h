@@ -14,10 +14,12 @@ namespace juce { class ComponentPeer; }
 class PendingDisplayEvents
 {
 public:
-    // Message thread, once the program has a display: from then on every event
-    // that any call reads into the connection's queue wakes the message loop,
-    // which hands on what is queued, as if it had just arrived. Returns false
-    // where there is no display connection to watch.
+    // Message thread, once the program has a display: from then on every core
+    // event (a key, the mouse, a paint notice, a window's change) that any call
+    // reads into the connection's queue wakes the message loop, which hands on
+    // what is queued, as if it had just arrived. A window's finished paints are
+    // left to `takeFinishedPaints`. Returns false where there is no display
+    // connection to watch.
     static bool install();
     // Message thread: the connection's readers as they were; nothing is watched.
     static void uninstall();
