@@ -7,7 +7,6 @@
  #include <array>
  #include <memory>
  #include <utility>
- #include <vector>
 // the framework's own declarations of its display connection, as its other modules include them
  #include <X11/Xlib.h>
  #include <X11/Xatom.h>
@@ -75,7 +74,6 @@ struct Watch : juce::AsyncUpdater
     Display* display = nullptr;
     SetWireToEvent setWireToEvent = nullptr;
     std::array<WireToEvent, 128> before {};   // by event type, the connection's own readers
-    std::vector<int> types;                   // the types watched
 };
 
 Watch* watch = nullptr;
@@ -115,15 +113,13 @@ bool PendingDisplayEvents::install()
     auto w = std::make_unique<Watch>();
     w->display = display;
     w->setWireToEvent = setWireToEvent;
-    for (int type = firstCoreEvent; type <= lastCoreEvent; ++type)
-        w->types.push_back (type);
-    // a window's finished paints are the shared-memory extension's events: the
-    // windows' frame timers and the idle pacing take those themselves, and
-    // watching them would wake the idle program after each of its paints
+    // only the core events: a window's finished paints are the shared-memory
+    // extension's events, which the windows' frame timers and the idle pacing
+    // take themselves; watching them would wake the idle program after each paint
     watch = w.release();
     {
         juce::XWindowSystemUtilities::ScopedXLock lock;
-        for (auto type : watch->types)
+        for (int type = firstCoreEvent; type <= lastCoreEvent; ++type)
             watch->before[(size_t) type] = watch->setWireToEvent (display, type, eventRead);
     }
     return true;
@@ -139,7 +135,7 @@ void PendingDisplayEvents::uninstall()
         return;
     {
         juce::XWindowSystemUtilities::ScopedXLock lock;
-        for (auto type : watch->types)
+        for (int type = firstCoreEvent; type <= lastCoreEvent; ++type)
             watch->setWireToEvent (watch->display, type, watch->before[(size_t) type]);
     }
     delete std::exchange (watch, nullptr);

@@ -273,6 +273,13 @@ void EndToEndScript::start()
 // from the screen itself (a popup that runs off the window shows as it is),
 // cropped to the windows with their frames. Where no screen grabber is at hand
 // the windows are drawn into one picture instead.
+void EndToEndScript::runLoopWithTicksHeld (int ms)
+{
+    stopTimer();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    startTimer (tickMs);
+}
+
 void EndToEndScript::shoot (const std::string& name)
 {
     auto* app = dynamic_cast<Application*> (juce::JUCEApplication::getInstance());
@@ -296,10 +303,8 @@ void EndToEndScript::shoot (const std::string& name)
     if (const auto* display = desktop.getDisplays().getDisplayForRect (area))
         area = area.getIntersection (display->totalArea);
     // the screen shows a paint only once the message loop has taken the server's
-    // answer to it: let the loop run a moment (this script's own ticks held)
-    stopTimer();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
-    startTimer (tickMs);
+    // answer to it: let the loop run a moment
+    runLoopWithTicksHeld (150);
 
     if (grabScreen (area, file))
     {
@@ -566,9 +571,7 @@ void EndToEndScript::addSteps()
                                // a few of the pacer's frames, no input; a loaded machine may need a few more
                                for (int frames = 0; frames < 10 && share >= 0.02; ++frames)
                                {
-                                   stopTimer();
-                                   juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-                                   startTimer (tickMs);
+                                   runLoopWithTicksHeld (50);
                                    if (! grabScreen (area, file))
                                        return std::string();   // no screen grabber: nothing to compare
                                    const auto screen = juce::ImageFileFormat::loadFrom (file).convertedToFormat (juce::Image::RGB);

@@ -53,6 +53,8 @@ private:
     bool answerDialog (Step& step);
     void finishStep (Step& step, const std::string& failure);
     void shoot (const std::string& name);
+    // Runs the message loop for a while with this script's own ticks held.
+    void runLoopWithTicksHeld (int ms);
     MainComponent* main() const;
     std::string violations() const;
 
