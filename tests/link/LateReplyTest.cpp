@@ -878,6 +878,20 @@ TEST_F (LateReply, NoticesSayWhatHappenedToTheEdits)
         pedal.addFault (late (0x06, 2100));
         captured ([&] { readPresetExactly (3); });
     };
+    // words sent while a reply is owed, held until the link is back in step
+    auto holdWords = [&] (const std::vector<uint32_t>& words) {
+        notices.clear();
+        outOfStep();
+        captured ([&] {
+            for (const auto w : words)
+                usb.sendLiveWord (w);
+            liveReadFor (3000);
+        });
+    };
+    auto connectAgain = [&] {
+        ASSERT_EQ (usb.open(), 0);
+        captured ([&] { ASSERT_EQ (usb.getPedalInfo(), 64); });
+    };
 
     {
         SCOPED_TRACE ("unplugged while out of step");
@@ -889,17 +903,11 @@ TEST_F (LateReply, NoticesSayWhatHappenedToTheEdits)
         EXPECT_FALSE (notices[0].contains ("late"));
         EXPECT_TRUE (notices[0].contains ("check the USB connection"));
         pedal.plugIn();
-        ASSERT_EQ (usb.open(), 0);
-        captured ([&] { ASSERT_EQ (usb.getPedalInfo(), 64); });
+        connectAgain();
     }
     {
         SCOPED_TRACE ("the update starts");
-        notices.clear();
-        outOfStep();
-        captured ([&] {
-            usb.sendLiveWord (0x00010113);
-            liveReadFor (3000);
-        });
+        holdWords ({ 0x00010113u });
         ASSERT_GT (wordsCanGo, 0);
         captured ([&] {
             EXPECT_EQ (usb.sendRebootRequest(), 12);
@@ -908,18 +916,11 @@ TEST_F (LateReply, NoticesSayWhatHappenedToTheEdits)
         });
         EXPECT_EQ (notices.size(), 1u) << "only the line that edits are held";
         pedal.setMode (SimMode::application);
-        ASSERT_EQ (usb.open(), 0);
-        captured ([&] { ASSERT_EQ (usb.getPedalInfo(), 64); });
+        connectAgain();
     }
     {
         SCOPED_TRACE ("a write fails while held words go");
-        notices.clear();
-        outOfStep();
-        captured ([&] {
-            for (const uint32_t w : { 0x00010113u, 0x00020114u, 0x00030115u })
-                usb.sendLiveWord (w);
-            liveReadFor (3000);
-        });
+        holdWords ({ 0x00010113u, 0x00020114u, 0x00030115u });
         pedal.addFault (fault (SimFault::writeError, 0x14, 4));
         captured ([&] { usb.sendKeptLiveWords(); });
         EXPECT_EQ (usb.keptLiveWords(), 0u);
@@ -974,6 +975,15 @@ TEST_F (LateReply, RepliesThatLookLikeAnotherKindGetExactDataOrFail)
 TEST_F (LateReply, OwedRepliesAreKeptAsThePedalOwesThem)
 {
     std::vector<Event> events;
+    // the user reads count presets from first on, a pause between, then preset last until it comes
+    auto readOnUntilExact = [&] (int first, int count, int pauseMs, int last) {
+        for (int i = 0; i < count; ++i)
+        {
+            readPresetExactly (first + i);
+            liveReadFor (pauseMs);
+        }
+        EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (last); }, events), Outcome::exact);
+    };
     {
         SCOPED_TRACE ("the bootloader's identify unanswered, the application's answered");
         captured ([&] { ASSERT_EQ (connectExactly (false), Outcome::exact); });
@@ -990,12 +1000,7 @@ TEST_F (LateReply, OwedRepliesAreKeptAsThePedalOwesThem)
             liveReadFor (300);
             usb.getPedalInfo();
             liveReadFor (1000);
-            for (int i = 0; i < 8; ++i)
-            {
-                readPresetExactly (13 + i);
-                liveReadFor (300);
-            }
-            EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (30); }, events), Outcome::exact);
+            readOnUntilExact (13, 8, 300, 30);
         });
     }
     {
@@ -1022,12 +1027,7 @@ TEST_F (LateReply, OwedRepliesAreKeptAsThePedalOwesThem)
         captured ([&] {
             EXPECT_LT (usb.getPedalInfo(), 0);
             ASSERT_EQ (usb.open(), 0);
-            for (int i = 0; i < 6; ++i)
-            {
-                readPresetExactly (40 + i);
-                liveReadFor (500);
-            }
-            EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (50); }, events), Outcome::exact);
+            readOnUntilExact (40, 6, 500, 50);
         });
     }
     {
