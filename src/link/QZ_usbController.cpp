@@ -29,6 +29,8 @@ constexpr int eventReportBytes = 5;
 /** The identify reply: PedalInfo_t in bytes 1..10, its CRC in 11..12. */
 constexpr int identifyReplyLength = 13;
 constexpr size_t identifyCrcEnd = 12;
+/** Kept words go out for about this long a call at most (and keptWordsPerCall words). */
+constexpr int keptWordsSliceMs = 50;
 /** Reports a live read drops (owed or stray replies) before it gives up for this poll. */
 constexpr int maxDroppedPerLiveRead = 64;
 
@@ -106,8 +108,7 @@ int QZ_usbController::open()
         Report report;
         int r = 0;
         for (size_t i = 0; i < maxHeldReports && (r = readReport (report, 0)) > 0; ++i)
-            if (sortReport (report, false, false) == Sorted::candidate)
-                printDropped ("a reply no request waits for", report);
+            sortReport (report, false);
         pedalWasGone = r < 0;
     }
     if (auto old = device.exchange (nullptr))
@@ -120,7 +121,9 @@ int QZ_usbController::open()
         if (pedalWasGone)
         {
             outOfStep = false;
-            identifiesOwed[0] = identifiesOwed[1] = 0;
+            owed.clear();
+            pedalMode = -1;
+            pedalIdKnown = false;   // another pedal may be plugged in
         }
         // the editor takes the pedal's state on connecting: words kept for the old connection are void
         wordsLost = keptWords.size();
@@ -226,34 +229,38 @@ void QZ_usbController::loseStep()
 
 bool QZ_usbController::isIdentifyReply (const Report& report)
 {
-    // PedalInfo_t in bytes 1..10 (byte 1 the mode: 0 application, 1 bootloader), its CRC in 11..12,
-    // zeros behind it as far as any reply's check reaches
-    if (report.length < identifyReplyLength || report.bytes[1] > 1 || ! crcCheckPasses (report.bytes + 1, identifyCrcEnd))
-        return false;
-    const int end = std::min (report.length, 35);
-    for (int i = identifyReplyLength; i < end; ++i)
-        if (report.bytes[i] != 0)
-            return false;
-    return true;
+    // PedalInfo_t in bytes 1..10 (byte 1 the mode: 1 bootloader, any other value the application),
+    // its CRC in 11..12; what follows is not the pedal's to define
+    return report.length >= identifyReplyLength && crcCheckPasses (report.bytes + 1, identifyCrcEnd);
 }
 
-void QZ_usbController::noteIdentifyWritten (bool bootloader)
+uint64_t QZ_usbController::noteWritten (Debt::Kind kind, int mode)
 {
     std::lock_guard<std::mutex> l (queueMutex);
-    ++identifiesOwed[bootloader ? 1 : 0];
-    lastIdentifyMs[bootloader ? 1 : 0] = hid->millisecondCounter();
+    Debt debt;
+    debt.kind = kind;
+    debt.mode = mode;
+    debt.writtenMs = hid->millisecondCounter();
+    debt.id = ++lastDebtId;
+    owed.push_back (debt);
+    return debt.id;
+}
+
+void QZ_usbController::expireDebtsLocked()
+{
+    const double now = hid->millisecondCounter();
+    const auto before = owed.size();
+    owed.erase (std::remove_if (owed.begin(), owed.end(),
+                                [now] (const Debt& d) { return now - d.writtenMs > (double) longestReplyDelayMs; }),
+                owed.end());
+    if (owed.size() != before)
+        std::printf ("%d request(s) never answered\n", (int) (before - owed.size()));
 }
 
 bool QZ_usbController::identifyOwedLocked()
 {
-    const double now = hid->millisecondCounter();
-    for (int m = 0; m < 2; ++m)
-        if (identifiesOwed[m] > 0 && now - lastIdentifyMs[m] > (double) longestReplyDelayMs)
-        {
-            std::printf ("%d identify request(s) never answered\n", identifiesOwed[m]);
-            identifiesOwed[m] = 0;
-        }
-    return identifiesOwed[0] > 0 || identifiesOwed[1] > 0;
+    expireDebtsLocked();
+    return std::any_of (owed.begin(), owed.end(), [] (const Debt& d) { return d.kind == Debt::Kind::identify; });
 }
 
 void QZ_usbController::notify (const juce::String& text)
@@ -263,62 +270,102 @@ void QZ_usbController::notify (const juce::String& text)
         onNotice (text);
 }
 
-QZ_usbController::Sorted QZ_usbController::sortReport (const Report& report, bool identifying, bool bootloader)
+QZ_usbController::Settled QZ_usbController::sortReport (const Report& report, bool bootloader, int awaitMode)
 {
+    Settled settled;
+
     // the bootloader sends no live events: every report of it is a reply
     const auto kind = bootloader ? ReportKind::data : reportKind (report.bytes, report.length);
     if (kind == ReportKind::event)
     {
         holdEvent (report);
-        return Sorted::event;
+        settled.sorted = Sorted::event;
+        return settled;
     }
 
-    if (kind == ReportKind::data && isIdentifyReply (report))
+    const bool identifyShaped = isIdentifyReply (report);
+    const int mode = identifyShaped ? (report.bytes[1] == 1 ? 1 : 0) : -1;
+    // a valid reply of another request (a preset, MIDI or settings chunk): never a spoilt identify reply
+    const bool validData = kind == ReportKind::data
+                           && ((report.length >= fullReportSize && crcCheckPasses (report.bytes + 1, 34))
+                               || (report.length >= 39 && crcCheckPasses (report.bytes + 1, 27)));
+
+    bool wordsCanGo = false;
+    const char* why = nullptr;
     {
-        bool wordsCanGo = false, counted = false;
-        Sorted sorted = Sorted::dropped;
+        std::lock_guard<std::mutex> l (queueMutex);
+        expireDebtsLocked();
+
+        // the pedal's own identify reply: its id as learnt at connect (before, every reply of that shape)
+        const bool known = identifyShaped
+                           && (! pedalIdKnown || std::memcmp (report.bytes + 2, knownPedalId, sizeof (knownPedalId)) == 0);
+        // the mode the pedal runs: the identifies of the other mode get no reply
+        const int pedalRuns = awaitMode >= 0 ? awaitMode : pedalMode;
+        settled.identify = known;
+
+        auto canBelongTo = [&] (const Debt& d) {
+            switch (d.kind)
+            {
+                case Debt::Kind::identify:
+                    if (known)
+                        return d.mode == mode;
+                    // a spoilt identify reply (cut short or failing its check) of the mode the pedal runs
+                    return ! validData && (pedalRuns < 0 || d.mode == pedalRuns);
+                case Debt::Kind::data:
+                case Debt::Kind::bootloader:
+                    return ! known;
+                case Debt::Kind::acknowledgement:
+                    return kind == ReportKind::acknowledgement;
+            }
+            return false;
+        };
+
+        const auto it = std::find_if (owed.begin(), owed.end(), canBelongTo);
+        if (it == owed.end())
         {
-            std::lock_guard<std::mutex> l (queueMutex);
-            const int mode = report.bytes[1];
-            counted = identifiesOwed[mode] > 0;
-            if (counted)
+            why = known ? "reply of an earlier identify" : "a reply no request waits for";
+        }
+        else
+        {
+            // the pedal answers in order: the requests before this one got their replies or never will
+            if (it != owed.begin())
+                std::printf ("%d request(s) never answered\n", (int) (it - owed.begin()));
+            settled.debt = *it;
+            settled.sorted = Sorted::paid;
+            owed.erase (owed.begin(), it + 1);
+            if (known && settled.debt.kind == Debt::Kind::identify)
             {
                 // the pedal runs the mode its reply names: the other mode's identifies get no reply
-                --identifiesOwed[mode];
-                identifiesOwed[1 - mode] = 0;
+                pedalMode = mode;
+                owed.erase (std::remove_if (owed.begin(), owed.end(), [mode] (const Debt& d) {
+                                return d.kind == Debt::Kind::identify && d.mode != mode;
+                            }),
+                            owed.end());
             }
 
-            if (outOfStep && counted && identifiesOwed[mode] == 0)
+            const bool identifyOwed = std::any_of (owed.begin(), owed.end(),
+                                                   [] (const Debt& d) { return d.kind == Debt::Kind::identify; });
+            if (outOfStep && known && settled.debt.kind == Debt::Kind::identify && ! identifyOwed)
             {
+                // the last identify owed is answered, and with it everything before it
                 outOfStep = false;
+                owed.clear();
+                settled.backInStep = true;
                 std::printf ("Back in step with the pedal: its identify reply came\n");
-                sorted = Sorted::backInStep;
                 wordsCanGo = ! keptWords.empty();
             }
-            else if (! outOfStep && (identifying || ! counted))
+            else if (outOfStep && owed.empty() && ! keptWords.empty())
             {
-                // the identify's own reply; or, with no identify owed, a reply that looks like one
-                sorted = Sorted::candidate;
+                // all that was owed came: one probe brings the link back, and the kept words with it
+                wordsCanGo = true;
             }
         }
-        if (sorted == Sorted::dropped)
-            printDropped ("reply of an earlier identify", report);
-        if (wordsCanGo && onWordsCanGo)
-            onWordsCanGo();
-        return sorted;
     }
-
-    if (isOutOfStep())
-    {
-        printDropped ("owed reply of an earlier request", report);
-        return Sorted::dropped;
-    }
-    if (kind == ReportKind::unknown)
-    {
-        printDropped ("no report of the pedal has this length", report);
-        return Sorted::dropped;
-    }
-    return Sorted::candidate;
+    if (why != nullptr)
+        printDropped (why, report);
+    if (wordsCanGo && onWordsCanGo)
+        onWordsCanGo();
+    return settled;
 }
 
 void QZ_usbController::takeQueuedReports (bool bootloader)
@@ -326,22 +373,23 @@ void QZ_usbController::takeQueuedReports (bool bootloader)
     // whatever is queued before a request is written cannot be its reply
     Report report;
     for (size_t i = 0; i < maxHeldReports && readReport (report, 0) > 0; ++i)
-        if (sortReport (report, false, bootloader) == Sorted::candidate)
-            printDropped ("a reply no request waits for", report);
+        if (sortReport (report, bootloader).sorted == Sorted::paid)
+            printDropped ("owed reply of an earlier request", report);
 }
 
-bool QZ_usbController::regainStep (int timeoutMs, int emptyReadsAllowed, int& emptyReads, bool bootloader)
+QZ_usbController::Step QZ_usbController::regainStep (int timeoutMs, int emptyReadsAllowed, int& emptyReads,
+                                                     bool bootloader)
 {
     {
         std::lock_guard<std::mutex> l (queueMutex);
         if (! outOfStep)
-            return true;
+            return Step::inStep;
         if (identifyOwedLocked())
         {
             // a probe (or an identify) is on its way: the queue was taken, and waiting for it
             // again would hold the caller once for every wait of the stall
             std::printf ("Still out of step with the pedal: the request is not sent\n");
-            return false;
+            return Step::owed;
         }
     }
 
@@ -354,8 +402,8 @@ bool QZ_usbController::regainStep (int timeoutMs, int emptyReadsAllowed, int& em
     }
     auto handle = device.load();
     if (handle == nullptr || hid->write (handle, probe, sizeof (probe)) != (int) sizeof (probe))
-        return false;
-    noteIdentifyWritten (bootloader);
+        return Step::gone;
+    noteWritten (Debt::Kind::identify, bootloader ? 1 : 0);
 
     Report report;
     const double start = juce::Time::getMillisecondCounterHiRes();
@@ -364,25 +412,30 @@ bool QZ_usbController::regainStep (int timeoutMs, int emptyReadsAllowed, int& em
     {
         const int r = readReport (report, timeoutMs);
         if (r < 0)
-            return false;
+            return Step::gone;
         if (r == 0)
         {
             ++emptyReads;
             continue;
         }
-        const auto sorted = sortReport (report, false, bootloader);
-        if (sorted == Sorted::backInStep)
-            return true;
-        if (sorted == Sorted::candidate) // cannot be: out of step, every other report is owed
+        const auto settled = sortReport (report, bootloader);
+        if (settled.sorted == Sorted::paid && ! settled.backInStep)
             printDropped ("owed reply of an earlier request", report);
+        if (settled.backInStep)
+        {
+            // what is queued behind it (another identify's reply) is no one's
+            takeQueuedReports (bootloader);
+            return Step::inStep;
+        }
     }
     std::printf ("The pedal's identify reply did not come: the request is not sent\n");
-    return false;
+    return Step::owed;
 }
 
-QZ_usbController::Got QZ_usbController::awaitReply (const Expect& expect, int timeoutMs, int emptyReadsAllowed,
-                                                    int& emptyReads, Report& reply)
+QZ_usbController::Got QZ_usbController::awaitReply (const Expect& expect, uint64_t awaited, int timeoutMs,
+                                                    int emptyReadsAllowed, int& emptyReads, Report& reply)
 {
+    const int awaitMode = expect.identify ? (expect.bootloader ? 1 : 0) : -1;
     const double start = juce::Time::getMillisecondCounterHiRes();
     for (int i = 0; i < maxReportsPerReply && stillWaiting (start, timeoutMs * emptyReadsAllowed); ++i)
     {
@@ -399,27 +452,45 @@ QZ_usbController::Got QZ_usbController::awaitReply (const Expect& expect, int ti
             continue;
         }
 
-        const auto sorted = sortReport (reply, expect.identify, expect.bootloader);
-        if (sorted == Sorted::backInStep && expect.identify)
-            return Got::reply;
-        if (sorted != Sorted::candidate)
+        const auto settled = sortReport (reply, expect.bootloader, awaitMode);
+        if (settled.sorted != Sorted::paid)
             continue;
+
+        // an identify reply answers every identify alike: the pedal tells what it runs now
+        const bool answer = settled.debt.id == awaited
+                            || (expect.identify && settled.identify && settled.debt.kind == Debt::Kind::identify);
+        if (! answer)
+        {
+            printDropped ("owed reply of an earlier request", reply);
+            continue;
+        }
+
+        if (expect.identify)
+        {
+            if (settled.identify)
+            {
+                if (settled.debt.id != awaited)
+                    settleOwnIdentify (expect.bootloader, timeoutMs);
+                return Got::reply;
+            }
+            printDropped (reply.length < identifyReplyLength ? "shorter than the reply awaited" : "failed the reply check",
+                          reply);
+            if (reply.length < identifyReplyLength)
+            {
+                loseStep();
+                return Got::tooShort;
+            }
+            return Got::badReply;
+        }
 
         if (expect.kind == ReportKind::none)
             return Got::reply;
         const auto kind = expect.bootloader ? ReportKind::data : reportKind (reply.bytes, reply.length);
-        if (kind != expect.kind)
-        {
-            printDropped (kind == ReportKind::data ? "a data reply while an acknowledgement is awaited"
-                                                   : "an acknowledgement while a data reply is awaited",
-                          reply);
-            continue;
-        }
-        if (kind == ReportKind::acknowledgement)
+        if (kind == ReportKind::acknowledgement && expect.kind == ReportKind::acknowledgement)
             return Got::reply;
-        if ((size_t) reply.length < expect.replyLength)
+        if (kind != ReportKind::data || (size_t) reply.length < expect.replyLength)
         {
-            // a reply, of a length no reply of this request has: which request it answers is unknown
+            // a reply cut short: another whole one may still come for the same request
             printDropped ("shorter than the reply awaited", reply);
             loseStep();
             return Got::tooShort;
@@ -427,13 +498,6 @@ QZ_usbController::Got QZ_usbController::awaitReply (const Expect& expect, int ti
         if (expect.crcEnd == 0 || crcCheckPasses (reply.bytes + 1, expect.crcEnd))
             return Got::reply;
         printDropped ("failed the reply check", reply);
-        if (expect.identify)
-        {
-            // the identify's own reply, spoilt: it is owed no longer
-            std::lock_guard<std::mutex> l (queueMutex);
-            int& owed = identifiesOwed[expect.bootloader ? 1 : 0];
-            owed = std::max (0, owed - 1);
-        }
         return Got::badReply;
     }
 
@@ -442,11 +506,48 @@ QZ_usbController::Got QZ_usbController::awaitReply (const Expect& expect, int ti
     return Got::nothing;
 }
 
+void QZ_usbController::settleOwnIdentify (bool bootloader, int timeoutMs)
+{
+    // the reply came for an earlier identify: this one's own comes right behind it, or it never will
+    // (an earlier one was lost); either way the pedal answers now, and the user started again
+    Report report;
+    int emptyReads = 0;
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    for (int i = 0; i < maxReportsPerReply && emptyReads < 1 && stillWaiting (start, timeoutMs); ++i)
+    {
+        {
+            std::lock_guard<std::mutex> l (queueMutex);
+            if (! outOfStep)
+                return;
+        }
+        const int r = readReport (report, timeoutMs);
+        if (r < 0)
+            return;
+        if (r == 0)
+            ++emptyReads;
+        else
+            sortReport (report, bootloader, bootloader ? 1 : 0);
+    }
+
+    bool wordsCanGo = false;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        if (! outOfStep)
+            return;
+        std::printf ("Back in step with the pedal: it answers its identify now\n");
+        outOfStep = false;
+        owed.clear();
+        wordsCanGo = ! keptWords.empty();
+    }
+    if (wordsCanGo && onWordsCanGo)
+        onWordsCanGo();
+}
+
 bool QZ_usbController::prepareRequest (int timeoutMs, bool bootloader)
 {
     takeQueuedReports (bootloader);
     int emptyReads = 0;
-    return regainStep (timeoutMs, 1, emptyReads, bootloader);
+    return regainStep (timeoutMs, 1, emptyReads, bootloader) == Step::inStep;
 }
 
 int QZ_usbController::ackExchange (const std::function<void()>& build, size_t writeLength, int minReplyBytes, int tries)
@@ -461,10 +562,11 @@ int QZ_usbController::ackExchange (const std::function<void()>& build, size_t wr
         build();
         if (writeFrame (writeLength) != (int) writeLength)
             return -1;
+        const auto debt = noteWritten (Debt::Kind::acknowledgement);
 
         Report reply;
         int emptyReads = 0;
-        if (awaitReply (expect, replyTimeoutMs, 1, emptyReads, reply) != Got::reply)
+        if (awaitReply (expect, debt, replyTimeoutMs, 1, emptyReads, reply) != Got::reply)
             return -1;
         std::memcpy (ioBuffer, reply.bytes, (size_t) std::min (reply.length, 2));
         if (reply.length < minReplyBytes)
@@ -489,10 +591,11 @@ int QZ_usbController::dataExchange (const std::function<void()>& build, size_t w
         build();
         if (writeFrame (writeLength) != (int) writeLength)
             return -1;
+        const auto debt = noteWritten (Debt::Kind::data);
 
         Report reply;
         int emptyReads = 0;
-        const auto got = awaitReply (expect, replyTimeoutMs, 1, emptyReads, reply);
+        const auto got = awaitReply (expect, debt, replyTimeoutMs, 1, emptyReads, reply);
         if (got == Got::reply || got == Got::badReply)
             std::memcpy (ioBuffer, reply.bytes, std::min ((size_t) reply.length, sizeof (ioBuffer)));
         if (got == Got::reply)
@@ -509,9 +612,10 @@ int QZ_usbController::bootRead (int timeoutMs)
     Expect expect;
     expect.kind = ReportKind::none;
     expect.bootloader = true;
+    const auto debt = noteWritten (Debt::Kind::bootloader, 1);
     Report reply;
     int emptyReads = 0;
-    const auto got = awaitReply (expect, timeoutMs, 1, emptyReads, reply);
+    const auto got = awaitReply (expect, debt, timeoutMs, 1, emptyReads, reply);
     if (got == Got::nothing)
         return 0;
     if (got != Got::reply)
@@ -552,15 +656,21 @@ int QZ_usbController::identify (bool bootloader)
 
         if (writeFrame (64) != 64)
             return -1;
-        noteIdentifyWritten (bootloader);
+        const auto debt = noteWritten (Debt::Kind::identify, bootloader ? 1 : 0);
 
         Report reply;
         int emptyReads = 0;
-        const auto got = awaitReply (expect, replyTimeoutMs, 1, emptyReads, reply);
+        const auto got = awaitReply (expect, debt, replyTimeoutMs, 1, emptyReads, reply);
         if (got == Got::reply || got == Got::badReply)
             std::memcpy (ioBuffer, reply.bytes, std::min ((size_t) reply.length, sizeof (ioBuffer)));
         if (got == Got::reply)
+        {
+            // the pedal's identify: one of these is never another request's reply
+            std::lock_guard<std::mutex> l (queueMutex);
+            std::memcpy (knownPedalId, reply.bytes + 2, sizeof (knownPedalId));
+            pedalIdKnown = true;
             return reply.length;
+        }
         if (got == Got::nothing && bootloader)
             printErrorText (hid->error (device.load()));
         if (got != Got::badReply)
@@ -748,10 +858,11 @@ int QZ_usbController::readGlobalSettings (uint8_t* out25)
         }
         if (w < 2)
             return -1;
+        const auto debt = noteWritten (Debt::Kind::data);
 
         Report reply;
         int emptyReads = 0;
-        const auto got = awaitReply (expect, replyTimeoutMs, 1, emptyReads, reply);
+        const auto got = awaitReply (expect, debt, replyTimeoutMs, 1, emptyReads, reply);
         if (got == Got::reply || got == Got::badReply)
             std::memcpy (ioBuffer, reply.bytes, std::min ((size_t) reply.length, sizeof (ioBuffer)));
         if (got == Got::reply)
@@ -815,6 +926,8 @@ int QZ_usbController::writeTwelveByteRequest (uint8_t command, bool bootloaderFr
         return -1;
 
     BusClaim claim (*this);
+    if (command == 0x0C)
+        dropKeptWords ("the pedal restarts into its bootloader", false);   // its edit buffer goes with it
     // no reply is read, so it is sent out of step too: it adds nothing owed
     takeQueuedReports (bootloaderFrame);
     ioBuffer[0] = bootloaderFrame ? 0x00 : 0x0B;
@@ -841,9 +954,26 @@ int QZ_usbController::sendLiveWord (uint32_t word)
     // four reads of 40 ms that bring nothing, shared with getting back in step and the words
     // kept before this one: a word holds the message thread little longer than 160 ms
     int emptyReads = 0;
-    if (! regainStep (liveWordReadTimeoutMs, liveWordReads, emptyReads, false) || ! sendKeptLocked (emptyReads))
-        return keepLiveWord (word);
-    return exchangeLiveWord (word, emptyReads) == 0 ? 0 : -1;
+    const auto step = regainStep (liveWordReadTimeoutMs, liveWordReads, emptyReads, false);
+    if (step == Step::gone)
+    {
+        // the pedal is gone, not late: nothing is kept for it
+        dropKeptWords ("the pedal is gone", true);
+        notify ("An edit could not be sent to the pedal: check the USB connection.");
+        return -1;
+    }
+    if (step == Step::owed || keptLiveWords() > 0)
+    {
+        // behind the words kept before it, in its place
+        const int kept = keepLiveWord (word);
+        if (kept < 0 || step == Step::owed)
+            return kept;
+        return sendKeptLocked (emptyReads) && keptLiveWords() == 0 ? 0 : 1;
+    }
+    const int r = exchangeLiveWord (word, emptyReads);
+    if (r == -2)
+        notify ("An edit could not be sent to the pedal: check the USB connection.");
+    return r == 0 ? 0 : -1;
 }
 
 int QZ_usbController::sendKeptLiveWords()
@@ -854,9 +984,16 @@ int QZ_usbController::sendKeptLiveWords()
     BusClaim claim (*this);
     takeQueuedReports (false);
     int emptyReads = 0;
-    if (! regainStep (liveWordReadTimeoutMs, liveWordReads, emptyReads, false) || ! sendKeptLocked (emptyReads))
+    const auto step = regainStep (liveWordReadTimeoutMs, liveWordReads, emptyReads, false);
+    if (step == Step::gone)
+    {
+        dropKeptWords ("the pedal is gone", true);
+        return 0;
+    }
+    if (step == Step::owed)
         return 1;
-    return 0;
+    sendKeptLocked (emptyReads);
+    return keptLiveWords() > 0 ? 1 : 0;
 }
 
 size_t QZ_usbController::keptLiveWords() const
@@ -864,6 +1001,12 @@ size_t QZ_usbController::keptLiveWords() const
     std::lock_guard<std::mutex> l (queueMutex);
     return keptWords.size();
 }
+
+namespace
+{
+/** The engine exchange: a toggle, whose effect depends on every word before and after it. */
+bool isToggleWord (uint32_t word) { return (word & 0xFF) == 0x28; }
+} // namespace
 
 int QZ_usbController::keepLiveWord (uint32_t word)
 {
@@ -877,11 +1020,13 @@ int QZ_usbController::keepLiveWord (uint32_t word)
     bool first = false;
     {
         std::lock_guard<std::mutex> l (queueMutex);
-        // the newest value of a parameter (opcode and sub-index) replaces the one kept before it
-        const auto sameParameter = [word] (uint32_t kept) { return (kept & 0xFFFF) == (word & 0xFFFF); };
         first = keptWords.empty();
-        keptWords.erase (std::remove_if (keptWords.begin(), keptWords.end(), sameParameter), keptWords.end());
-        keptWords.push_back (word);
+        // a new value of the parameter (opcode and sub-index) of the word kept just before it replaces that
+        // one: the pedal ends where it would have; a toggle is never merged
+        if (! first && ! isToggleWord (word) && (keptWords.back() & 0xFFFF) == (word & 0xFFFF))
+            keptWords.back() = word;
+        else
+            keptWords.push_back (word);
     }
     std::printf ("Live word 0x%08X kept: an earlier reply is still owed\n", (unsigned) word);
     if (first)
@@ -889,9 +1034,25 @@ int QZ_usbController::keepLiveWord (uint32_t word)
     return 1;
 }
 
+void QZ_usbController::dropKeptWords (const char* why, bool tell)
+{
+    size_t lost = 0;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        lost = keptWords.size();
+        keptWords.clear();
+    }
+    if (lost == 0)
+        return;
+    std::printf ("%d kept live word(s) dropped: %s\n", (int) lost, why);
+    if (tell)
+        notify (juce::String ((int) lost) + " held edit(s) did not reach the pedal: check the USB connection.");
+}
+
 bool QZ_usbController::sendKeptLocked (int& emptyReads)
 {
-    bool sentAny = false;
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    int sent = 0;
     for (;;)
     {
         uint32_t word = 0;
@@ -900,19 +1061,35 @@ bool QZ_usbController::sendKeptLocked (int& emptyReads)
             if (keptWords.empty())
                 break;
             word = keptWords.front();
+        }
+        if (sent == keptWordsPerCall || ! stillWaiting (start, keptWordsSliceMs))
+        {
+            // the rest in the next call, from the message loop: no call holds the caller long
+            if (onWordsCanGo)
+                onWordsCanGo();
+            return true;
+        }
+        {
+            std::lock_guard<std::mutex> l (queueMutex);
             keptWords.erase (keptWords.begin());
         }
-        sentAny = true;
+        ++sent;
         const int r = exchangeLiveWord (word, emptyReads);
         if (r == -2)
         {
+            // not written: neither it nor those behind it will reach the pedal
             notify ("An edit could not be sent to the pedal: check the USB connection.");
+            dropKeptWords ("a word could not be written", true);
             return false;
         }
         if (r != 0)
-            return false;   // written, its acknowledgement late: the words after it wait again
+        {
+            // written, its acknowledgement late: the link is out of step, the words after it wait again
+            // (onWordsCanGo when it is back)
+            return false;
+        }
     }
-    if (sentAny)
+    if (sent > 0)
         notify ("The held edits were sent to the pedal.");
     return true;
 }
@@ -949,6 +1126,7 @@ int QZ_usbController::exchangeLiveWord (uint32_t word, int& emptyReads)
 
     if (w < 12)
         return -2;
+    const auto debt = noteWritten (Debt::Kind::acknowledgement);
 
     Expect expect;
     expect.kind = ReportKind::acknowledgement;
@@ -957,7 +1135,7 @@ int QZ_usbController::exchangeLiveWord (uint32_t word, int& emptyReads)
     while (emptyReads < liveWordReads)
     {
         const int before = emptyReads;
-        const auto got = awaitReply (expect, liveWordReadTimeoutMs, before + 1, emptyReads, reply);
+        const auto got = awaitReply (expect, debt, liveWordReadTimeoutMs, before + 1, emptyReads, reply);
         if (got == Got::reply)
         {
             std::memcpy (ioBuffer, reply.bytes, (size_t) std::min (reply.length, 2));
@@ -1029,8 +1207,8 @@ int QZ_usbController::readLiveReport (uint8_t* buffer, size_t length, int timeou
             std::memcpy (buffer, report.bytes, (size_t) result);
             break;
         }
-        if (sortReport (report, false, false) == Sorted::candidate)
-            printDropped ("a reply no request waits for", report);
+        if (sortReport (report, false).sorted == Sorted::paid)
+            printDropped ("owed reply of an earlier request", report);
     }
     liveReadActive.store (0);
     return result;

@@ -38,29 +38,34 @@
     when one is awaited; any other report is dropped with a line on standard
     output.
 
-    The pedal answers in order. While every request so far got its reply, the
-    next reply of the kind awaited is the answer. A request left unanswered
-    puts the link out of step: its reply may still come, at any time, and
-    looks like any later one. From then on every reply is dropped as owed and
-    no other request is sent until the link is in step again: the next
-    exchange sends one identify (the step probe) and reads what is queued;
-    the identify replies are counted (every identify written is owed its reply,
-    in its own mode: a pedal answers the identifies of the mode it runs and
-    none of the other), and when the last one owed has come, everything before
-    it is answered or never will be: the link is back in step. An exchange that
-    finds a probe already on its way does not wait for it again: it takes what
-    is queued and fails at once (-1) when the link is still out of step, so a
-    long stall costs one wait, and the live read drains the rest meanwhile.
-    An identify not answered within longestReplyDelayMs never will be.
-    An identify reply is told by its own shape (its check over bytes 1..12 and
-    zeros behind it), never taken for another request's reply, and dropped when
-    nothing waits for it. Opening the device again keeps what is owed (a reply
-    on its way arrives on the new handle too) unless the old handle is dead (the
-    pedal was gone, and with it what it owed).
+    The pedal answers in order, and a request left unanswered puts the link out
+    of step: its reply may still come, at any time, and looks like any later
+    one. The link keeps what it is owed as an ordered list (kind, mode, time
+    written), in the order the pedal answers; each debt expires on its own,
+    longestReplyDelayMs after its request was written. A reply of any quality
+    (cut short, a failed check) pays the oldest debt it can belong to, and the
+    debts before that one are answered or never will be. An identify reply is
+    told as the pedal defines it (its check over bytes 1..12 passes; mode 1 the
+    bootloader, any other value the application), and one that repeats the
+    identify learnt at connect is never taken for another request's data; one
+    that does not is left to the owed list to place. A pedal answers the
+    identifies of the mode it runs and none of the other.
 
-    Live words while the link is out of step are kept, the newest per
-    parameter, and sent in their order once it is back in step (a word copying
-    or exchanging preset slots is never kept: its caller is told at once).
+    Out of step, no request but an identify is sent: the next exchange sends one
+    identify (the step probe), and the link is back in step when an identify
+    reply has paid the last identify owed. An exchange that finds a probe
+    already on its way does not wait for it again: it takes what is queued and
+    fails at once (-1), so a long stall costs one wait. An identify (the
+    connect's) is always sent: a pedal that answers it now brings the link back
+    in step, whatever was owed before. Opening the device again keeps what is
+    owed (a reply on its way arrives on the new handle too) unless the old
+    handle is dead (the pedal was gone, and with it what it owed).
+
+    Live words while the link is out of step are kept and sent in their order
+    once it is back in step, a few at a time; a word that repeats the parameter
+    (opcode and sub-index) of the word kept just before it replaces that one
+    (an engine exchange, a toggle, is never merged; a word copying or
+    exchanging preset slots is never kept: its caller is told at once).
     onNotice tells the user when words are kept, sent late or lost.
 */
 class QZ_usbController : public juce::Component
@@ -101,19 +106,21 @@ public:
     */
     int sendLiveWord (uint32_t word);
     /**
-        While the link is out of step a word is not written but kept (the
-        newest per parameter; 1 is returned) and goes out, in order, with the
-        next word or sendKeptLiveWords once the link is in step again.
+        While the link is out of step a word is not written but kept (1 is
+        returned) and goes out, in order, once the link is in step again: at
+        most keptWordsPerCall words a call (sendLiveWord included), the rest
+        after onWordsCanGo. 0 when none is left, 1 when some still wait.
     */
     int sendKeptLiveWords();
+    static constexpr int keptWordsPerCall = 16;
     size_t keptLiveWords() const;
 
     /** Any thread, without the link's locks: a line the user should read (the log pane). */
     std::function<void (const juce::String&)> onNotice;
-    /** Any thread: the link is back in step while live words are kept (call sendKeptLiveWords, not from inside). */
+    /** Any thread: live words are kept and can go now (call sendKeptLiveWords later, never from inside). */
     std::function<void()> onWordsCanGo;
 
-    /** An identify unanswered this long is taken as never answered. */
+    /** A request unanswered this long is taken as never answered. */
     static constexpr int longestReplyDelayMs = 40000;
 
     /** The bulk read of the connect sequence: 288 chunks with flag 0 into bank, under one claim. */
@@ -252,8 +259,20 @@ private:
     mutable std::mutex queueMutex;        // guards held and the step state below
     std::deque<HeldEvent> held;           // live events taken off the queue by transactions
     bool outOfStep = false;               // an unanswered request's reply may still come
-    int identifiesOwed[2] = {};           // identifies written, replies not come: application, bootloader
-    double lastIdentifyMs[2] = {};        // when the last of them was written
+
+    /** A reply the pedal owes: what its request was and when it was written. */
+    struct Debt
+    {
+        enum class Kind { identify, data, acknowledgement, bootloader } kind = Kind::data;
+        int mode = 0;              // identify: 0 application, 1 bootloader
+        double writtenMs = 0;
+        uint64_t id = 0;
+    };
+    std::deque<Debt> owed;                // oldest first, in the order the pedal answers
+    uint64_t lastDebtId = 0;
+    int pedalMode = -1;                   // the mode of the last identify reply (-1: none yet)
+    uint8_t knownPedalId[6] = {};         // the pedal id of the identify learnt (reply bytes 2..7)
+    bool pedalIdKnown = false;
     std::vector<uint32_t> keptWords;      // live words waiting for the link to be in step, oldest first
 
     bool hasDevice() const { return device.load() != nullptr; }
@@ -268,39 +287,63 @@ private:
 
     bool isOutOfStep() const;
     void loseStep();
-    /** The shape of the pedal's identify reply (its check over bytes 1..12 and zeros behind). */
+    /** The identify reply as the pedal defines it: the check over bytes 1..12 passes. */
     static bool isIdentifyReply (const Report& report);
-    void noteIdentifyWritten (bool bootloader);
-    /** Identifies owed in either mode (those owed too long are forgotten first). Call with queueMutex held. */
+    /** A request just written: its reply is owed from now on. */
+    uint64_t noteWritten (Debt::Kind kind, int mode = 0);
+    /** Debts older than longestReplyDelayMs are forgotten. Call with queueMutex held. */
+    void expireDebtsLocked();
     bool identifyOwedLocked();
     void notify (const juce::String& text);
     /** A word exchange in step: 0 acknowledged, -1 not (the link is then out of step), -2 not written whole. */
     int exchangeLiveWord (uint32_t word, int& emptyReads);
     /** Keeps a word for later (1), or -1 for a word that is never kept. */
     int keepLiveWord (uint32_t word);
-    /** In step: the kept words go out in order; false when one was not acknowledged. */
+    /** In step: up to keptWordsPerCall kept words go out in order; false when one failed (the link is out of step or gone). */
     bool sendKeptLocked (int& emptyReads);
+    /** The kept words, void now: the user is told how many when tell is set. */
+    void dropKeptWords (const char* why, bool tell);
 
     enum class Sorted
     {
         event,          // a live event, kept for the live read
-        backInStep,     // the identify reply that ends an out-of-step spell
-        dropped,        // owed, stray or of a kind no one waits for: dropped with a line
-        candidate       // may be the reply awaited
+        paid,           // a reply: it paid the debt in Settled::debt
+        dropped         // a reply nothing owed can be (or the live read's): dropped with a line
     };
-    /** What a report read while the link waits means; events are kept, dropped reports logged. */
-    Sorted sortReport (const Report& report, bool identifying, bool bootloader);
+    struct Settled
+    {
+        Sorted sorted = Sorted::dropped;
+        Debt debt;                      // the debt paid
+        bool identify = false;          // the report is an identify reply
+        bool backInStep = false;        // it brought the link back in step
+    };
+    /**
+        What a report read while the link waits means: events are kept, a reply
+        pays the oldest debt it can belong to (awaitMode: the mode of the identify
+        waiting, -1 none), anything else is dropped with a line.
+    */
+    Settled sortReport (const Report& report, bool bootloader, int awaitMode = -1);
 
     /** Before a request is written: every report already queued is taken off (events kept, the rest dropped). */
     void takeQueuedReports (bool bootloader);
     /**
         Out of step: sends the step probe and reads until the identify reply
         comes, within emptyReadsAllowed reads of timeoutMs that bring nothing.
-        True when in step (at once when nothing is owed).
+        Step::inStep when in step (at once when nothing is owed), Step::owed when
+        the identify reply did not come (or one is on its way), Step::gone when
+        the probe could not be written.
     */
-    bool regainStep (int timeoutMs, int emptyReadsAllowed, int& emptyReads, bool bootloader);
-    /** Reads until the reply awaited comes; a time-out or a short reply leaves the link out of step. */
-    Got awaitReply (const Expect& expect, int timeoutMs, int emptyReadsAllowed, int& emptyReads, Report& reply);
+    enum class Step { inStep, owed, gone };
+    Step regainStep (int timeoutMs, int emptyReadsAllowed, int& emptyReads, bool bootloader);
+    /** Reads until the reply of debt awaited comes; a time-out or a short reply leaves the link out of step. */
+    Got awaitReply (const Expect& expect, uint64_t awaited, int timeoutMs, int emptyReadsAllowed, int& emptyReads,
+                    Report& reply);
+    /**
+        An identify reply came for an earlier identify while this one's is owed:
+        reads for its own within timeoutMs, then the link is in step (the pedal
+        answers now; a later identify reply is told by its bytes).
+    */
+    void settleOwnIdentify (bool bootloader, int timeoutMs);
     /** takeQueuedReports and regainStep with one wait of timeoutMs; false: the exchange fails with -1. */
     bool prepareRequest (int timeoutMs, bool bootloader);
 

@@ -191,6 +191,7 @@ TEST_F (LateReply, NeverTakenForAnotherRequestsReplyNorDispatchedAsAnEvent)
         { "2.5 s", [] (int) { return 2500; } },
         { "5 s", [] (int) { return 5000; } },
         { "30 s", [] (int) { return 30000; } },
+        { "45 s", [] (int) { return 45000; } },
         { "never", [] (int) { return -1; } },
     };
 
@@ -198,14 +199,18 @@ TEST_F (LateReply, NeverTakenForAnotherRequestsReplyNorDispatchedAsAnEvent)
     const std::pair<Next, const char*> nexts[] = { { Next::read, "another read" }, { Next::write, "a write" },
                                                   { Next::liveRead, "the live read" } };
 
+    // a pedal that pads with zeros, and one that leaves what its buffer held and reports its application as mode 2
+    for (const bool filler : { false, true })
     for (const bool fixedSize : { false, true })
     for (const auto& kind : kinds)
         for (const auto& lateness : latenesses)
             for (const auto& [next, nextName] : nexts)
             {
                 SCOPED_TRACE (std::string (kind.name) + ", " + lateness.name + ", then " + nextName
-                              + (fixedSize ? ", 64-byte reports" : ""));
+                              + (fixedSize ? ", 64-byte reports" : "") + (filler ? ", filler and mode 2" : ""));
                 pedal.setFixedReportSize (fixedSize);
+                pedal.setReplyFiller (filler ? 0xA5 : 0x00);
+                pedal.applicationModeByte = filler ? 2 : 0;
                 pedal.clearFaults();
                 pedal.clearLog();
                 const auto eventsBefore = pedal.emittedEvents().size();
@@ -259,6 +264,17 @@ TEST_F (LateReply, NeverTakenForAnotherRequestsReplyNorDispatchedAsAnEvent)
                 pedal.clearLog();
                 // whatever is still on its way belongs to nothing now: let it come and go
                 captured ([&] { liveEvents(); });
+
+                // and the user's Connect works, at the latest at the second try
+                int connectTries = 0;
+                captured ([&] {
+                    while (connectTries < 2 && connectExactly (connectTries % 2 == 1) != Outcome::exact)
+                        ++connectTries;
+                });
+                EXPECT_LT (connectTries, 2) << "Connect failed twice";
+                for (const auto& v : pedal.violations())
+                    ADD_FAILURE() << "protocol violation: " << v;
+                pedal.clearLog();
             }
 }
 
@@ -609,4 +625,424 @@ TEST_F (LateReply, LiveWordsWhileAReplyIsOwedReachThePedal)
     EXPECT_EQ (usb.keptLiveWords(), 0u);
     ASSERT_EQ (notices.size(), 2u);
     EXPECT_TRUE (notices[1].contains ("did not reach the pedal"));
+}
+
+namespace
+{
+/** The application's identify (the bootloader's is all zeros). */
+bool applicationIdentify (const std::vector<uint8_t>& r) { return r[0] == 0x3F; }
+} // namespace
+
+// One identify reply spoilt or lost, in either connect order: the next Connect succeeds, without
+// an unplug; a reply with a bad check is asked for again, in both orders.
+TEST_F (LateReply, OneSpoiltOrLostIdentifyReplyNeverLocksTheUserOut)
+{
+    struct Spoil
+    {
+        const char* name;
+        std::function<void (bool applicationFirst)> run;
+    };
+    const Spoil spoils[] = {
+        { "step probe never answered", [&] (bool) {
+              pedal.addFault (fault (SimFault::noReply, 0x06));
+              EXPECT_EQ (readPresetExactly (4), Outcome::failed);
+              auto lost = fault (SimFault::noReply, 0x00);
+              lost.when = applicationIdentify;
+              pedal.addFault (lost);
+              EXPECT_EQ (readPresetExactly (4), Outcome::failed);
+              EXPECT_EQ (pedal.requestsWithCommand (0x00).size(), 1u) << "the probe";
+          } },
+        { "identify reply cut to 2 bytes", [&] (bool applicationFirst) {
+              auto cut = fault (SimFault::shortReply, 0x00);
+              cut.bytes = 2;
+              cut.when = applicationIdentify;
+              pedal.addFault (cut);
+              connectExactly (applicationFirst);
+          } },
+        { "identify reply with a bad check", [&] (bool applicationFirst) {
+              auto bad = fault (SimFault::badCrc, 0x00);
+              bad.when = applicationIdentify;
+              pedal.addFault (bad);
+              EXPECT_EQ (connectExactly (applicationFirst), Outcome::exact) << "asked for again";
+          } },
+    };
+
+    for (const bool applicationFirst : { true, false })
+        for (const auto& spoil : spoils)
+        {
+            SCOPED_TRACE (std::string (spoil.name) + (applicationFirst ? ", application identify first"
+                                                                       : ", bootloader identify first"));
+            pedal.unplug();
+            pedal.plugIn();
+            ASSERT_EQ (usb.open(), 0);
+            ASSERT_EQ (usb.getPedalInfo(), 64);
+            pedal.clearFaults();
+            pedal.clearLog();
+
+            captured ([&] { spoil.run (applicationFirst); });
+            pedal.clearFaults();
+            liveReadFor (500);
+            Outcome next = Outcome::failed;
+            captured ([&] { next = connectExactly (applicationFirst); });
+            EXPECT_EQ (next, Outcome::exact) << "the next Connect";
+            for (const auto& v : pedal.violations())
+                ADD_FAILURE() << "protocol violation: " << v;
+        }
+}
+
+// A pedal that leaves in its replies whatever its buffer held, or reports its application as mode 2:
+// late replies are never taken for others' and the link gets back in step as with any other pedal.
+TEST_F (LateReply, PedalsThatPadWithFillerOrReportAnotherApplicationMode)
+{
+    struct Variant
+    {
+        const char* name;
+        uint8_t filler;
+        uint8_t mode;
+    };
+    for (const auto& variant : { Variant { "filler", 0xA5, 0 }, Variant { "mode 2", 0, 2 }, Variant { "both", 0x5A, 2 } })
+        for (const bool fixedSize : { false, true })
+        {
+            SCOPED_TRACE (std::string (variant.name) + (fixedSize ? ", 64-byte reports" : ""));
+            pedal.setReplyFiller (variant.filler);
+            pedal.setFixedReportSize (fixedSize);
+            pedal.applicationModeByte = variant.mode;
+            pedal.clearFaults();
+            pedal.clearLog();
+            for (const bool applicationFirst : { false, true })
+            {
+                Outcome connected = Outcome::failed;
+                captured ([&] { connected = connectExactly (applicationFirst); });
+                ASSERT_EQ (connected, Outcome::exact);
+            }
+
+            // a reply 2.5 s late, then the user reads every 5 s for 60 s: each read its own data
+            pedal.addFault (late (0x06, 2500));
+            int good = 0;
+            std::vector<Event> events;
+            captured ([&] {
+                readPresetExactly (2);
+                for (int i = 0; i < 12; ++i)
+                {
+                    events = liveReadFor (5000);
+                    good += readPresetExactly (10 + i) == Outcome::exact ? 1 : 0;
+                }
+            });
+            EXPECT_EQ (good, 12);
+            for (const auto& v : pedal.violations())
+                ADD_FAILURE() << "protocol violation: " << v;
+        }
+}
+
+// Held words reach the pedal in their order, as one word after another in step would have left its
+// edit buffer: an engine exchange (a toggle) keeps its place, two sub-indexes of one opcode are two
+// parameters, and a drag's values of one parameter may merge.
+TEST_F (LateReply, HeldWordsLeaveTheEditBufferAsWordsSentInStep)
+{
+    const std::vector<std::vector<uint32_t>> sequences = {
+        { 0x00280115, 0x00000128, 0x00320115, 0x00000128 },            // dry 40, exchange, dry 50, exchange
+        { 0x00280115, 0x00000128, 0x00320115 },
+        { 0x00100115, 0x00200015, 0x00300115, 0x00400015 },            // two sub-indexes of one opcode
+        { 0x01F40014, 0x00060114, 0x02580014 },                        // the time in ms and as a note
+        { 0x00010113, 0x00020113, 0x00030113, 0x00000128, 0x00040113, 0x00050113 },
+    };
+
+    for (const auto& words : sequences)
+    {
+        SCOPED_TRACE (::testing::PrintToString (words));
+        // the pedal in step: one word after another
+        auto inStepSim = std::make_shared<SimHidInterface>();
+        QZ_usbController inStep { inStepSim };
+        ASSERT_EQ (inStep.open(), 0);
+        captured ([&] {
+            for (const auto w : words)
+                ASSERT_EQ (inStep.sendLiveWord (w), 0);
+        });
+        pedal.editBuffer = SimPedal().editBuffer;   // where the pedal in step started
+
+        int wordsCanGo = 0;
+        std::vector<juce::String> notices;
+        usb.onWordsCanGo = [&] { ++wordsCanGo; };
+        usb.onNotice = [&] (const juce::String& text) { notices.push_back (text); };
+        pedal.clearLog();
+        pedal.addFault (late (0x06, 2100));
+        captured ([&] {
+            readPresetExactly (3);
+            for (const auto w : words)
+                EXPECT_EQ (usb.sendLiveWord (w), 1);
+            for (int i = 0; i < 40 && usb.keptLiveWords() > 0; ++i)
+            {
+                liveReadFor (250);
+                if (wordsCanGo > 0)
+                    usb.sendKeptLiveWords();
+            }
+        });
+        EXPECT_EQ (usb.keptLiveWords(), 0u);
+        EXPECT_EQ (pedal.editBuffer, inStepSim->pedal().editBuffer);
+        ASSERT_FALSE (notices.empty());
+        EXPECT_TRUE (notices.back().contains ("sent"));
+        usb.onWordsCanGo = nullptr;
+        usb.onNotice = nullptr;
+    }
+}
+
+// Out of step, a word copying or exchanging preset slots is refused at once, never held.
+TEST_F (LateReply, PresetSlotWordsAreNeverHeld)
+{
+    pedal.addFault (late (0x06, 2100));
+    captured ([&] {
+        readPresetExactly (3);
+        EXPECT_EQ (usb.sendLiveWord (0x0205012A), -1);
+        liveReadFor (3000);
+        usb.sendKeptLiveWords();
+    });
+    EXPECT_EQ (usb.keptLiveWords(), 0u);
+    for (const auto w : pedal.liveWords)
+        EXPECT_NE (w & 0xFF, 0x2Au);
+}
+
+// While held words go and one's acknowledgement is late, the words behind it wait (the link is out
+// of step again) and no line says they were sent; they go once it is back in step.
+TEST_F (LateReply, HeldWordsWaitBehindALateAcknowledgement)
+{
+    std::vector<juce::String> notices;
+    usb.onNotice = [&] (const juce::String& text) { notices.push_back (text); };
+    pedal.addFault (late (0x06, 2100));
+    captured ([&] {
+        readPresetExactly (3);
+        for (const uint32_t w : { 0x00010113u, 0x00020114u, 0x00030115u })
+            usb.sendLiveWord (w);
+        liveReadFor (3000);
+    });
+    pedal.addFault (late (0x13, 2100));
+    captured ([&] { EXPECT_EQ (usb.sendKeptLiveWords(), 1); });
+    EXPECT_EQ (pedal.liveWords, std::vector<uint32_t> { 0x00010113u });
+    EXPECT_EQ (usb.keptLiveWords(), 2u);
+    for (const auto& n : notices)
+        EXPECT_FALSE (n.contains ("were sent")) << n;
+
+    captured ([&] {
+        liveReadFor (3000);
+        usb.sendKeptLiveWords();
+    });
+    EXPECT_EQ (pedal.liveWords, (std::vector<uint32_t> { 0x00010113u, 0x00020114u, 0x00030115u }));
+    ASSERT_FALSE (notices.empty());
+    EXPECT_TRUE (notices.back().contains ("sent"));
+}
+
+// Many held words go a slice at a time, each call asking for the next from the message loop:
+// no call holds the caller for more than a few words' exchanges.
+TEST_F (LateReply, ManyHeldWordsGoInSlices)
+{
+    int wordsCanGo = 0;
+    usb.onWordsCanGo = [&] { ++wordsCanGo; };
+    pedal.addFault (late (0x06, 2100));
+    std::vector<uint32_t> words;
+    for (uint32_t i = 0; i < 200; ++i)
+        words.push_back (0x00000015u | ((i % 2) << 8) | ((i & 0x7F) << 16));   // two parameters in turn: none merge
+    captured ([&] {
+        readPresetExactly (3);
+        for (const auto w : words)
+            usb.sendLiveWord (w);
+        liveReadFor (3000);
+    });
+    ASSERT_EQ (usb.keptLiveWords(), 200u);
+    ASSERT_GT (wordsCanGo, 0);
+
+    int calls = 0;
+    captured ([&] {
+        for (; calls < 100 && usb.keptLiveWords() > 0; ++calls)
+        {
+            const auto before = pedal.liveWords.size();
+            const int canGoBefore = wordsCanGo;
+            usb.sendKeptLiveWords();
+            EXPECT_LE (pedal.liveWords.size() - before, (size_t) QZ_usbController::keptWordsPerCall);
+            if (usb.keptLiveWords() > 0)
+                EXPECT_GT (wordsCanGo, canGoBefore) << "the rest is asked for";
+        }
+    });
+    EXPECT_EQ (pedal.liveWords, words);
+    EXPECT_GE (calls, 200 / QZ_usbController::keptWordsPerCall);
+}
+
+// What the log pane says: a word for a pedal that is gone is not held as late; words held for an
+// application that restarts into its bootloader go with it without an alarm; a word that cannot be
+// written while held words go takes those behind it, and the user is told.
+TEST_F (LateReply, NoticesSayWhatHappenedToTheEdits)
+{
+    std::vector<juce::String> notices;
+    int wordsCanGo = 0;
+    usb.onNotice = [&] (const juce::String& text) { notices.push_back (text); };
+    usb.onWordsCanGo = [&] { ++wordsCanGo; };
+    auto outOfStep = [&] {
+        pedal.addFault (late (0x06, 2100));
+        captured ([&] { readPresetExactly (3); });
+    };
+    // words sent while a reply is owed, held until the link is back in step
+    auto holdWords = [&] (const std::vector<uint32_t>& words) {
+        notices.clear();
+        outOfStep();
+        captured ([&] {
+            for (const auto w : words)
+                usb.sendLiveWord (w);
+            liveReadFor (3000);
+        });
+    };
+    auto connectAgain = [&] {
+        ASSERT_EQ (usb.open(), 0);
+        captured ([&] { ASSERT_EQ (usb.getPedalInfo(), 64); });
+    };
+
+    {
+        SCOPED_TRACE ("unplugged while out of step");
+        outOfStep();
+        pedal.unplug();
+        captured ([&] { EXPECT_EQ (usb.sendLiveWord (0x00010113), -1); });
+        EXPECT_EQ (usb.keptLiveWords(), 0u);
+        ASSERT_EQ (notices.size(), 1u);
+        EXPECT_FALSE (notices[0].contains ("late"));
+        EXPECT_TRUE (notices[0].contains ("check the USB connection"));
+        pedal.plugIn();
+        connectAgain();
+    }
+    {
+        SCOPED_TRACE ("the update starts");
+        holdWords ({ 0x00010113u });
+        ASSERT_GT (wordsCanGo, 0);
+        captured ([&] {
+            EXPECT_EQ (usb.sendRebootRequest(), 12);
+            pedal.setMode (SimMode::bootloader);
+            usb.sendKeptLiveWords();
+        });
+        EXPECT_EQ (notices.size(), 1u) << "only the line that edits are held";
+        pedal.setMode (SimMode::application);
+        connectAgain();
+    }
+    {
+        SCOPED_TRACE ("a write fails while held words go");
+        holdWords ({ 0x00010113u, 0x00020114u, 0x00030115u });
+        pedal.addFault (fault (SimFault::writeError, 0x14, 4));
+        captured ([&] { usb.sendKeptLiveWords(); });
+        EXPECT_EQ (usb.keptLiveWords(), 0u);
+        EXPECT_EQ (pedal.liveWords.back(), 0x00010113u);
+        ASSERT_GE (notices.size(), 2u);
+        EXPECT_TRUE (notices.back().contains ("did not reach the pedal"));
+    }
+}
+
+// The narrow ways a reply could pass for another's: a preset chunk shaped like an identify reply,
+// late; an identify answered after the longest delay while a later probe's reply is on its way.
+TEST_F (LateReply, RepliesThatLookLikeAnotherKindGetExactDataOrFail)
+{
+    {
+        SCOPED_TRACE ("a preset chunk shaped like an identify reply, 1.5 s late");
+        auto& record = pedal.presets[21];
+        for (int i = 0; i < 10; ++i)
+            record[(size_t) i] = (uint8_t) (0x30 + i);
+        record[0] = 0;
+        LinkFraming::appendCrc (record.data(), 10);
+        std::fill (record.begin() + 12, record.begin() + 32, 0);
+        pedal.addFault (late (0x06, 1500));
+        std::vector<Event> events;
+        captured ([&] {
+            EXPECT_EQ (readPresetExactly (21), Outcome::failed);
+            EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (21); }, events), Outcome::exact);
+        });
+    }
+    {
+        SCOPED_TRACE ("an identify answered after 45 s");
+        pedal.clearLog();
+        pedal.addFault (late (0x06, 2000));
+        auto slowProbe = late (0x00, 45000);
+        slowProbe.when = applicationIdentify;
+        pedal.addFault (slowProbe);
+        std::vector<Event> events;
+        captured ([&] {
+            readPresetExactly (7);
+            for (int i = 0; i < 60; ++i)
+            {
+                readPresetExactly (8);
+                liveReadFor (1000);
+            }
+            EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (9); }, events), Outcome::exact);
+        });
+    }
+}
+
+// What is owed is kept as it is owed: an identify reply in one mode ends what the other owed; two
+// identify replies owed are both awaited; a spoilt identify reply pays its debt; a reopen on a live,
+// quiet handle keeps what is owed and drops the events held from the old one.
+TEST_F (LateReply, OwedRepliesAreKeptAsThePedalOwesThem)
+{
+    std::vector<Event> events;
+    // the user reads count presets from first on, a pause between, then preset last until it comes
+    auto readOnUntilExact = [&] (int first, int count, int pauseMs, int last) {
+        for (int i = 0; i < count; ++i)
+        {
+            readPresetExactly (first + i);
+            liveReadFor (pauseMs);
+        }
+        EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (last); }, events), Outcome::exact);
+    };
+    {
+        SCOPED_TRACE ("the bootloader's identify unanswered, the application's answered");
+        captured ([&] { ASSERT_EQ (connectExactly (false), Outcome::exact); });
+        captured ([&] { EXPECT_EQ (readPresetExactly (12), Outcome::exact) << "at once, not 40 s later"; });
+    }
+    {
+        SCOPED_TRACE ("two identify replies owed");
+        pedal.clearLog();
+        auto slow = late (0x00, 2500, 2);
+        slow.when = applicationIdentify;
+        pedal.addFault (slow);
+        captured ([&] {
+            EXPECT_LT (usb.getPedalInfo(), 0);
+            liveReadFor (300);
+            usb.getPedalInfo();
+            liveReadFor (1000);
+            readOnUntilExact (13, 8, 300, 30);
+        });
+    }
+    {
+        SCOPED_TRACE ("the probe's reply fails its check");
+        pedal.clearLog();
+        pedal.addFault (late (0x06, 2000));
+        auto bad = fault (SimFault::badCrc, 0x00);
+        bad.when = applicationIdentify;
+        pedal.addFault (bad);
+        captured ([&] {
+            readPresetExactly (7);
+            liveReadFor (2000);
+            EXPECT_EQ (readPresetExactly (8), Outcome::failed);
+            EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (9); }, events, 3), Outcome::exact)
+                << "a new probe, not 40 s of failures";
+        });
+    }
+    {
+        SCOPED_TRACE ("a reopen while an identify reply is on its way");
+        pedal.clearLog();
+        auto slow = late (0x00, 2500);
+        slow.when = applicationIdentify;
+        pedal.addFault (slow);
+        captured ([&] {
+            EXPECT_LT (usb.getPedalInfo(), 0);
+            ASSERT_EQ (usb.open(), 0);
+            readOnUntilExact (40, 6, 500, 50);
+        });
+    }
+    {
+        SCOPED_TRACE ("events held from the old handle");
+        pedal.clearLog();
+        auto between = fault (SimFault::eventBeforeReply, 0x06);
+        between.count = 3;
+        pedal.addFault (between);
+        captured ([&] { readPresetExactly (60); });
+        ASSERT_GT (usb.heldLiveReports(), 0u);
+        ASSERT_EQ (usb.open(), 0);
+        EXPECT_EQ (usb.heldLiveReports(), 0u);
+        uint8_t report[12];
+        EXPECT_EQ (usb.readLiveReport (report, 12, 0), 0);
+    }
+    for (const auto& v : pedal.violations())
+        ADD_FAILURE() << "protocol violation: " << v;
 }

@@ -85,3 +85,34 @@ TEST (LinkFraming, ControllerStartsIdleAndPlacesItsBar)
     usb.setSize (300, 60);
     EXPECT_EQ (usb.progressBar->getBounds(), juce::Rectangle<int> (0, 0, 300, 20));
 }
+
+// A report is told by its length; a 64-byte one (a device that pads every report) by its length byte,
+// at both ends of each kind's range.
+TEST (LinkFraming, ReportKindsByLengthAndByTheLengthByteOfPaddedReports)
+{
+    using LinkFraming::ReportKind;
+    struct Case
+    {
+        int length;
+        uint8_t lengthByte;
+        ReportKind kind;
+    };
+    const Case cases[] = {
+        { 0, 0x00, ReportKind::none },           { 1, 0x01, ReportKind::acknowledgement },
+        { 2, 0x3F, ReportKind::acknowledgement }, { 4, 0x00, ReportKind::acknowledgement },
+        { 5, 0x04, ReportKind::unknown },         { 11, 0x0B, ReportKind::unknown },
+        { 12, 0x3F, ReportKind::event },          { 13, 0x0B, ReportKind::data },
+        { 63, 0x0B, ReportKind::data },           { 64, 0x00, ReportKind::data },
+        { 64, 0x01, ReportKind::acknowledgement }, { 64, 0x03, ReportKind::acknowledgement },
+        { 64, 0x04, ReportKind::event },          { 64, 0x0B, ReportKind::event },
+        { 64, 0x0C, ReportKind::data },           { 64, 0x26, ReportKind::data },
+        { 64, 0x3F, ReportKind::data },
+    };
+    for (const auto& c : cases)
+    {
+        uint8_t report[64] = {};
+        report[0] = c.lengthByte;
+        EXPECT_EQ (LinkFraming::reportKind (report, c.length), c.kind)
+            << c.length << " bytes, length byte " << (int) c.lengthByte;
+    }
+}

@@ -260,6 +260,12 @@ void SimPedal::setFixedReportSize (bool fixed)
     fixedReportSize = fixed;
 }
 
+void SimPedal::setReplyFiller (uint8_t filler)
+{
+    std::lock_guard<std::mutex> l (mutex);
+    replyFiller = filler;
+}
+
 void SimPedal::setReadLatency (std::chrono::microseconds latency)
 {
     std::lock_guard<std::mutex> l (mutex);
@@ -535,7 +541,7 @@ int SimPedal::hidRead (int generationOfHandle, uint8_t* data, size_t length, int
     }
 
     if (fixedReportSize && delivered.size() < reportSize)
-        delivered.resize (reportSize, 0);
+        delivered.resize (reportSize, replyFiller);
 
     const size_t n = std::min (length, delivered.size());
     std::memcpy (data, delivered.data(), n);
@@ -584,7 +590,7 @@ void SimPedal::queueReply (std::vector<uint8_t> reply, const SimFaultRule* fault
 
 std::vector<uint8_t> SimPedal::dataReply (const uint8_t* payload, size_t n) const
 {
-    std::vector<uint8_t> reply (reportSize, 0);
+    std::vector<uint8_t> reply (reportSize, replyFiller);
     reply[0] = 0x3F;
     std::memcpy (reply.data() + 1, payload, n);
     appendCrc (reply.data() + 1, n);
@@ -594,7 +600,7 @@ std::vector<uint8_t> SimPedal::dataReply (const uint8_t* payload, size_t n) cons
 std::vector<uint8_t> SimPedal::statusReply (uint8_t status) const
 {
     // the application answers with a 2-byte report, the bootloader with a whole one
-    std::vector<uint8_t> reply (mode == SimMode::application ? ackReportSize : reportSize, 0);
+    std::vector<uint8_t> reply (mode == SimMode::application ? ackReportSize : reportSize, replyFiller);
     reply[0] = mode == SimMode::application ? 0x01 : 0x00;
     reply[1] = status;
     return reply;
@@ -603,7 +609,7 @@ std::vector<uint8_t> SimPedal::statusReply (uint8_t status) const
 std::vector<uint8_t> SimPedal::identifyReply() const
 {
     PedalInfo_t info;
-    info.mode = mode == SimMode::bootloader ? 1 : 0;
+    info.mode = mode == SimMode::bootloader ? 1 : applicationModeByte;
     for (size_t i = 0; i < 6; ++i)
         info.pedalId[i] = i < pedalId.size() ? pedalId[i] : ' ';
     info.major = firmwareMajor;
@@ -612,7 +618,7 @@ std::vector<uint8_t> SimPedal::identifyReply() const
     info.hardwareHigh = hardware >> 4;
     info.hardwareLow = hardware & 0x0F;
 
-    std::vector<uint8_t> reply (reportSize, 0);
+    std::vector<uint8_t> reply (reportSize, replyFiller);
     reply[0] = 0x3F;
     info.toReply (reply.data());
     return reply;

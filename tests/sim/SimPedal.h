@@ -112,6 +112,8 @@ public:
     std::string pedalId = "AB1234";
     int firmwareMajor = 1, firmwareMinor = 6, firmwarePatch = 2;
     uint8_t hardware = 0x21;
+    /** The mode byte of the application's identify reply: any value but 1 means the application. */
+    uint8_t applicationModeByte = 0;
     std::array<std::array<uint8_t, 96>, 96> presets {};
     std::array<uint8_t, 96> editBuffer {};
     int currentPreset = 0;
@@ -164,6 +166,12 @@ public:
         the rest zeros.
     */
     void setFixedReportSize (bool fixed);
+    /**
+        The bytes of a reply that the reply does not define (behind its check, and
+        the padding of 64-byte reports) keep what the pedal's buffer held: this
+        filler instead of zeros.
+    */
+    void setReplyFiller (uint8_t filler);
     /** Real-time delay of each report read (for benchmarks); zero by default. */
     void setReadLatency (std::chrono::microseconds latency);
     /** The real time the pedal has spent in those delays so far (a sleep lasts a little longer than asked). */
@@ -215,6 +223,7 @@ private:
     int64_t virtualMs = 0;
     int64_t lastReplyDueMs = 0;               // replies go out in order: none before this one
     bool fixedReportSize = false;
+    uint8_t replyFiller = 0;
     std::deque<Report> input;                 // replies and events in arrival order
     std::map<int, ReplyState> replyStates;    // request sequence -> its reply
     std::vector<std::array<uint8_t, 4>> emitted;
