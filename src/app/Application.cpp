@@ -3,8 +3,10 @@
 #include "app/MainLayout.h"
 #include "app/WindowContent.h"
 #include "app/WindowPlacement.h"
+#include "look/DialogWindows.h"
 #include "look/PendingDisplayEvents.h"
 #include "look/RepaintPacer.h"
+#include "platform/DesktopWorkArea.h"
 
 const char* const Application::nameAndVersion = "DA Ridora 1.5.3";
 const char* const Application::quitRefusedText = "Updating still on process. Please do not close the program just yet.";
@@ -18,7 +20,7 @@ Application::Application()
 {
     quitAction = [] { juce::JUCEApplicationBase::quit(); };
     showRefusal = [](const juce::String& title, const juce::String& text, const juce::String& button) {
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::NoIcon, title, text, button);
+        DialogWindows::messageBox(title, text, {}, juce::MessageBoxIconType::NoIcon, button);
     };
 }
 
@@ -132,6 +134,8 @@ void Application::MainWindow::placeAtStart()
         startSize = { content->getWidth(), content->getHeight() };
     applyResizeLimits();
 
+    // the desktop's panels: the framework would give the whole display
+    DesktopWorkArea::apply();
     auto& displays = juce::Desktop::getInstance().getDisplays();
     const auto* display = isOnDesktop() ? displays.getDisplayForRect(getScreenBounds()) : displays.getPrimaryDisplay();
     if (display == nullptr)

@@ -1,6 +1,7 @@
 #include "app/BankCommands.h"
 
 #include "app/DialogKinds.h"
+#include "look/DialogWindows.h"
 #include "platform/ProgramFolders.h"
 #include "app/WorkerPool.h"
 #include "app/WorkflowHost.h"
@@ -37,7 +38,7 @@ bool currentJobShouldExit()
 BankCommands::Seams withDefaults (BankCommands::Seams s)
 {
     if (! s.runConfirmation)
-        s.runConfirmation = [] (juce::AlertWindow& window) { return window.runModalLoop(); };
+        s.runConfirmation = [] (juce::AlertWindow& window) { return DialogWindows::runModal (window); };
 
     if (! s.chooseBackupFile)
         s.chooseBackupFile = [] (juce::FileChooser& chooser) {

@@ -1,6 +1,8 @@
 #include "app/DialogKinds.h"
 
 #include "app/QZ_promptBase.h"
+#include "look/DialogWindows.h"
+#include "platform/DesktopWorkArea.h"
 
 std::unique_ptr<juce::AlertWindow> DialogKinds::plain()
 {
@@ -14,11 +16,12 @@ std::unique_ptr<juce::AlertWindow> DialogKinds::titled (const juce::String& titl
 
 namespace
 {
-class CancelledByButton : public juce::AlertWindow
+// Escape and the window's close end a dialog as its own way out does.
+class ClosedLikeItsButton : public juce::AlertWindow
 {
 public:
-    CancelledByButton (const juce::String& title, juce::Button& b)
-        : juce::AlertWindow (title, juce::String(), juce::MessageBoxIconType::NoIcon), cancel (&b)
+    ClosedLikeItsButton (const juce::String& title, const juce::String& text, std::function<void()> closeAction)
+        : juce::AlertWindow (title, text, juce::MessageBoxIconType::NoIcon), close (std::move (closeAction))
     {
         setEscapeKeyCancels (false);
     }
@@ -27,26 +30,83 @@ public:
     {
         if (! key.isKeyCode (juce::KeyPress::escapeKey))
             return juce::AlertWindow::keyPressed (key);
-        clickCancel();
+        closeIfModal();
         return true;
     }
 
-    void userTriedToCloseWindow() override { clickCancel(); }
+    void userTriedToCloseWindow() override { closeIfModal(); }
+
+protected:
+    void closeIfModal()
+    {
+        if (isCurrentlyModal (false) && close)
+            close();
+    }
+
+    std::function<void()> close;
+};
+
+// Hosts a panel with a "Cancel" of its own, in a view that scrolls it where
+// the work area is too small.
+class CancelledByButton : public ClosedLikeItsButton
+{
+public:
+    CancelledByButton (const juce::String& title, juce::Button& b)
+        : ClosedLikeItsButton (title, {}, [c = juce::Component::SafePointer<juce::Button> (&b)] {
+              if (c != nullptr)
+                  c->triggerClick();
+          })
+    {
+    }
+
+    ~CancelledByButton() override { view.setViewedComponent (nullptr, false); }
+
+    void host (juce::Component& panel)
+    {
+        view.setViewedComponent (&panel, false);
+        view.setSize (panel.getWidth(), panel.getHeight());
+        addCustomComponent (&view);
+        layOut();
+    }
+
+    void lookAndFeelChanged() override
+    {
+        juce::AlertWindow::lookAndFeelChanged();
+        layOut();
+    }
 
 private:
-    juce::Component::SafePointer<juce::Button> cancel;
-
-    void clickCancel()
+    void layOut()
     {
-        if (isCurrentlyModal (false) && cancel != nullptr)
-            cancel->triggerClick();
+        auto* panel = view.getViewedComponent();
+        if (panel == nullptr)
+            return;
+        // the framework's layout puts the body below the title: that height stays
+        const int title = view.getY() > 0 ? view.getY() : 62;
+        DesktopWorkArea::apply();
+        auto* around = DialogWindows::owner (this);
+        const auto aroundArea = around != nullptr ? around->getScreenBounds() : getScreenBounds();
+        const auto layout = DialogKinds::hostedLayout ({ panel->getWidth(), panel->getHeight() }, title,
+                                                       view.getScrollBarThickness(), aroundArea, DesktopWorkArea::around (aroundArea));
+        setBounds (layout.window);
+        view.setBounds (layout.view);
     }
+
+    juce::Viewport view;
 };
 } // namespace
 
 std::unique_ptr<juce::AlertWindow> DialogKinds::cancelledBy (const juce::String& title, juce::Button& cancel)
 {
     return std::make_unique<CancelledByButton> (title, cancel);
+}
+
+std::unique_ptr<juce::AlertWindow> DialogKinds::minimumFirmware (const juce::String& message)
+{
+    auto alert = std::make_unique<juce::AlertWindow> ("DA Ridora", message, juce::MessageBoxIconType::NoIcon);
+    alert->addButton ("Proceed to update", 1);
+    alert->addButton ("Quit DA Ridora", 0);
+    return alert;
 }
 
 std::unique_ptr<juce::AlertWindow> DialogKinds::retrieveData()
@@ -69,7 +129,11 @@ juce::String DialogKinds::aboutText()
 
 std::unique_ptr<juce::AlertWindow> DialogKinds::about (QZ_promptBase& body)
 {
-    auto window = std::make_unique<juce::AlertWindow> ("About", aboutText(), juce::MessageBoxIconType::NoIcon);
+    // Escape and the close button end it as its "OK" does
+    auto window = std::make_unique<ClosedLikeItsButton> ("About", aboutText(), [b = juce::Component::SafePointer<juce::Button> (body.okButton.get())] {
+        if (b != nullptr)
+            b->triggerClick();
+    });
     window->addCustomComponent (&body);
     return window;
 }
@@ -77,14 +141,36 @@ std::unique_ptr<juce::AlertWindow> DialogKinds::about (QZ_promptBase& body)
 void DialogKinds::prepareBlocking (juce::AlertWindow& window, juce::Component* centreOn, int width, int height)
 {
     if (centreOn != nullptr)
-        window.centreAroundComponent (centreOn, width, height);
+    {
+        window.setSize (std::max (width, window.getWidth()), std::max (height, window.getHeight()));
+        DialogWindows::centre (window, centreOn);
+    }
     window.addToDesktop();
+    DialogWindows::showAbove (window);
 }
 
 void DialogKinds::showHosting (juce::AlertWindow& window, juce::Component& panel)
 {
-    window.addCustomComponent (&panel);
-    window.enterModalState (true, nullptr, false);
+    if (auto* host = dynamic_cast<CancelledByButton*> (&window))
+        host->host (panel);
+    else
+        window.addCustomComponent (&panel);
+    DialogWindows::enterModal (window);
+}
+
+DialogKinds::HostedLayout DialogKinds::hostedLayout (juce::Point<int> panel, int titleHeight, int scrollBar, juce::Rectangle<int> around,
+                                                     juce::Rectangle<int> workArea)
+{
+    const int roomX = workArea.getWidth() - 2 * hostedEdge;
+    const int roomY = workArea.getHeight() - titleHeight - hostedEdge;
+    bool across = panel.x > roomX, down = panel.y > roomY;
+    // a bar along one edge takes room from the other
+    across = across || (down && panel.x + scrollBar > roomX);
+    down = down || (across && panel.y + scrollBar > roomY);
+    const int viewWidth = std::min (panel.x + (down ? scrollBar : 0), roomX);
+    const int viewHeight = std::min (panel.y + (across ? scrollBar : 0), roomY);
+    const auto window = DialogWindows::placed ({ viewWidth + 2 * hostedEdge, titleHeight + viewHeight + hostedEdge }, around, workArea);
+    return { window, { hostedEdge, titleHeight, viewWidth, viewHeight } };
 }
 
 void DialogKinds::close (juce::AlertWindow& window)

@@ -31,6 +31,9 @@ public:
     // as Escape cancels every other dialog, instead of leaving the modal state
     // behind the panel's back.
     static std::unique_ptr<juce::AlertWindow> cancelledBy (const juce::String& title, juce::Button& cancel);
+    // "DA Ridora" with the minimum-firmware message and its two buttons:
+    // "Proceed to update" (1) and "Quit DA Ridora" (0), at the size they take.
+    static std::unique_ptr<juce::AlertWindow> minimumFirmware (const juce::String& message);
     // "DA Ridora" with the retrieve-data text (after a failed settings read).
     static std::unique_ptr<juce::AlertWindow> retrieveData();
 
@@ -41,12 +44,29 @@ public:
     static juce::String legalNotice();
 
     // Way 1, up to the modal loop: centre on the component (when given) at the
-    // size, then put the window on the desktop with its own style and shadow.
+    // size, or at the window's own size where that is larger, wholly inside the
+    // work area; then put the window on the desktop with its own style and
+    // shadow, above the window it belongs to.
     static void prepareBlocking (juce::AlertWindow& window, juce::Component* centreOn = nullptr, int width = 0, int height = 0);
 
-    // Way 2: the panel becomes the custom component and the window goes modal
-    // without blocking (takes focus, no callback, not deleted when dismissed).
+    // Way 2: the panel becomes the window's body, in a view that scrolls it
+    // where the work area is too small for it, and the window goes modal above
+    // the main window without blocking (takes focus, no callback, not deleted
+    // when dismissed). Only for windows made by cancelledBy.
     static void showHosting (juce::AlertWindow& window, juce::Component& panel);
+
+    // Where a hosting window and its panel's view lie: the panel at its own
+    // size below the title where the work area has room, otherwise the view
+    // cut to the work area with scroll bars (of the given thickness) where it
+    // must; the window centred on `around`, wholly inside the work area.
+    struct HostedLayout
+    {
+        juce::Rectangle<int> window;   // on the screen
+        juce::Rectangle<int> view;     // in the window
+    };
+    static constexpr int hostedEdge = 10;
+    static HostedLayout hostedLayout (juce::Point<int> panel, int titleHeight, int scrollBar, juce::Rectangle<int> around,
+                                      juce::Rectangle<int> workArea);
 
     // Ends a dialog of either way: leave the modal state with 0 and hide.
     static void close (juce::AlertWindow& window);

@@ -1,5 +1,7 @@
 #include "app/DownloadWindow.h"
 
+#include "look/DialogWindows.h"
+
 DownloadWindow::DownloadWindow (juce::Component& bodyToHost, const juce::String& windowTitle, std::function<void()> onCancel)
     : juce::AlertWindow (windowTitle, juce::String(), juce::MessageBoxIconType::NoIcon),
       body (&bodyToHost),
@@ -56,7 +58,7 @@ DownloadWindow& DownloadWindow::open (std::unique_ptr<juce::AlertWindow>& holder
     auto window = std::make_unique<DownloadWindow> (body, windowTitle, std::move (onCancel));
     auto& shown = *window;
     holder = std::move (window);
-    shown.enterModalState (true, nullptr, false);
+    DialogWindows::enterModal (shown);
     return shown;
 }
 

@@ -27,6 +27,7 @@
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
 #include "look/QZ_button.h"
+#include "look/DialogWindows.h"
 #include "look/QuietTextEditor.h"
 #include "look/QZ_theme.h"
 #include "presets/BatchExportJob.h"
@@ -59,16 +60,15 @@ MainComponent::Seams withDefaults (MainComponent::Seams s)
 
     if (! s.messageBox)
         s.messageBox = [] (const juce::String& title, const juce::String& text) {
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text, "OK");
+            DialogWindows::messageBox (title, text);
         };
 
     if (! s.minimumFirmwareAlert)
         s.minimumFirmwareAlert = [] (MainComponent& owner, const juce::String& message) {
-            juce::AlertWindow alert ("DA Ridora", message, juce::MessageBoxIconType::NoIcon);
-            alert.addButton ("Proceed to update", 1);
-            alert.addButton ("Quit DA Ridora", 0);
-            alert.centreAroundComponent (&owner, 350, 180);
-            return alert.runModalLoop();
+            // at the size its text and buttons take, wholly on the screen
+            auto alert = DialogKinds::minimumFirmware (message);
+            DialogWindows::centre (*alert, &owner);
+            return DialogWindows::runModal (*alert);
         };
 
     if (! s.quitApplication)
@@ -79,11 +79,11 @@ MainComponent::Seams withDefaults (MainComponent::Seams s)
             juce::AlertWindow alert ("DA Ridora", message, juce::MessageBoxIconType::NoIcon);
             alert.addButton ("OK", 1);
             alert.addButton ("Cancel", 0);
-            alert.centreAroundComponent (&owner, 350, 200);
-            return alert.runModalLoop();
+            DialogWindows::centre (alert, &owner);
+            return DialogWindows::runModal (alert);
         };
     if (! s.runModalDialog)
-        s.runModalDialog = [] (juce::AlertWindow& window) { return window.runModalLoop(); };
+        s.runModalDialog = [] (juce::AlertWindow& window) { return DialogWindows::runModal (window); };
 
     if (! s.internetAvailable)
         s.internetAvailable = [] { return ConnectivityProbe::check(); };
@@ -93,11 +93,7 @@ MainComponent::Seams withDefaults (MainComponent::Seams s)
 
     if (! s.messageBoxThen)
         s.messageBoxThen = [] (const juce::String& title, const juce::String& text, std::function<void()> afterOk) {
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text, "OK", nullptr,
-                                                    juce::ModalCallbackFunction::create ([afterOk] (int) {
-                                                        if (afterOk)
-                                                            afterOk();
-                                                    }));
+            DialogWindows::messageBox (title, text, afterOk);
         };
 
     if (! s.chooseFile)
@@ -622,7 +618,7 @@ void MainComponent::showAboutWindow()
 
     if (const auto centre = CommandMenu::aboutWindowCentre (CommandMenu::desktopDisplays(), getScreenBounds()))
         aboutWindow->setCentrePosition (*centre);
-    aboutWindow->enterModalState (true, nullptr, false);
+    DialogWindows::enterModal (*aboutWindow);
 }
 
 void MainComponent::openWebPage (int item)
@@ -1189,7 +1185,8 @@ void MainComponent::exportPresetPrompt()
     exportForm->modifyMode = false;
 
     exportPrompt->addCustomComponent (exportForm.get());
-    exportPrompt->enterModalState (true, nullptr, false);
+    DialogWindows::centre (*exportPrompt, this);
+    DialogWindows::enterModal (*exportPrompt);
 }
 
 void MainComponent::exportSinglePreset()
@@ -1240,7 +1237,8 @@ void MainComponent::batchExportPrompt()
 {
     batchPrompt = std::make_unique<juce::AlertWindow> ("Select presets to export", "", juce::MessageBoxIconType::NoIcon);
     batchPrompt->addCustomComponent (batchForm.get());
-    batchPrompt->enterModalState (true, nullptr, false);
+    DialogWindows::centre (*batchPrompt, this);
+    DialogWindows::enterModal (*batchPrompt);
 }
 
 void MainComponent::batchExportPrompt_Callback()
@@ -1261,10 +1259,10 @@ void MainComponent::batchExportPrompt_Callback()
     exportProgressAlert->addButton ("Hide", 1);
     exportProgressAlert->addProgressBarComponent (exportProgress);
     // "Hide" only hides the alert: the export goes on
-    exportProgressAlert->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<MainComponent> (this)] (int) {
+    DialogWindows::enterModal (*exportProgressAlert, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<MainComponent> (this)] (int) {
         if (safe != nullptr && safe->exportProgressAlert != nullptr)
             safe->exportProgressAlert->setVisible (false);
-    }), false);
+    }));
 
     exportDone = false;
     exportInProgress = true;

@@ -1,6 +1,7 @@
 #include "editor/QZ_parameters.h"
 
 #include "editor/AlgorithmCatalogue.h"
+#include "look/DialogWindows.h"
 #include "editor/PresetRecord.h"
 #include "editor/TempoTables.h"
 #include "look/EmbeddedFonts.h"
@@ -1105,7 +1106,7 @@ void QZ_parameters::showInfoAlert (const String& title, const String& text)
     AlertWindow window (title, {}, MessageBoxIconType::NoIcon, nullptr);
     window.addCustomComponent (infoTextEditor.get());
     window.addButton ("OK", 0, KeyPress (KeyPress::escapeKey));
-    window.runModalLoop();
+    DialogWindows::runModal (window);
     window.removeCustomComponent (0);
 #endif
 }

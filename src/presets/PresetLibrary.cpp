@@ -1,5 +1,6 @@
 #include "presets/PresetLibrary.h"
 
+#include "look/DialogWindows.h"
 #include "platform/ProgramFolders.h"
 #include "presets/PresetImport.h"
 
@@ -73,9 +74,8 @@ int PresetLibrary::copyDroppedFiles (const juce::StringArray& files, bool fromDr
             return;
         }
         juce::MessageManager::callAsync ([warning = m.warning, text] {
-            juce::AlertWindow::showMessageBoxAsync (warning ? juce::MessageBoxIconType::WarningIcon
-                                                            : juce::MessageBoxIconType::NoIcon,
-                                                    "File Import", text, "OK");
+            DialogWindows::messageBox ("File Import", text, {},
+                                       warning ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::NoIcon);
         });
     };
 

@@ -55,6 +55,8 @@ QZ_exportPreset::QZ_exportPreset (bool exportModeToUse, bool modifyModeToUse)
 
     bubble = std::make_unique<juce::BubbleMessageComponent>();
     bubble->setColour (juce::BubbleComponent::backgroundColourId, juce::Colour (0xfffecb00));
+    // above the "i": inside the form, over the fields and none of the buttons
+    bubble->setAllowedPlacement (juce::BubbleComponent::above);
     addAndMakeVisible (*bubble);
     bubbleText = makeBubbleText();
 }

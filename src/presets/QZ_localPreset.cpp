@@ -1,5 +1,6 @@
 #include "presets/QZ_localPreset.h"
 
+#include "look/DialogWindows.h"
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
 #include "look/QZ_theme.h"
@@ -46,10 +47,10 @@ namespace
     {
         if (! s.messageBox)
             s.messageBox = [] (const juce::String& title, const juce::String& message) {
-                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message, "OK");
+                DialogWindows::messageBox (title, message);
             };
         if (! s.runDeleteQuestion)
-            s.runDeleteQuestion = [] (juce::AlertWindow& alert) { return alert.runModalLoop(); };
+            s.runDeleteQuestion = [] (juce::AlertWindow& alert) { return DialogWindows::runModal (alert); };
         if (! s.chooseFiles)
             s.chooseFiles = [] (juce::FileChooser& chooser) {
                 juce::StringArray paths;
@@ -291,7 +292,9 @@ void QZ_localPreset::deleteOrArchiveRow (int row)
     alert.setLookAndFeel (dialogTheme.get());
     alert.addButton ("Delete", 1);
     alert.addButton ("Archive", 0);
-    alert.centreAroundComponent (this, 350, 200);
+    // on the main window, not on the row's corner of it
+    alert.setSize (std::max (350, alert.getWidth()), std::max (200, alert.getHeight()));
+    DialogWindows::centre (alert, getTopLevelComponent());
     const int result = seams.runDeleteQuestion (alert);
     alert.setLookAndFeel (nullptr);
 
@@ -340,7 +343,7 @@ void QZ_localPreset::openEditPopup (int row)
     editPopup->addCustomComponent (editForm.get());
     editForm->exportMode = false;
     editForm->modifyMode = true;
-    editPopup->enterModalState (true, nullptr, false);
+    DialogWindows::enterModal (*editPopup);
 }
 
 void QZ_localPreset::modifyAction()

@@ -1,5 +1,6 @@
 #include "settings/QZ_midiPanel.h"
 
+#include "look/DialogWindows.h"
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
 #include "look/QZ_theme.h"
@@ -79,11 +80,12 @@ QZ_midiPanel::QZ_midiPanel()
                                  juce::MessageBoxIconType::NoIcon);
         alert.addButton ("OK", 1);
         alert.addButton ("Cancel", 0);
-        alert.centreAroundComponent (this, 350, 200);
-        return alert.runModalLoop() == 1;
+        alert.setSize (std::max (350, alert.getWidth()), std::max (200, alert.getHeight()));
+        DialogWindows::centre (alert, this);
+        return DialogWindows::runModal (alert) == 1;
     };
     showMessage = [] (const juce::String& title, const juce::String& text) {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text, "OK");
+        DialogWindows::messageBox (title, text);
     };
 
     hideAllRows();

@@ -3,9 +3,17 @@
 #include "app/Application.h"
 #include "app/MainComponent.h"
 #include "app/MainLayout.h"
+#include "app/QZ_promptBase.h"
 #include "app/WindowPlacement.h"
 #include "editor/EditorLayout.h"
 #include "editor/QZ_parameters.h"
+#include "look/DialogWindows.h"
+#include "platform/DesktopWorkArea.h"
+#include "platform/FrameworkX11.h"
+#include "presets/QZ_exportAllPreset.h"
+#include "presets/QZ_exportPreset.h"
+#include "settings/QZ_globalSettings.h"
+#include "settings/QZ_midiPanel.h"
 
 #include <iostream>
 
@@ -14,13 +22,67 @@ namespace
 constexpr int tickMs = 50;
 constexpr int settleTicks = 6;      // bounds unchanged this long: the window manager is done
 constexpr int frameWaitTicks = 30;  // a window manager tells its frame well within this
-constexpr int giveUpTicks = 600;
+constexpr int stepGiveUpTicks = 2400;   // a dialog that never shows or never closes: 2 minutes even on a loaded machine
+constexpr int giveUpMs = 600000;        // the script never came back: far above its time on a loaded 2-core machine
 
 Application::MainWindow* mainWindow()
 {
     auto* app = dynamic_cast<Application*> (juce::JUCEApplication::getInstance());
     return app != nullptr ? app->mainWindow.get() : nullptr;
 }
+
+MainComponent* mainComponent()
+{
+    auto* window = mainWindow();
+    return window != nullptr ? window->getMainComponent() : nullptr;
+}
+
+// a window on the desktop, shown
+juce::Component* showing (juce::Component* c)
+{
+    return c != nullptr && c->isOnDesktop() && c->isShowing() ? c : nullptr;
+}
+
+// the topmost modal window other than the given ones: a box opened over a dialog
+juce::Component* modalBoxOver (juce::Component* dialog)
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    auto* top = modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
+    return top != dialog && dynamic_cast<juce::AlertWindow*> (top) != nullptr ? showing (top) : nullptr;
+}
+
+// a key as the display hands it to the window with the focus
+void pressKey (juce::Component& window, int key)
+{
+    if (auto* peer = window.getPeer())
+        peer->handleKeyPress (juce::KeyPress (key));
+}
+
+#if JUCE_LINUX || JUCE_BSD
+// the window's outermost window below the root (a manager's frame, or itself)
+::Window topLevelOf (::Display* display, ::Window w)
+{
+    auto* x = juce::X11Symbols::getInstance();
+    for (;;)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (x->xQueryTree (display, w, &root, &parent, &children, &count) == 0)
+            return w;
+        if (children != nullptr)
+            x->xFree (children);
+        if (parent == root || parent == 0)
+            return w;
+        w = parent;
+    }
+}
+
+::Window nativeOf (juce::Component& c)
+{
+    auto* peer = c.getPeer();
+    return peer != nullptr ? (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+}
+#endif
 
 juce::String show (juce::Rectangle<int> r)
 {
@@ -58,6 +120,26 @@ WindowCheck::~WindowCheck() = default;
 void WindowCheck::start()
 {
     folder.getChildFile ("stop").deleteFile();
+    startedMs = juce::Time::getMillisecondCounter();
+#if JUCE_LINUX || JUCE_BSD
+    if (auto* system = juce::XWindowSystem::getInstance(); system != nullptr && system->getDisplay() != nullptr)
+    {
+        auto* display = system->getDisplay();
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        auto* x = juce::X11Symbols::getInstance();
+        const auto atom = x->xInternAtom (display, "_NET_SUPPORTING_WM_CHECK", True);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        managerRuns = atom != None
+                   && x->xGetWindowProperty (display, x->xDefaultRootWindow (display), atom, 0, 1, False, XA_WINDOW, &type, &format,
+                                             &count, &after, &data) == Success
+                   && count == 1;
+        if (data != nullptr)
+            x->xFree (data);
+    }
+#endif
     startTimer (tickMs);
 }
 
@@ -76,7 +158,7 @@ void WindowCheck::timerCallback()
 {
     ++ticks;
     auto* window = mainWindow();
-    if (window == nullptr || ticks > giveUpTicks)
+    if (window == nullptr || juce::Time::getMillisecondCounter() - startedMs > (juce::uint32) giveUpMs)
     {
         fail (window == nullptr ? "no main window" : "the script never finished");
         finish();
@@ -88,7 +170,8 @@ void WindowCheck::timerCallback()
     lastBounds = bounds;
     const auto* peer = window->getPeer();
     const auto native = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize {};
-    const bool frameKnown = native && native->getTopAndBottom() > 0;
+    // without a window manager no frame comes: nothing to wait for
+    const bool frameKnown = (native && native->getTopAndBottom() > 0) || ! managerRuns;
 
     switch (phase)
     {
@@ -96,6 +179,14 @@ void WindowCheck::timerCallback()
             if (window->isShowing() && stableTicks >= settleTicks && (frameKnown || ticks >= frameWaitTicks))
             {
                 checkStart();
+                startContent = holder->getBounds();
+                steps = dialogSteps();
+                phase = Phase::dialogs;
+            }
+            break;
+        case Phase::dialogs:
+            if (stepDialogs())
+            {
                 startContent = holder->getBounds();
                 phase = Phase::waitingForShrink;
                 say ("ready");
@@ -127,8 +218,9 @@ void WindowCheck::checkStart()
 {
     auto& window = *mainWindow();
     const auto frame = window.frameSize();
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getScreenBounds());
-    const auto work = display->userArea;
+    // the desktop's work area as the window manager or the panels publish it
+    DesktopWorkArea::apply();
+    const auto work = DesktopWorkArea::around (window.getScreenBounds());
     auto* holder = window.getContentComponent();
     const auto outer = frame.addedTo (holder->getScreenBounds());
     say ("work area " + show (work) + ", frame " + juce::String (frame.getLeft()) + " " + juce::String (frame.getTop()) + " "
@@ -209,6 +301,160 @@ void WindowCheck::checkControlsReachable (const juce::String& when)
     }
     holder->setViewPosition (start);
     say (when + ": " + juce::String (checked) + " controls on the screen or scrolled into view");
+}
+
+std::vector<WindowCheck::DialogStep> WindowCheck::dialogSteps()
+{
+    auto* main = mainComponent();
+    auto escape = [] (juce::Component& c) { pressKey (c, juce::KeyPress::escapeKey); };
+    auto hidden = [] (const std::unique_ptr<juce::AlertWindow>& w) {
+        return [&w] { return w == nullptr || (! w->isVisible() && ! w->isCurrentlyModal (false)); };
+    };
+    auto none = [] (juce::Component&) {};
+    return {
+        // Escape closes About as its "OK" does
+        { "about", [main] { main->showAboutWindow(); }, [main] { return showing (main->aboutWindow.get()); }, none, escape,
+          hidden (main->aboutWindow) },
+        { "global-settings", [main] { main->openGlobalSettings(); }, [main] { return showing (main->globalSettingsWindow.get()); },
+          none, escape, hidden (main->globalSettingsWindow) },
+        { "midi-map", [main] { main->openMidiMapping(); }, [main] { return showing (main->midiMapWindow.get()); }, none,
+          [] (juce::Component&) {}, [] { return true; } },
+        { "midi-map-closed", [] {}, [main] { return showing (main->midiMapWindow.get()); }, none, escape, hidden (main->midiMapWindow) },
+    };
+}
+
+bool WindowCheck::stepDialogs()
+{
+    if (step >= steps.size())
+        return true;
+    auto& s = steps[step];
+    ++stepTicks;
+    if (stepTicks == 1 && stepState == StepState::opening)
+    {
+        stepBounds = {};
+        // through the message loop, as a click would: a modal loop it runs does not nest in this timer
+        juce::MessageManager::callAsync ([open = s.open] { open(); });
+        return false;
+    }
+    if (stepTicks > stepGiveUpTicks)
+    {
+        fail (s.name + (stepState == StepState::opening ? ": the dialog never showed" : ": the dialog stays on the screen after it was closed"));
+        if (stepWindow != nullptr)
+            stepWindow->setVisible (false);
+        stepState = StepState::opening;
+        stepTicks = 0;
+        ++step;
+        return false;
+    }
+    if (stepState == StepState::opening)
+    {
+        auto* shown = s.shown();
+        if (shown == nullptr)
+            return false;
+        // placed and stable: the window manager is done with it
+        const auto bounds = shown->getScreenBounds();
+        if (bounds != stepBounds)
+        {
+            stepBounds = bounds;
+            stableTicks = 0;
+            return false;
+        }
+        if (++stableTicks < settleTicks)
+            return false;
+        stepWindow = shown;
+        checkDialog (s.name, *shown);
+        s.check (*shown);
+        screenshot (s.name);
+        stepState = StepState::closing;
+        stepTicks = 1;
+        s.close (*shown);
+        return false;
+    }
+    if (! s.closed())
+        return false;
+    stepState = StepState::opening;
+    stepTicks = 0;
+    ++step;
+    return step >= steps.size();
+}
+
+void WindowCheck::checkDialog (const juce::String& name, juce::Component& dialog)
+{
+    DesktopWorkArea::apply();
+    const auto work = DesktopWorkArea::around (mainWindow()->getScreenBounds());
+    auto outer = dialog.getScreenBounds();
+    if (auto* peer = dialog.getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            outer = frame->addedTo (outer);
+    say ("dialog " + name + " at " + show (outer) + " in the work area " + show (work));
+    if (! work.contains (outer))
+        fail (name + ": the dialog " + show (outer) + " is not inside the work area " + show (work));
+
+    // every button inside the dialog, or inside what a view in it scrolls
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& parent) {
+        for (auto* child : parent.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+            if (auto* b = dynamic_cast<juce::Button*> (child))
+            {
+                auto* view = b->findParentComponentOfClass<juce::Viewport>();
+                const bool inView = view != nullptr && dialog.isParentOf (view);
+                const auto inside = inView ? view->getViewedComponent()->getLocalBounds()
+                                           : dialog.getLocalBounds();
+                const auto at = inView ? view->getViewedComponent()->getLocalArea (b->getParentComponent(), b->getBounds())
+                                       : dialog.getLocalArea (b->getParentComponent(), b->getBounds());
+                if (! inside.contains (at))
+                    fail (name + ": \"" + b->getButtonText() + "\" " + show (at) + " is out of reach (" + show (inside) + ")");
+            }
+            walk (*child);
+        }
+    };
+    walk (dialog);
+    for (auto* view : dialog.getChildren())
+        if (auto* v = dynamic_cast<juce::Viewport*> (view); v != nullptr && ! dialog.getLocalBounds().contains (v->getBounds()))
+            fail (name + ": its view " + show (v->getBounds()) + " is cut by the dialog");
+}
+
+void WindowCheck::checkAboveWithFocus (const juce::String& name, juce::Component& box, juce::Component& below)
+{
+#if JUCE_LINUX || JUCE_BSD
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    auto* x = juce::X11Symbols::getInstance();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto boxTop = topLevelOf (display, nativeOf (box)), belowTop = topLevelOf (display, nativeOf (below));
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    int boxAt = -1, belowAt = -1;
+    if (x->xQueryTree (display, x->xDefaultRootWindow (display), &root, &parent, &children, &count) != 0 && children != nullptr)
+    {
+        // bottom first
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            if (children[i] == boxTop) boxAt = (int) i;
+            if (children[i] == belowTop) belowAt = (int) i;
+        }
+        x->xFree (children);
+    }
+    if (boxAt < 0 || belowAt < 0 || boxAt < belowAt)
+        fail (name + ": the window is not above the one it belongs to (stacked at " + juce::String (boxAt) + ", that one at "
+              + juce::String (belowAt) + ")");
+    ::Window focus = 0;
+    int revert = 0;
+    x->xGetInputFocus (display, &focus, &revert);
+    if (focus == 0 || focus == PointerRoot || topLevelOf (display, focus) != boxTop)
+        fail (name + ": the window does not have the keyboard focus");
+#else
+    juce::ignoreUnused (name, box, below);
+#endif
+}
+
+void WindowCheck::screenshot (const juce::String& name)
+{
+    juce::ChildProcess grab;
+    const auto file = folder.getChildFile ("dialog-" + name + ".png");
+    if (grab.start (juce::StringArray { "import", "-window", "root", file.getFullPathName() }, 0))
+        grab.waitForProcessToFinish (60000);
 }
 
 void WindowCheck::finish()

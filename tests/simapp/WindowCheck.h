@@ -5,11 +5,20 @@
 // and the window manager: the window's frame inside the work area at its start
 // size, every control on the screen or scrolled into reach, and, once the
 // script has asked the window to shrink, the content kept at its legible size
-// and scrolling. It tells the script where it is by lines on standard output
-// ("window-check: ready", "window-check: shrunk") and ends when the script
-// leaves a file named "stop" in its folder.
+// and scrolling. Before that it opens the dialogs and boxes in turn as a user
+// would (About, Global Settings, the MIDI map and its "Mapping swapped"
+// notice, the export dialogs with the "i" bubble) and checks each wholly
+// inside the work area with every button in reach, boxes above the dialog
+// they belong to with the keyboard focus, and that Escape closes what it
+// should; a screenshot of the screen with each goes to its folder
+// ("dialog-NAME.png"). It tells the script where it is by lines on standard
+// output ("window-check: ready", "window-check: shrunk") and ends when the
+// script leaves a file named "stop" in its folder.
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
 
 class WindowCheck : private juce::Timer
 {
@@ -20,7 +29,25 @@ public:
     void start();
 
 private:
-    enum class Phase { settling, waitingForShrink, shrinking, waitingForStop };
+    enum class Phase { settling, dialogs, waitingForShrink, shrinking, waitingForStop };
+
+    // One dialog or box: how it opens, which window it is once shown, what is
+    // checked on it, how it is closed and how that shows.
+    struct DialogStep
+    {
+        juce::String name;
+        std::function<void()> open;
+        std::function<juce::Component*()> shown;
+        std::function<void (juce::Component&)> check;
+        std::function<void (juce::Component&)> close;
+        std::function<bool()> closed;
+    };
+    std::vector<DialogStep> dialogSteps();
+    // a step at a time: true once every step is done
+    bool stepDialogs();
+    void checkDialog (const juce::String& name, juce::Component& dialog);
+    void checkAboveWithFocus (const juce::String& name, juce::Component& box, juce::Component& below);
+    void screenshot (const juce::String& name);
 
     void timerCallback() override;
     void checkStart();
@@ -38,4 +65,13 @@ private:
     juce::Rectangle<int> lastBounds;
     juce::Rectangle<int> startContent;
     int failures = 0;
+    juce::uint32 startedMs = 0;
+    bool managerRuns = false;
+
+    std::vector<DialogStep> steps;
+    size_t step = 0;
+    enum class StepState { opening, closing } stepState = StepState::opening;
+    int stepTicks = 0;
+    juce::Rectangle<int> stepBounds;
+    juce::Component::SafePointer<juce::Component> stepWindow;
 };

@@ -5,12 +5,19 @@
 # place, size and controls from inside; this script plays the user and the
 # window manager: it asks the window to shrink (xdotool), reads the size it got
 # (xwininfo) and takes a screenshot of the screen at the start and shrunk.
+# A screen named WIDTHxHEIGHT-topN has a desktop panel N px high along its top
+# (a dock window reserving the strip, as a desktop's panel does); the window's
+# frame must open below it. The program shows its dialogs and boxes in turn
+# and leaves a screenshot of each in SCREENSHOT_DIR.
 #
-#   window-on-screens.sh DaRidoraSim WIDTHxHEIGHT none|openbox SCREENSHOT_DIR
+#   window-on-screens.sh DaRidoraSim WIDTHxHEIGHT[-topN] none|openbox SCREENSHOT_DIR [desktop-panel]
 set -uo pipefail
 
-sim=$1 screen=$2 wm=$3 shots=$4
+sim=$1 screen=$2 wm=$3 shots=$4 panel_tool=${5:-}
 name="window-$screen-$wm"
+size=${screen%%-*}
+panel=0
+[[ $screen == *-top* ]] && panel=${screen##*-top}
 smallest_width=800 smallest_height=480   # WindowPlacement's smallest content
 work=$(mktemp -d)
 pids=()
@@ -40,32 +47,52 @@ wait_for() {
     done
 }
 
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
-wait_for "X server" 20 test -s "$work/display"
+wait_for "X server" 120 test -s "$work/display"
 export DISPLAY=":$(head -1 "$work/display")"
 
 if [[ $wm == openbox ]]; then
     openbox >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    wait_for "window manager" 20 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+    wait_for "window manager" 120 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
 fi
 
-"$sim" --no-pedal --window-check "$work" >"$work/sim.log" 2>&1 &
+if ((panel > 0)); then
+    [[ -x $panel_tool ]] || fail "no desktop-panel program to draw the panel with"
+    "$panel_tool" "$panel" >"$work/panel.log" 2>&1 &
+    pids+=($!)
+    wait_for "desktop panel" 120 grep -q "panel ready" "$work/panel.log"
+    if [[ $wm == openbox ]]; then
+        wait_for "work area below the panel" 120 bash -c "xprop -root _NET_WORKAREA | grep -q '= 0, $panel,'"
+    fi
+fi
+
+# against the simulated pedal: the settings dialogs read from it
+"$sim" --window-check "$work" >"$work/sim.log" 2>&1 &
 sim_pid=$!
 pids+=("$sim_pid")
 said() { grep -q "window-check: $1" "$work/sim.log" || ! kill -0 "$sim_pid" 2>/dev/null; }
 
-wait_for "window at its start" 90 said ready
+# limits far above what the steps take on a loaded 2-core machine: each waits for its event
+wait_for "window at its start" 300 said ready
 kill -0 "$sim_pid" 2>/dev/null || fail "the program ended before its window stood"
 import -window root "$shots/$name-start.png"
 
 win=$(xdotool search --name '^DA Ridora 1\.5\.3$' | head -1)
 [[ -n $win ]] || fail "no window named DA Ridora 1.5.3"
+# seen from outside: the frame (the window itself without a manager) clear of the panel and on the screen
+read -r fx fy fw fh < <(xwininfo -frame -id "$win" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
+echo "$name: the window's frame is at $fx $fy, $fw x $fh"
+screen_height=${size##*x}
+if ((fy < panel || fy + fh > screen_height)); then
+    fail "the window's frame $fx $fy $fw x $fh is not inside the work area below the $panel px panel"
+fi
 # under a manager: as small as it lets the window be; without one nothing holds
 # the window's size but the program, so ask for about its smallest size
 if [[ $wm == openbox ]]; then xdotool windowsize "$win" 100 100; else xdotool windowsize "$win" 810 510; fi
-wait_for "shrunk window" 30 said shrunk
+wait_for "shrunk window" 300 said shrunk
 kill -0 "$sim_pid" 2>/dev/null || fail "the program ended while shrinking"
 read -r width height < <(xwininfo -id "$win" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
 echo "$name: asked to shrink, the window is $width x $height"
@@ -75,9 +102,12 @@ fi
 import -window root "$shots/$name-shrunk.png"
 
 touch "$work/stop"
-wait_for "end of the program" 30 bash -c "! kill -0 $sim_pid 2>/dev/null"
+# the program's end itself; CTest's limit stands above it
 wait "$sim_pid"
 status=$?
+for shot in "$work"/dialog-*.png; do
+    [[ -f $shot ]] && mv "$shot" "$shots/$name-$(basename "$shot")"
+done
 grep -q "FAIL" "$work/sim.log" && fail "the window's checks failed"
 grep -qE "killing thread by force|Leaked objects detected|JUCE Assertion failure|ERROR: AddressSanitizer|runtime error" "$work/sim.log" \
     && fail "the program reported an error"

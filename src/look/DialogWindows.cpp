@@ -1,0 +1,107 @@
+#include "look/DialogWindows.h"
+
+#include "platform/DesktopWorkArea.h"
+#include "platform/FrameworkX11.h"
+
+#include <algorithm>
+
+juce::Rectangle<int> DialogWindows::placed (juce::Point<int> size, juce::Rectangle<int> around, juce::Rectangle<int> workArea)
+{
+    const juce::Rectangle<int> wanted (std::min (size.x, workArea.getWidth()), std::min (size.y, workArea.getHeight()));
+    return wanted.withCentre (around.isEmpty() ? workArea.getCentre() : around.getCentre()).constrainedWithin (workArea);
+}
+
+juce::Component* DialogWindows::owner (const juce::Component* except)
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modal.getNumModalComponents(); ++i)
+        if (auto* c = modal.getModalComponent (i); c != nullptr && c != except && c->isOnDesktop() && c->isVisible())
+            return c;
+    if (auto* active = juce::TopLevelWindow::getActiveTopLevelWindow(); active != nullptr && active != except && active->isVisible())
+        return active;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c != except && c->isVisible())
+            return c;
+    return nullptr;
+}
+
+void DialogWindows::centre (juce::Component& window, juce::Component* around)
+{
+    DesktopWorkArea::apply();
+    auto* target = around != nullptr ? around->getTopLevelComponent() : owner (&window);
+    // a window not on the screen yet (the start's own questions) has no place to centre on: the work area's centre
+    const auto aroundArea = target != nullptr && target != &window && target->isShowing() ? target->getScreenBounds()
+                                                                                          : juce::Rectangle<int>();
+    const auto work = DesktopWorkArea::around (aroundArea.isEmpty() ? window.getScreenBounds() : aroundArea);
+    window.setBounds (placed ({ window.getWidth(), window.getHeight() }, aroundArea, work));
+}
+
+namespace
+{
+#if JUCE_LINUX || JUCE_BSD
+// the window's own window on the display (the framework's window for its peer)
+::Window nativeWindow (juce::Component& c)
+{
+    auto* peer = c.getPeer();
+    return peer != nullptr ? (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+}
+
+void markTransient (juce::Component& window, juce::Component& belongsTo)
+{
+    auto* system = juce::XWindowSystem::getInstance();
+    auto* display = system != nullptr ? system->getDisplay() : nullptr;
+    const auto own = nativeWindow (window), parent = nativeWindow (belongsTo);
+    if (display == nullptr || own == 0 || parent == 0 || own == parent)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    juce::X11Symbols::getInstance()->xChangeProperty (display, own, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
+                                                     reinterpret_cast<const unsigned char*> (&parent), 1);
+}
+#else
+void markTransient (juce::Component&, juce::Component&) {}
+#endif
+} // namespace
+
+void DialogWindows::showAbove (juce::Component& window, juce::Component* belongsTo)
+{
+    if (! window.isOnDesktop())
+    {
+        if (auto* topLevel = dynamic_cast<juce::TopLevelWindow*> (&window))
+            topLevel->addToDesktop();
+        else
+            window.addToDesktop (juce::ComponentPeer::windowHasDropShadow);
+    }
+    auto* parent = belongsTo != nullptr ? belongsTo->getTopLevelComponent() : owner (&window);
+    // before the window is shown, so that a manager stacks and focuses it as the owner's from the start
+    if (parent != nullptr && parent->isOnDesktop())
+        markTransient (window, *parent);
+    window.setVisible (true);
+    window.toFront (true);
+}
+
+void DialogWindows::enterModal (juce::Component& window, juce::ModalComponentManager::Callback* callback, bool deleteWhenDismissed)
+{
+    showAbove (window);
+    window.enterModalState (true, callback, deleteWhenDismissed);
+}
+
+int DialogWindows::runModal (juce::AlertWindow& window)
+{
+    showAbove (window);
+    return window.runModalLoop();
+}
+
+void DialogWindows::messageBox (const juce::String& title, const juce::String& text, std::function<void()> afterOk,
+                                juce::MessageBoxIconType icon, const juce::String& button)
+{
+    auto box = std::make_unique<juce::AlertWindow> (title, text, icon);
+    box->addButton (button, 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    auto* shown = box.release();
+    centre (*shown);
+    enterModal (*shown, juce::ModalCallbackFunction::create ([afterOk] (int) {
+                    if (afterOk)
+                        afterOk();
+                }),
+                true);
+}

@@ -1,0 +1,183 @@
+// The main window's dialogs on small work areas: Global Settings and the MIDI
+// map wholly inside the work area with every button in reach (the panel
+// scrolls inside the dialog where the area is too low), the old-firmware
+// dialog at the size its text and buttons take, and About closed by Escape as
+// by its "OK". The work area is published on the display's root window as a
+// window manager does.
+#include "app/MainComponentFixture.h"
+#include "common/SnapshotFile.h"
+
+#include "app/DialogKinds.h"
+#include "app/QZ_promptBase.h"
+#include "look/DialogWindows.h"
+#include "platform/DesktopWorkArea.h"
+#include "settings/QZ_globalSettings.h"
+#include "settings/QZ_midiPanel.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#undef KeyPress
+
+namespace
+{
+using R = juce::Rectangle<int>;
+
+void drain()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+}
+
+// a window manager's work area on the root window, taken back at the end
+struct PublishedWorkArea
+{
+    Display* display = XOpenDisplay (nullptr);
+
+    explicit PublishedWorkArea (R area)
+    {
+        if (display == nullptr)
+            return;
+        const long v[4] = { area.getX(), area.getY(), area.getWidth(), area.getHeight() };
+        XChangeProperty (display, DefaultRootWindow (display), XInternAtom (display, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                         PropModeReplace, reinterpret_cast<const unsigned char*> (v), 4);
+        XSync (display, False);
+    }
+
+    ~PublishedWorkArea()
+    {
+        if (display == nullptr)
+            return;
+        XDeleteProperty (display, DefaultRootWindow (display), XInternAtom (display, "_NET_WORKAREA", False));
+        XSync (display, False);
+        XCloseDisplay (display);
+        DesktopWorkArea::apply();
+    }
+};
+
+juce::Viewport* viewOf (juce::Component& dialog)
+{
+    for (auto* c : dialog.getChildren())
+        if (auto* v = dynamic_cast<juce::Viewport*> (c))
+            return v;
+    return nullptr;
+}
+
+// Every button of the dialog in reach: inside the dialog, or inside the panel
+// its view scrolls and shown once scrolled to. The dialog wholly in the area.
+void expectWholeAndInReach (juce::AlertWindow& dialog, R work, const juce::String& what)
+{
+    SCOPED_TRACE (what.toStdString());
+    EXPECT_TRUE (work.contains (dialog.getScreenBounds())) << dialog.getScreenBounds().toString() << " in " << work.toString();
+    auto* view = viewOf (dialog);
+    ASSERT_NE (view, nullptr) << "the panel is not in a view";
+    EXPECT_TRUE (dialog.getLocalBounds().contains (view->getBounds())) << view->getBounds().toString();
+    auto& panel = *view->getViewedComponent();
+    for (auto* child : panel.getChildren())
+    {
+        auto* b = dynamic_cast<juce::Button*> (child);
+        if (b == nullptr || ! b->isVisible())
+            continue;
+        EXPECT_TRUE (panel.getLocalBounds().contains (b->getBounds())) << b->getButtonText();
+        // scrolled as far as it takes, it shows whole
+        view->setViewPosition (std::max (0, b->getRight() - view->getViewWidth()), std::max (0, b->getBottom() - view->getViewHeight()));
+        EXPECT_TRUE (view->getViewArea().contains (b->getBounds())) << b->getButtonText() << " out of reach";
+    }
+    view->setViewPosition (0, 0);
+}
+} // namespace
+
+class HostedDialogs : public MainComponentFixture
+{
+};
+
+TEST_F (HostedDialogs, SettingsAndMidiMapWholeInsideEveryWorkAreaWithTheirButtonsInReach)
+{
+    auto s = seams();
+    s.runModalDialog = [] (juce::AlertWindow&) { return 0; };
+    auto main = std::make_unique<MainComponent> (s);
+    main->setVisible (true);
+
+    struct Case { const char* name; R work; bool scrolls; };
+    const Case cases[] = {
+        { "1024x768", { 0, 0, 1024, 768 }, false },
+        { "1366x768-top30", { 0, 30, 1366, 738 }, false },
+        { "1000x600", { 0, 0, 1000, 600 }, true },
+    };
+    for (const auto& c : cases)
+    {
+        PublishedWorkArea published (c.work);
+        main->openMidiMapping();
+        drain();
+        auto& map = *main->midiMapWindow;
+        ASSERT_TRUE (map.isShowing());
+        writeSnapshot (map, juce::String ("dialog-midi-map-") + c.name + ".png");
+        expectWholeAndInReach (map, c.work, juce::String ("MIDI map, ") + c.name);
+        // the seventh tab and the Value Range column (to the panel's right edge) shown whole, unscrolled
+        auto* view = viewOf (map);
+        ASSERT_NE (view, nullptr);
+        const auto& lastTab = *main->midiPanel->pageButtons.back();
+        EXPECT_TRUE (view->getViewArea().contains (lastTab.getBounds())) << c.name;
+        EXPECT_EQ (view->getViewWidth(), main->midiPanel->getWidth()) << c.name << ": the whole width shows";
+        EXPECT_EQ (view->getVerticalScrollBar().isVisible(), c.scrolls) << c.name;
+        main->midiPanel->cancelButton->triggerClick();
+        drain();
+        EXPECT_FALSE (map.isVisible());
+
+        main->openGlobalSettings();
+        drain();
+        auto& settings = *main->globalSettingsWindow;
+        ASSERT_TRUE (settings.isShowing());
+        writeSnapshot (settings, juce::String ("dialog-global-settings-") + c.name + ".png");
+        expectWholeAndInReach (settings, c.work, juce::String ("Global Settings, ") + c.name);
+        main->globalSettingsPanel->cancelButton->triggerClick();
+        drain();
+        EXPECT_FALSE (settings.isVisible());
+    }
+}
+
+TEST_F (HostedDialogs, EscapeClosesAboutAsItsOkDoes)
+{
+    sim->removeAllPedals();
+    auto main = makeMain();
+    auto& about = *main->aboutWindow;
+    for (int round = 0; round < 2; ++round)
+    {
+        main->showAboutWindow();
+        drain();
+        ASSERT_TRUE (about.isShowing());
+        ASSERT_TRUE (about.isCurrentlyModal());
+        about.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        drain();
+        EXPECT_FALSE (about.isCurrentlyModal());
+        EXPECT_FALSE (about.isVisible()) << "Escape left About on the screen";
+    }
+    main->showAboutWindow();
+    drain();
+    static_cast<juce::Component&> (about).userTriedToCloseWindow();   // what a window manager's close does
+    drain();
+    EXPECT_FALSE (about.isVisible()) << "the close button left About on the screen";
+}
+
+TEST_F (HostedDialogs, OldFirmwareDialogTakesTheSizeOfItsTextAndButtons)
+{
+    const juce::String message = "Update Required: Please update your device firmware to v1.3.0 or higher to continue using this software.";
+    auto alert = DialogKinds::minimumFirmware (message);
+    PublishedWorkArea published ({ 0, 0, 1024, 768 });
+    DialogWindows::centre (*alert);
+    writeSnapshot (*alert, "dialog-update-required.png");
+    EXPECT_TRUE (R (0, 0, 1024, 768).contains (alert->getScreenBounds()));
+    juce::Array<juce::Button*> buttons;
+    for (auto* c : alert->getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (c))
+            buttons.add (b);
+    ASSERT_EQ (buttons.size(), 2);
+    for (auto* b : buttons)
+        EXPECT_TRUE (alert->getLocalBounds().reduced (5).contains (b->getBounds())) << b->getButtonText() << " cut or at the edge";
+    EXPECT_EQ (buttons[1]->getButtonText(), "Quit DA Ridora");
+    // the text keeps its margins: laid out as wide as the window less them, it ends above the buttons
+    juce::AttributedString text;
+    text.append ("DA Ridora\n\n" + message, alert->getLookAndFeel().getAlertWindowMessageFont());
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (text, (float) alert->getWidth() - 40.0f);
+    EXPECT_LE (layout.getWidth(), (float) alert->getWidth() - 40.0f);
+    EXPECT_LT (10.0f + layout.getHeight(), (float) buttons[0]->getY());
+}

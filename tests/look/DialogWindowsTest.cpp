@@ -1,0 +1,170 @@
+// The program's dialogs and boxes on the desktop: the work area the desktop
+// publishes (a window manager's, or the panels' own reservations), dialogs
+// wholly inside it, and boxes opened over a dialog marked as that dialog's own.
+#include <gtest/gtest.h>
+
+#include "common/SnapshotFile.h"
+#include "look/DialogWindows.h"
+#include "platform/DesktopWorkArea.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef KeyPress
+
+namespace
+{
+using R = juce::Rectangle<int>;
+const R screen { 0, 0, 1366, 768 };
+
+bool runUntil (const std::function<bool()>& done, int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    return done();
+}
+
+// The display as a window manager or a desktop panel leaves it: another
+// client of the server sets the root's work area, or maps a dock window with
+// its reservation. Everything is taken back at the end.
+struct Desktop
+{
+    Display* display = XOpenDisplay (nullptr);
+    std::vector<Window> panels;
+
+    ~Desktop()
+    {
+        if (display == nullptr)
+            return;
+        XDeleteProperty (display, DefaultRootWindow (display), XInternAtom (display, "_NET_WORKAREA", False));
+        for (auto w : panels)
+            XDestroyWindow (display, w);
+        XSync (display, False);
+        XCloseDisplay (display);
+        DesktopWorkArea::apply();
+    }
+
+    void publish (R area)
+    {
+        const long v[4] = { area.getX(), area.getY(), area.getWidth(), area.getHeight() };
+        XChangeProperty (display, DefaultRootWindow (display), XInternAtom (display, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                         PropModeReplace, reinterpret_cast<const unsigned char*> (v), 4);
+        XSync (display, False);
+    }
+
+    void topPanel (long height)
+    {
+        const auto w = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 400, (unsigned) height, 0, 0, 0);
+        const long partial[12] = { 0, 0, height, 0, 0, 0, 0, 0, 0, 399, 0, 0 };
+        XChangeProperty (display, w, XInternAtom (display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (partial), 12);
+        XMapWindow (display, w);
+        XSync (display, False);
+        panels.push_back (w);
+    }
+};
+
+R userArea()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+}
+
+R totalArea()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+}
+} // namespace
+
+TEST (DesktopWorkArea, TheManagersWorkAreaOrThePanelsReservations)
+{
+    using S = DesktopWorkArea::Strut;
+    const S top30 { 0, 0, 30, 0, 0, 0, 0, 0, 0, 1365, 0, 0 };
+    const S left40 = DesktopWorkArea::wholeEdges (40, 0, 0, 0, screen);
+    const S bottomOnTheRightHalf { 0, 0, 0, 50, 0, 0, 0, 0, 0, 0, 1400, 2000 };
+    const S half { 0, 0, 500, 0, 0, 0, 0, 0, 0, 1365, 0, 0 };
+    struct Case { const char* what; R display; std::optional<R> published; std::vector<S> struts; R expected; };
+    const Case cases[] = {
+        { "nothing published: the whole display", screen, std::nullopt, {}, screen },
+        { "a manager's work area below a 30 px panel", screen, R (0, 30, 1366, 738), {}, R (0, 30, 1366, 738) },
+        { "the manager's area wins over the reservations", screen, R (0, 30, 1366, 738), { left40 }, R (0, 30, 1366, 738) },
+        { "no manager: a 30 px top panel", screen, std::nullopt, { top30 }, R (0, 30, 1366, 738) },
+        { "no manager: a top and a left panel", screen, std::nullopt, { top30, left40 }, R (40, 30, 1326, 738) },
+        { "a panel along another display's edge", screen, std::nullopt, { bottomOnTheRightHalf }, screen },
+        { "a reservation of more than half the display is ignored", screen, std::nullopt, { half }, screen },
+        { "the second display of two keeps its part of a work area", R (1366, 0, 1024, 768), R (0, 30, 2390, 738), {},
+          R (1366, 30, 1024, 738) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (DesktopWorkArea::forDisplay (c.display, R (0, 0, 2390, 768), c.published, c.struts), c.expected);
+    }
+}
+
+TEST (DesktopWorkArea, TheDisplaysUserAreaIsTheDesktopsWorkArea)
+{
+    Desktop desktop;
+    ASSERT_NE (desktop.display, nullptr);
+    const auto total = totalArea();
+
+    DesktopWorkArea::apply();
+    EXPECT_EQ (userArea(), total) << "nothing published";
+
+    desktop.topPanel (30);
+    DesktopWorkArea::apply();
+    EXPECT_EQ (userArea(), total.withTrimmedTop (30)) << "a panel's reservation, no manager";
+
+    desktop.publish ({ 0, 24, 1000, 600 });
+    DesktopWorkArea::apply();
+    EXPECT_EQ (userArea(), R (0, 24, 1000, 600)) << "the manager's work area";
+}
+
+TEST (DialogWindows, PlacedCentredAndWhollyInsideTheWorkArea)
+{
+    const R work { 0, 30, 1024, 738 };
+    struct Case { juce::Point<int> size; R around; R expected; };
+    const Case cases[] = {
+        { { 400, 200 }, R (0, 30, 1024, 738), R (312, 299, 400, 200) },          // centred on the main window
+        { { 400, 200 }, R (900, 700, 20, 20), R (624, 568, 400, 200) },          // around a corner: moved in
+        { { 400, 200 }, R (-200, -100, 50, 50), R (0, 30, 400, 200) },
+        { { 1200, 900 }, R (0, 30, 1024, 738), R (0, 30, 1024, 738) },           // larger than the area: cut to it
+        { { 400, 200 }, R(), R (312, 299, 400, 200) },                             // nothing to centre on
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (DialogWindows::placed (c.size, c.around, work), c.expected) << c.around.toString();
+}
+
+TEST (DialogWindows, ABoxOpenedOverADialogIsThatDialogsOwnAndTakesTheFocus)
+{
+    Desktop desktop;
+    ASSERT_NE (desktop.display, nullptr);
+    juce::AlertWindow dialog ("A dialog", "with a question", juce::MessageBoxIconType::NoIcon);
+    dialog.addButton ("Cancel", 0);
+    DialogWindows::centre (dialog);
+    DialogWindows::enterModal (dialog);
+    ASSERT_TRUE (runUntil ([&] { return dialog.isShowing() && dialog.isCurrentlyModal(); }, 5000));
+
+    bool answered = false;
+    DialogWindows::messageBox ("MIDI Configuration", "Mapping swapped.", [&] { answered = true; });
+    auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    ASSERT_NE (box, nullptr);
+    ASSERT_NE (box, &dialog);
+    ASSERT_TRUE (runUntil ([&] { return box->isShowing(); }, 5000));
+    writeSnapshot (*box, "box-over-a-dialog.png");
+
+    // a window manager keeps a window above the one it is transient for and lets it take the focus
+    Window owner = 0;
+    const auto boxWindow = (Window) (juce::pointer_sized_uint) box->getPeer()->getNativeHandle();
+    ASSERT_NE (XGetTransientForHint (desktop.display, boxWindow, &owner), 0) << "the box is not marked as the dialog's";
+    EXPECT_EQ (owner, (Window) (juce::pointer_sized_uint) dialog.getPeer()->getNativeHandle());
+    EXPECT_TRUE (runUntil ([&] { return box->getPeer()->isFocused(); }, 5000)) << "the box has no keyboard focus";
+    EXPECT_TRUE (dialog.getScreenBounds().intersects (box->getScreenBounds())) << "centred on the dialog";
+
+    box->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (runUntil ([&] { return answered; }, 5000));
+    EXPECT_TRUE (dialog.isCurrentlyModal()) << "the dialog stays";
+    dialog.exitModalState (0);
+}
