@@ -1,4 +1,5 @@
 #include "app/BankCommands.h"
+#include "platform/MessageQueueWake.h"
 
 #include "app/DialogKinds.h"
 #include "platform/ProgramFolders.h"
@@ -37,10 +38,11 @@ bool currentJobShouldExit()
 BankCommands::Seams withDefaults (BankCommands::Seams s)
 {
     if (! s.runConfirmation)
-        s.runConfirmation = [] (juce::AlertWindow& window) { return window.runModalLoop(); };
+        s.runConfirmation = [] (juce::AlertWindow& window) { return MessageQueueWake::runModalLoop (window); };
 
     if (! s.chooseBackupFile)
         s.chooseBackupFile = [] (juce::FileChooser& chooser) {
+            MessageQueueWake::wake();   // the chooser runs a modal loop
             return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
         };
 

@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "platform/MessageQueueWake.h"
 #include "app/WindowContent.h"
 #include "app/LiveEventHandlers.h"
 
@@ -68,7 +69,7 @@ MainComponent::Seams withDefaults (MainComponent::Seams s)
             alert.addButton ("Proceed to update", 1);
             alert.addButton ("Quit DA Ridora", 0);
             alert.centreAroundComponent (&owner, 350, 180);
-            return alert.runModalLoop();
+            return MessageQueueWake::runModalLoop (alert);
         };
 
     if (! s.quitApplication)
@@ -80,10 +81,10 @@ MainComponent::Seams withDefaults (MainComponent::Seams s)
             alert.addButton ("OK", 1);
             alert.addButton ("Cancel", 0);
             alert.centreAroundComponent (&owner, 350, 200);
-            return alert.runModalLoop();
+            return MessageQueueWake::runModalLoop (alert);
         };
     if (! s.runModalDialog)
-        s.runModalDialog = [] (juce::AlertWindow& window) { return window.runModalLoop(); };
+        s.runModalDialog = [] (juce::AlertWindow& window) { return MessageQueueWake::runModalLoop (window); };
 
     if (! s.internetAvailable)
         s.internetAvailable = [] { return ConnectivityProbe::check(); };
@@ -102,6 +103,7 @@ MainComponent::Seams withDefaults (MainComponent::Seams s)
 
     if (! s.chooseFile)
         s.chooseFile = [] (juce::FileChooser& chooser) {
+            MessageQueueWake::wake();   // the chooser runs a modal loop
             return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
         };
 

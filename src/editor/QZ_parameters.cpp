@@ -1,4 +1,5 @@
 #include "editor/QZ_parameters.h"
+#include "platform/MessageQueueWake.h"
 
 #include "editor/AlgorithmCatalogue.h"
 #include "editor/PresetRecord.h"
@@ -1105,7 +1106,7 @@ void QZ_parameters::showInfoAlert (const String& title, const String& text)
     AlertWindow window (title, {}, MessageBoxIconType::NoIcon, nullptr);
     window.addCustomComponent (infoTextEditor.get());
     window.addButton ("OK", 0, KeyPress (KeyPress::escapeKey));
-    window.runModalLoop();
+    MessageQueueWake::runModalLoop (window);
     window.removeCustomComponent (0);
 #endif
 }

@@ -1,4 +1,5 @@
 #include "presets/QZ_localPreset.h"
+#include "platform/MessageQueueWake.h"
 
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
@@ -49,10 +50,11 @@ namespace
                 juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message, "OK");
             };
         if (! s.runDeleteQuestion)
-            s.runDeleteQuestion = [] (juce::AlertWindow& alert) { return alert.runModalLoop(); };
+            s.runDeleteQuestion = [] (juce::AlertWindow& alert) { return MessageQueueWake::runModalLoop (alert); };
         if (! s.chooseFiles)
             s.chooseFiles = [] (juce::FileChooser& chooser) {
                 juce::StringArray paths;
+                MessageQueueWake::wake();   // the chooser runs a modal loop
                 if (chooser.browseForMultipleFilesToOpen())
                     for (const auto& r : chooser.getURLResults())
                         if (r.isLocalFile())

@@ -1,4 +1,5 @@
 #include "settings/QZ_midiPanel.h"
+#include "platform/MessageQueueWake.h"
 
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
@@ -80,7 +81,7 @@ QZ_midiPanel::QZ_midiPanel()
         alert.addButton ("OK", 1);
         alert.addButton ("Cancel", 0);
         alert.centreAroundComponent (this, 350, 200);
-        return alert.runModalLoop() == 1;
+        return MessageQueueWake::runModalLoop (alert) == 1;
     };
     showMessage = [] (const juce::String& title, const juce::String& text) {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, text, "OK");
