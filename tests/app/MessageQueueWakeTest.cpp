@@ -28,13 +28,18 @@ TEST (MessageQueueWake, AModalLoopInABurstOfPostedMessagesIsEndedByALaterOne)
         }
     };
 
+    // started before the burst: the first timer of a process starts the framework's timer thread with a message
+    // (so are the desktop and the modal manager, whose first use may post or read the display)
+    rescue.startTimer (5000);
+    juce::ignoreUnused (juce::Desktop::getInstance().getDisplays(), juce::ModalComponentManager::getInstance());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
     constexpr int burst = 300, modal = 200, ender = 250;
     for (int i = 1; i <= burst; ++i)
         juce::MessageManager::callAsync ([&, i] {
             if (i == modal)
             {
                 startedAt = juce::Time::getMillisecondCounter();
-                rescue.startTimer (5000);
                 dialog.enterModalState (false);   // modal without the keyboard focus: no window to take it
                 MessageQueueWake::runModalLoop (dialog);
                 endedAt = juce::Time::getMillisecondCounter();
@@ -49,6 +54,7 @@ TEST (MessageQueueWake, AModalLoopInABurstOfPostedMessagesIsEndedByALaterOne)
     rescue.stopTimer();
 
     ASSERT_NE (endedAt, 0u) << "the modal loop never ended";
+    ASSERT_NE (startedAt, 0u);
     EXPECT_FALSE (rescued) << "the message that ends the loop waited for the rescue";
     EXPECT_LT (endedAt - startedAt, 2000u);
 
