@@ -7,6 +7,7 @@
 #include "look/PendingDisplayEvents.h"
 #include "look/RepaintPacer.h"
 #include "platform/DesktopWorkArea.h"
+#include "platform/MessageQueueWake.h"
 
 const char* const Application::nameAndVersion = "DA Ridora 1.5.3";
 const char* const Application::quitRefusedText = "Updating still on process. Please do not close the program just yet.";
@@ -42,6 +43,8 @@ void Application::initialise(const juce::String&)
     RepaintPacer::install();
     // a key or paint notice that a waiting call read from the display is handed on at once
     PendingDisplayEvents::install();
+    // a modal loop run by a message hands on the messages queued behind it at once
+    MessageQueueWake::install();
     // The component connects to the pedal and sizes itself before any window exists.
     auto content = makeContent ? makeContent() : std::make_unique<MainComponent>();
     auto* main = content.get();
@@ -64,9 +67,28 @@ void Application::initialise(const juce::String&)
 
 void Application::shutdown()
 {
+    // However the program ends (a quit with a dialog or a box still open
+    // included), no window holds a look and feel of the window's content
+    // when the content deletes it.
+    releaseLookAndFeels();
     mainWindow.reset();
+    MessageQueueWake::uninstall();
     PendingDisplayEvents::uninstall();
     RepaintPacer::uninstall();
+}
+
+void Application::releaseLookAndFeels()
+{
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    std::function<void(juce::Component&)> release = [&release](juce::Component& c) {
+        c.setLookAndFeel(nullptr);
+        for (auto* child : c.getChildren())
+            release(*child);
+    };
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* window = desktop.getComponent(i); window != nullptr && window != mainWindow.get())
+            release(*window);
 }
 
 void Application::systemRequestedQuit()

@@ -66,6 +66,10 @@ public:
     std::unique_ptr<MainWindow> mainWindow;
 
 private:
+    // Every window but the main one (a dialog, a box, a menu, a bubble) lets go
+    // of its look and feel, and the modal ones are dismissed.
+    void releaseLookAndFeels();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Application)
 };
 

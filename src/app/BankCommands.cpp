@@ -2,6 +2,7 @@
 
 #include "app/DialogKinds.h"
 #include "look/DialogWindows.h"
+#include "platform/MessageQueueWake.h"
 #include "platform/ProgramFolders.h"
 #include "app/WorkerPool.h"
 #include "app/WorkflowHost.h"
@@ -42,6 +43,7 @@ BankCommands::Seams withDefaults (BankCommands::Seams s)
 
     if (! s.chooseBackupFile)
         s.chooseBackupFile = [] (juce::FileChooser& chooser) {
+            MessageQueueWake::wake();   // the chooser runs a modal loop
             return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
         };
 

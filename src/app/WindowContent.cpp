@@ -9,10 +9,65 @@ WindowContent::WindowContent (std::unique_ptr<juce::Component> content, MinimumR
     setWantsKeyboardFocus (false);     // the keys stay with the content's own controls
     // the holder starts at the content's own size
     setSize (content->getWidth(), content->getHeight());
+    content->addMouseListener (&wheelRule, true);
     setViewedComponent (content.release(), true);
 }
 
-WindowContent::~WindowContent() = default;
+WindowContent::~WindowContent()
+{
+    if (auto* viewed = getViewedComponent())
+        viewed->removeMouseListener (&wheelRule);
+}
+
+bool WindowContent::scrolls() const
+{
+    return canScrollHorizontally() || canScrollVertically();
+}
+
+bool WindowContent::wheelChangesValue (bool contentScrolls, const juce::ModifierKeys& mods)
+{
+    return ! contentScrolls || mods.isCtrlDown();
+}
+
+juce::Slider* WindowContent::sliderOf (juce::Component* component) const
+{
+    for (auto* c = component; c != nullptr && c != this; c = c->getParentComponent())
+        if (auto* slider = dynamic_cast<juce::Slider*> (c))
+            return slider;
+    return nullptr;
+}
+
+void WindowContent::applyWheelRule (juce::Component* component)
+{
+    // the wheel reaches the slider before anything else: it is told beforehand
+    // whether to take it, and passes it on to the content otherwise
+    if (auto* slider = sliderOf (component))
+        slider->setScrollWheelEnabled (! scrolls());
+}
+
+void WindowContent::applyWheelRuleToAll (juce::Component& root)
+{
+    if (auto* slider = dynamic_cast<juce::Slider*> (&root))
+        slider->setScrollWheelEnabled (! scrolls());
+    for (auto* child : root.getChildren())
+        applyWheelRuleToAll (*child);
+}
+
+void WindowContent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    // a wheel a slider passed on: its value changes where the rule says so
+    auto* slider = sliderOf (e.originalComponent);
+    if (slider != nullptr && ! forwardingWheel && slider->isEnabled() && wheelChangesValue (scrolls(), e.mods))
+    {
+        const juce::ScopedValueSetter<bool> forwarding (forwardingWheel, true);
+        const bool before = slider->isScrollWheelEnabled();
+        slider->setScrollWheelEnabled (true);
+        slider->mouseWheelMove (e.getEventRelativeTo (slider), wheel);
+        slider->setScrollWheelEnabled (before);
+        return;
+    }
+    juce::Viewport::mouseWheelMove (e, wheel);
+}
 
 juce::Point<int> WindowContent::contentSize (juce::Point<int> holder, juce::Point<int> smallest, int thickness)
 {
@@ -39,6 +94,7 @@ void WindowContent::fitContent()
     if (size.x <= getWidth()) position.x = 0;
     if (size.y <= getHeight()) position.y = 0;
     viewed->setBounds ({ position, position + size });
+    applyWheelRuleToAll (*viewed);
 }
 
 void WindowContent::resized()

@@ -1,6 +1,7 @@
 #include "look/DialogWindows.h"
 
 #include "platform/DesktopWorkArea.h"
+#include "platform/MessageQueueWake.h"
 #include "platform/FrameworkX11.h"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ void DialogWindows::enterModal (juce::Component& window, juce::ModalComponentMan
 int DialogWindows::runModal (juce::AlertWindow& window)
 {
     showAbove (window);
-    return window.runModalLoop();
+    return MessageQueueWake::runModalLoop (window);
 }
 
 void DialogWindows::messageBox (const juce::String& title, const juce::String& text, std::function<void()> afterOk,

@@ -124,6 +124,42 @@ TEST (RepaintPacer, WhatAWindowLeavesIsPaintedAgainAtTheNextFrame)
     RepaintPacer::uninstall();
 }
 
+// An area that no window of the program lies under has nothing to paint: it
+// leaves the idle pacing asleep, wherever it is and whichever window left it.
+TEST (RepaintPacer, AnAreaNoWindowLiesUnderDoesNotWakeIt)
+{
+    RepaintPacer::install();
+    auto* pacer = RepaintPacer::getInstance();
+    pacer->setQuietPeriod (60);
+    juce::Component window;
+    window.setBounds (100, 100, 300, 200);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    runFor (300);
+    ASSERT_FALSE (pacer->isPacing());
+
+    RepaintPacer::repaintUncoveredArea ({ 600, 500, 80, 60 });           // beside the window
+    EXPECT_FALSE (pacer->isPacing());
+    RepaintPacer::repaintUncoveredArea ({ 150, 140, 80, 60 }, &window);  // the window's own area, left by itself
+    EXPECT_FALSE (pacer->isPacing());
+
+    auto popup = std::make_unique<juce::Component>();   // a popup closed where no window lies under it
+    popup->setBounds (600, 500, 80, 60);
+    popup->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    popup->setVisible (true);
+    pacer->hookDesktopWindows();
+    runFor (300);
+    ASSERT_FALSE (pacer->isPacing());
+    popup.reset();
+    EXPECT_FALSE (pacer->isPacing());
+
+    RepaintPacer::repaintUncoveredArea ({ 150, 140, 80, 60 });           // but an area over the window does
+    EXPECT_TRUE (pacer->isPacing());
+
+    window.removeFromDesktop();
+    RepaintPacer::uninstall();
+}
+
 TEST (HoverTooltips, TheWindowComesWithTheMouseAndGoesWhenItRests)
 {
     juce::LookAndFeel_V4 theme;

@@ -114,3 +114,78 @@ TEST (TextFit, TheBlockIsWhereTheLinesAreDrawn)
     EXPECT_GE ((float) left, block.getX() - 1.0f);
     EXPECT_LE ((float) right, block.getRight() + 1.0f);
 }
+
+namespace
+{
+// The rows of an image that hold ink.
+juce::Range<int> inkRows (const juce::Image& image)
+{
+    int top = image.getHeight(), bottom = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 60)
+            {
+                top = juce::jmin (top, y);
+                bottom = juce::jmax (bottom, y + 1);
+            }
+    return { juce::jmin (top, bottom), bottom };
+}
+
+// The ink of the lines as drawn into the area, each line drawn alone where draw puts it.
+std::vector<juce::Range<int>> drawnLines (const TextFit::Lines& set, juce::Rectangle<float> area)
+{
+    std::vector<juce::Range<int>> rows;
+    for (int i = 0; i < set.lines.size(); ++i)
+    {
+        auto alone = set;
+        for (int j = 0; j < alone.lines.size(); ++j)
+            if (j != i)
+                alone.lines.set (j, {});
+        juce::Image image (juce::Image::ARGB, 200, 80, true);
+        {
+            juce::Graphics g (image);
+            g.setColour (juce::Colours::black);
+            TextFit::draw (g, alone, area, juce::Justification::centred);
+        }
+        rows.push_back (inkRows (image));
+    }
+    return rows;
+}
+} // namespace
+
+// Two lines are drawn one below the other, each in its own line's height: the
+// check is made on the ink drawn, not on the block the lines should take.
+TEST (TextFit, TwoLinesAreDrawnOneBelowTheOther)
+{
+    const auto set = TextFit::fit (face (18.0f), "Feedback Routing", juce::jmax (widthAt (14.0f, "Feedback"), widthAt (14.0f, "Routing")),
+                                   28.0f);
+    ASSERT_EQ (set.lines.size(), 2);
+    const juce::Rectangle<float> area (10.0f, 20.0f, 120.0f, 28.0f);
+    const auto rows = drawnLines (set, area);
+    ASSERT_FALSE (rows[0].isEmpty());
+    ASSERT_FALSE (rows[1].isEmpty());
+    EXPECT_LE (rows[0].getEnd(), rows[1].getStart()) << "the lines overlap: " << rows[0].getStart() << "-" << rows[0].getEnd()
+                                                     << " and " << rows[1].getStart() << "-" << rows[1].getEnd();
+    // both within the area, and within the block the fit checks measure
+    const auto block = TextFit::block (set, area, juce::Justification::centred);
+    for (const auto& r : rows)
+    {
+        EXPECT_GE ((float) r.getStart(), juce::jmax (area.getY(), block.getY()) - 1.0f);
+        EXPECT_LE ((float) r.getEnd(), juce::jmin (area.getBottom(), block.getBottom()) + 1.0f);
+    }
+}
+
+// Of the breaks that fit, the one whose wider line is narrowest is taken,
+// wherever it lies in the text.
+TEST (TextFit, TheMostBalancedBreakIsTaken)
+{
+    const juce::String text = "Low Cut Filter Slope";
+    const float twoLineHeight = 14.0f;
+    const float width = widthAt (twoLineHeight, "Low Cut Filter");   // the last break fits, the middle one better
+    ASSERT_LT (width, widthAt (TextFit::oneLineFloor, text)) << "one line must not fit";
+    ASSERT_LT (juce::jmax (widthAt (twoLineHeight, "Low Cut"), widthAt (twoLineHeight, "Filter Slope")), widthAt (twoLineHeight, "Low Cut Filter"));
+
+    const auto set = TextFit::fit (face (18.0f), text, width, 2.0f * twoLineHeight);
+    EXPECT_TRUE (set.fits);
+    EXPECT_EQ (set.lines.joinIntoString ("|"), "Low Cut|Filter Slope");
+}

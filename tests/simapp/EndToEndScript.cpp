@@ -9,6 +9,7 @@
 #include "app/MainLayout.h"
 #include "app/WindowPlacement.h"
 #include "editor/EditorLayout.h"
+#include "platform/MessageQueueWake.h"
 #include "platform/ProgramFolders.h"
 #include "common/LoopbackHttpServer.h"
 #include "editor/QZ_parameters.h"
@@ -155,6 +156,7 @@ void pressKey (juce::Component& window, const char* xName, int juceCode)
 void settleDisplay()
 {
     juce::ignoreUnused (juce::Desktop::getMousePosition());
+    MessageQueueWake::wake();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
@@ -276,6 +278,7 @@ void EndToEndScript::start()
 void EndToEndScript::runLoopWithTicksHeld (int ms)
 {
     stopTimer();
+    MessageQueueWake::wake();   // a nested loop: what is queued is handed on in it
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
     startTimer (tickMs);
 }
@@ -389,11 +392,31 @@ void EndToEndScript::finishStep (Step& step, const std::string& failure)
     if (current == steps.size())
     {
         // the quit did not end the program
-        std::cout << "scripted run FAILED" << std::endl;
         stopTimer();
-        juce::JUCEApplicationBase::getInstance()->setApplicationReturnValue (1);
         juce::JUCEApplicationBase::quit();
     }
+}
+
+bool EndToEndScript::passed() const
+{
+    // the last step, the quit, never finishes: the program ends in it
+    const bool quitReached = ! steps.empty() && current == steps.size() - 1 && started;
+    return quitReached && failureCount == 0;
+}
+
+bool EndToEndScript::reportVerdict() const
+{
+    if (passed())
+    {
+        std::cout << "scripted run passed" << std::endl;
+        return true;
+    }
+    std::cout << "scripted run FAILED: " << failureCount << " failed step(s)";
+    if (current + 1 < steps.size() || ! started)
+        std::cout << "; it ended at step " << current + 1 << " of " << steps.size()
+                  << (current < steps.size() ? " (" + steps[current].name + ")" : std::string());
+    std::cout << std::endl;
+    return false;
 }
 
 void EndToEndScript::timerCallback()
@@ -568,8 +591,10 @@ void EndToEndScript::addSteps()
                                const auto area = menuArea->getIntersection (w.getScreenBounds());
                                const auto file = juce::File::createTempFile (".png");
                                double share = 1.0;
-                               // a few of the pacer's frames, no input; a loaded machine may need a few more
-                               for (int frames = 0; frames < 10 && share >= 0.02; ++frames)
+                               // the pacer's next frames, no input: until the screen shows the window's
+                               // pixels, however long a loaded machine takes
+                               const auto limit = juce::Time::getMillisecondCounter() + 30000;
+                               while (share >= 0.02 && juce::Time::getMillisecondCounter() < limit)
                                {
                                    runLoopWithTicksHeld (50);
                                    if (! grabScreen (area, file))
@@ -730,7 +755,7 @@ void EndToEndScript::addSteps()
                                           "batch export added " + std::to_string (added) + " files");
                        },
                        "batch-export" });
-    steps.back().timeoutMs = 30000;
+    steps.back().timeoutMs = 120000;
 
     // the library lists the batch once the status timer has seen its end
     steps.push_back ({ "the library beside the list", nullptr, {}, [elapsed] { return elapsed() > 1500; },
@@ -765,7 +790,7 @@ void EndToEndScript::addSteps()
                        },
                        { "OK", "OK" }, [m] { return ! m()->isBankJobRunning() && newestBackup().existsAsFile(); },
                        [] { return expect (newestBackup().getSize() > 0, "the backup file is empty"); }, "backup-confirmation" });
-    steps.back().timeoutMs = 30000;
+    steps.back().timeoutMs = 120000;
 
     steps.push_back ({ "factory reset",
                        [this, m, &sim] {
@@ -775,7 +800,7 @@ void EndToEndScript::addSteps()
                        { "OK", "OK" }, [m] { return ! m()->isBankJobRunning(); },
                        [this, &sim] { return expect (sim.bank() != bankBefore, "the pedal's bank did not change"); },
                        "factory-reset-confirmation" });
-    steps.back().timeoutMs = 30000;
+    steps.back().timeoutMs = 120000;
 
     steps.push_back ({ "restore the backup",
                        [m] {
@@ -785,7 +810,7 @@ void EndToEndScript::addSteps()
                        { "OK", "OK" }, [m] { return ! m()->isBankJobRunning(); },
                        [this, &sim] { return expect (sim.bank() == bankAtBackup, "the pedal's bank is not the backup"); },
                        "restore-confirmation" });
-    steps.back().timeoutMs = 30000;
+    steps.back().timeoutMs = 120000;
 
     // ---- settings ---------------------------------------------------------------------
     auto changeFirstChoice = [] (juce::Component& panel) {
@@ -933,7 +958,7 @@ void EndToEndScript::addSteps()
                                                  "the reference file was left behind") });
                        },
                        "firmware-update" });
-    steps.back().timeoutMs = 60000;
+    steps.back().timeoutMs = 180000;
 
     // ---- once more in the bootloader: the newest package downloaded, then Cancel -------------
     steps.push_back ({ "bootloader again: \"I do not have the files\" downloads the newest package",
@@ -988,7 +1013,7 @@ void EndToEndScript::addSteps()
                        [m] {
                            return expect (! m()->firmware->downloadedPackage().exists(), "the downloaded package was left behind");
                        } });
-    steps.back().timeoutMs = 30000;
+    steps.back().timeoutMs = 120000;
 
     // ---- web pages, About and the quit guard ------------------------------------------------
     steps.push_back ({ "web pages through the one base address",
@@ -1015,13 +1040,6 @@ void EndToEndScript::addSteps()
                        "quit-refused" });
 
     // ---- quit --------------------------------------------------------------------------------
-    steps.push_back ({ "quit from the menu",
-                       [this, m] {
-                           auto* app = juce::JUCEApplicationBase::getInstance();
-                           std::cout << (failureCount == 0 ? "scripted run passed" : "scripted run FAILED") << std::endl;
-                           app->setApplicationReturnValue (failureCount == 0 ? 0 : 1);
-                           m()->menuItemChosen (CommandMenu::quit);
-                       },
-                       {}, [] { return false; }, nullptr });
-    steps.back().timeoutMs = 5000;
+    // the program ends here; the verdict is given as it ends
+    steps.push_back ({ "quit from the menu", [m] { m()->menuItemChosen (CommandMenu::quit); }, {}, [] { return false; }, nullptr });
 }

@@ -31,8 +31,15 @@ public:
     /** Starts the steps once the window stands. */
     void start();
 
-    /** Failed checks and the pedal's protocol violations; zero means the run passed. */
+    /** Failed checks and the pedal's protocol violations. */
     int failures() const { return failureCount; }
+
+    /** Whether every step ran, the last one (the quit) included, and none failed.
+        However the program ends, it ends with this verdict: a run that ended
+        before its last step, or with a failed one, failed. */
+    bool passed() const;
+    /** Prints the verdict ("scripted run passed" or "scripted run FAILED ..."). */
+    bool reportVerdict() const;
 
 private:
     struct Step
@@ -43,7 +50,8 @@ private:
         std::function<bool()> done;                  // polled until true (and no dialog is open)
         std::function<std::string()> check;          // empty text: passed
         std::string screenshot;                      // taken of the first dialog, or of the window when done
-        int timeoutMs = 15000;
+        // how long the step may take: far above what a loaded two-core machine needs
+        int timeoutMs = 60000;
         std::function<void (juce::AlertWindow& dialog)> onDialog;  // fills the first dialog in before its answer
         bool pressOkOnOthers = true;                 // further boxes get "OK"
     };

@@ -13,7 +13,8 @@
 //                                  editor's wet slider to 25; print what each side shows;
 //                                  2 s later swap the engines on the pedal
 //   DaRidoraSim --scripted-run     every user workflow in turn, each checked; exit code 1
-//                                  on a failed check or a protocol violation. It works in
+//                                  on a failed check, a protocol violation or a run that
+//                                  ended before its last step (the quit). It works in
 //                                  $HOME/scripted-run, made afresh
 //   --screenshots DIR              with --scripted-run: one PNG per workflow's main moment
 //   DaRidoraSim --window-check DIR the window on its screen checked while a script shrinks
@@ -178,6 +179,9 @@ public:
         editScript.reset();
         windowCheck.reset();
         Application::shutdown();
+        // a run that ended early (a quit, a crash of the script's order) or with a failed step fails
+        if (endToEnd != nullptr && ! endToEnd->reportVerdict())
+            setApplicationReturnValue (1);
         endToEnd.reset();
     }
 
