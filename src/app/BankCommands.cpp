@@ -84,7 +84,7 @@ BankCommands::Outcome BankCommands::outcomeOf (Job kind, int result)
     {
         case Job::backup:
             if (result == 0)
-                return { "Backup completed. Backup file location: ", "[%02d:%02d:%02d]:  > Backup file succesfully created.\n",
+                return { "Backup completed. Backup file location: ", "[%02d:%02d:%02d]:  > Backup file succesfully created: %s\n",
                          "Backup complete" };
             if (result > 0)
                 return { "Errors detected while reading preset data, please try again.",
@@ -117,14 +117,19 @@ BankCommands::Outcome BankCommands::outcomeOf (Job kind, int result)
     return { "", "", "" };
 }
 
-juce::File BankCommands::makeBackupFilePath()
+juce::File BankCommands::backupFolder()
 {
     // the presets folder with its parents: a home without a Documents folder gets one
     ProgramFolders::createPresetFolders();
     const auto folder = ProgramFolders::presets();
     if (! folder.isDirectory())
         folder.createDirectory();
-    return folder.getChildFile (BackupFile::fileName (main.localTime()));
+    return folder;
+}
+
+juce::File BankCommands::makeBackupFilePath()
+{
+    return backupFolder().getChildFile (BackupFile::fileName (main.localTime()));
 }
 
 bool BankCommands::refuseWhileBusy()
@@ -154,8 +159,9 @@ void BankCommands::backupPrompt()
     // the window stays in its holder for the next backup
     DialogKinds::close (window);
 
+    // the job names the file: the minute's name when it is free, else one that is
     if (answer == 1)
-        startJob (Job::backup, makeBackupFilePath().getFullPathName());
+        startJob (Job::backup, backupFolder().getFullPathName(), main.localTime());
 }
 
 void BankCommands::restoreCommand()
@@ -217,7 +223,7 @@ void BankCommands::factoryResetCommand()
 }
 
 //==============================================================================
-void BankCommands::startJob (Job kind, const juce::String& path)
+void BankCommands::startJob (Job kind, const juce::String& path, std::tm time)
 {
     // the previous job has shown its outcome and is at most returning from its last line
     if (job != nullptr)
@@ -234,20 +240,23 @@ void BankCommands::startJob (Job kind, const juce::String& path)
             owner->startLiveRead();
     };
 
-    job = std::make_unique<PoolJob> ([kind, path, hooks, usb = &main.link(),
+    job = std::make_unique<PoolJob> ([kind, path, time, hooks, usb = &main.link(),
                                       self = juce::WeakReference<BankCommands> (this)] {
         int result = 0;
+        std::string written;
         switch (kind)
         {
-            case Job::backup:       result = BankJobs::backup (*usb, path.toStdString(), hooks); break;
+            case Job::backup:       result = BankJobs::backup (*usb, { path.toStdString(), time }, hooks, written); break;
             case Job::restore:      result = BankJobs::restore (*usb, path.toStdString(), hooks); break;
             case Job::factoryReset: result = BankJobs::factoryReset (*usb, hooks); break;
             case Job::none:         break;
         }
 
-        juce::MessageManager::callAsync ([self, kind, result, path] {
+        // a backup reports the file it wrote
+        const auto reported = kind == Job::backup ? juce::String::fromUTF8 (written.c_str()) : path;
+        juce::MessageManager::callAsync ([self, kind, result, reported] {
             if (auto* commands = self.get())
-                commands->complete (kind, result, path);
+                commands->complete (kind, result, reported);
         });
     });
 
@@ -276,10 +285,15 @@ void BankCommands::complete (Job kind, int result, const juce::String& path)
 
     const auto outcome = outcomeOf (kind, result);
     if (kind == Job::backup && result == 0)
+    {
         main.showInfo ((juce::String (outcome.box) + path).toRawUTF8());
+        main.logTimestamped (outcome.log, path.toRawUTF8());
+    }
     else
+    {
         main.showInfo (outcome.box);
-    main.logTimestamped (outcome.log);
+        main.logTimestamped (outcome.log);
+    }
     main.link().setProgress (1.0, outcome.progress, juce::Colour (QZ_usbController::barColour));
 }
 

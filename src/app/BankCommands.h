@@ -70,7 +70,8 @@ public:
     void restoreCommand();
     void factoryResetCommand();
 
-    /** The backup file of the current local time in the presets folder (made when missing). */
+    /** The name a backup made now prefers (the minute's), in the presets folder (made when missing).
+        The backup itself never replaces a file: when that name is taken it adds the seconds, then a counter. */
     juce::File makeBackupFilePath();
 
     bool isJobRunning() const { return running.load() != Job::none; }
@@ -95,7 +96,10 @@ private:
     std::atomic<Job> running { Job::none };
 
     bool refuseWhileBusy();
-    void startJob (Job kind, const juce::String& path);
+    /** The presets folder, which holds the backups (made with its parents when missing). */
+    juce::File backupFolder();
+    /** path: the restore's file, or the backup's folder with time the local time its name carries. */
+    void startJob (Job kind, const juce::String& path, std::tm time = {});
     void complete (Job kind, int result, const juce::String& path);
     std::unique_ptr<juce::AlertWindow>& promptHolder (Job kind);
 

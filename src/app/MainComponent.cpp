@@ -1212,9 +1212,9 @@ void MainComponent::exportSinglePreset()
     const auto name = PresetExport::singleFileName (title, author);
     const auto file = library.getChildFile (juce::String::fromUTF8 (name.c_str()));
     const auto written = savePresetFile (params, file, PresetExport::Mode::single, exportForm->authorField->getText());
+    const int writeError = errno;
     if (written == PresetExport::WriteResult::failed)
-        showAppMessage (("Preset export failed: the file \"" + name + "\" could not be written. "
-                         "An existing file of that name was kept.").c_str());
+        showAppMessage (PresetExport::singleFailureText (file.getFullPathName().toStdString(), writeError).c_str());
 
     syncPresetLibrary (1);
     showExternalPanel();
@@ -1283,6 +1283,7 @@ void MainComponent::batchExportPrompt_Callback()
     input.library = presetLibrary->folder().getFullPathName().toStdString();
 
     auto* link = usb.get();
+    input.pedalConnected = [link] { return link->device.load() != nullptr; };
     pool.addJob (new BatchExportJob (std::move (input),
                                      [link] (int preset, uint8_t* out96) { return link->readPreset (preset, out96, 1); },
                                      [safe = juce::Component::SafePointer<MainComponent> (this)] (double value) {

@@ -24,12 +24,6 @@ namespace
         return slash == 0 ? std::string ("/") : path.substr (0, slash);
     }
 
-    std::string nameOf (const std::string& path)
-    {
-        const auto slash = path.find_last_of ('/');
-        return slash == std::string::npos ? path : path.substr (slash + 1);
-    }
-
     Io withDefaults (Io io)
     {
         if (! io.write)
@@ -38,17 +32,26 @@ namespace
             io.sync = [] (int fd) { return ::fsync (fd); };
         if (! io.close)
             io.close = [] (int fd) { return ::close (fd); };
-        if (! io.rename)
-            io.rename = [] (const char* from, const char* to) { return ::rename (from, to); };
+        if (! io.renameNoReplace)
+            io.renameNoReplace = [] (const char* from, const char* to) {
+                if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+                    return 0;
+                if (errno != EINVAL && errno != ENOSYS)
+                    return -1;
+                // a file system without the flag: a hard link fails on an existing name
+                if (::link (from, to) != 0)
+                    return -1;
+                ::unlink (from);
+                return 0;
+            };
         return io;
     }
 
-    /** Creates a fresh temporary file beside the target: its descriptor, or -1. */
-    int createTemporary (const std::string& targetPath, std::string& temporaryPath)
+    /** Creates a fresh temporary file in folder, named after name: its descriptor, or -1. */
+    int createTemporary (const std::string& folder, const std::string& name, std::string& temporaryPath)
     {
         static std::atomic<unsigned> counter { 0 };
-        const std::string stem = folderOf (targetPath) + "/." + nameOf (targetPath) + temporaryMarker
-                                 + std::to_string ((long) ::getpid()) + "-";
+        const std::string stem = folder + "/." + name + temporaryMarker + std::to_string ((long) ::getpid()) + "-";
 
         for (int attempt = 0; attempt < 100; ++attempt)
         {
@@ -92,12 +95,20 @@ const char* monthName (int tmMonth)
     return months[tmMonth < 0 ? 0 : (tmMonth > 11 ? 11 : tmMonth)];
 }
 
-std::string fileName (const std::tm& t)
+std::string fileName (const std::tm& t, int choice)
 {
-    char name[128];
-    std::snprintf (name, sizeof (name), "Aurelmontane backup on %02d %s %04d at %02d.%02d.bkp", t.tm_mday,
+    char name[160];
+    std::snprintf (name, sizeof (name), "Aurelmontane backup on %02d %s %04d at %02d.%02d", t.tm_mday,
                    monthName (t.tm_mon), t.tm_year + 1900, t.tm_hour, t.tm_min);
-    return name;
+    std::string result (name);
+    if (choice >= 1)
+    {
+        std::snprintf (name, sizeof (name), ".%02d", t.tm_sec);
+        result += name;
+    }
+    if (choice >= 2)
+        result += " (" + std::to_string (choice) + ")";
+    return result + ".bkp";
 }
 
 std::vector<uint8_t> makeImage (const uint8_t* bank9216)
@@ -135,12 +146,14 @@ ReadStatus read (const std::string& path, uint8_t* bank9216)
     return parse (bytes.data(), got, bank9216);
 }
 
-int write (const std::string& targetPath, const uint8_t* image, size_t size, const Io& ioToUse)
+int write (const Target& target, const uint8_t* image, size_t size, std::string& writtenPath, const Io& ioToUse)
 {
     const Io io = withDefaults (ioToUse);
+    const std::string folder = target.folder.empty() ? std::string (".") : target.folder;
+    auto pathOf = [&] (int choice) { return folder + "/" + fileName (target.localTime, choice); };
 
     std::string temporaryPath;
-    const int fd = createTemporary (targetPath, temporaryPath);
+    const int fd = createTemporary (folder, fileName (target.localTime), temporaryPath);
     if (fd < 0)
         return 1;
 
@@ -148,15 +161,32 @@ int write (const std::string& targetPath, const uint8_t* image, size_t size, con
     ok = ok && io.sync (fd) == 0;
     // a close that reports an error loses data as well
     ok = (io.close (fd) == 0) && ok;
-    ok = ok && io.rename (temporaryPath.c_str(), targetPath.c_str()) == 0;
 
-    if (! ok)
+    // the first free name; a name taken meanwhile by another writer is skipped, never replaced
+    int result = ok ? 1 : -1;
+    for (int choice = 0; ok && choice < nameChoices; ++choice)
     {
-        ::unlink (temporaryPath.c_str());
-        return -1;
+        const auto path = pathOf (choice);
+        if (io.renameNoReplace (temporaryPath.c_str(), path.c_str()) == 0)
+        {
+            writtenPath = path;
+            result = 0;
+            break;
+        }
+        if (errno != EEXIST)
+        {
+            result = -1;
+            break;
+        }
     }
 
-    syncFolder (targetPath);
+    if (result != 0)
+    {
+        ::unlink (temporaryPath.c_str());
+        return result;
+    }
+
+    syncFolder (writtenPath);
     return 0;
 }
 

@@ -31,7 +31,7 @@ namespace
     }
 } // namespace
 
-int backup (QZ_usbController& usb, const std::string& path, const Hooks& hooks)
+int backup (QZ_usbController& usb, const BackupFile::Target& target, const Hooks& hooks, std::string& writtenPath)
 {
     std::vector<uint8_t> bank (BackupFile::bankSize);
     int result = usb.readAllPresetChunks (bank.data());
@@ -39,7 +39,7 @@ int backup (QZ_usbController& usb, const std::string& path, const Hooks& hooks)
     if (result == 0)
     {
         const auto image = BackupFile::makeImage (bank.data());
-        result = BackupFile::write (path, image.data(), image.size(), hooks.fileIo);
+        result = BackupFile::write (target, image.data(), image.size(), writtenPath, hooks.fileIo);
     }
 
     restartLiveRead (hooks);

@@ -36,12 +36,14 @@ namespace BankJobs
 
     /**
         Reads the 96 presets (288 chunks with flag 0, each asked up to three
-        times on a bad CRC), then writes the backup file at path. No file is
-        created or touched before the whole bank was read.
+        times on a bad CRC), then writes the backup as a new file in the
+        target's folder (BackupFile::write: never over another file), its path
+        into writtenPath. No file is created or touched before the whole bank
+        was read.
         1: a chunk failed its check three times, or the file cannot be created;
         -1: no device, a short write or reply, or the file was not written whole.
     */
-    int backup (QZ_usbController& usb, const std::string& path, const Hooks& hooks);
+    int backup (QZ_usbController& usb, const BackupFile::Target& target, const Hooks& hooks, std::string& writtenPath);
 
     /**
         Reads the backup at path (the file as it is when the job starts), writes

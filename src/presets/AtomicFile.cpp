@@ -24,6 +24,11 @@ namespace AtomicFile
                         continue;
                     return false;
                 }
+                if (written == 0)
+                {
+                    errno = ENOSPC;
+                    return false;
+                }
                 data += written;
                 size -= (size_t) written;
             }
@@ -68,17 +73,23 @@ namespace AtomicFile
             const int fd = makeTemporary (target, temporary);
             if (fd < 0)
                 return false;
-            bool ok = ! fullDisk && fill (fd);
+            int error = 0;   // the first failure's errno, which the caller gets
+            auto failed = [&error] (int e) { error = error != 0 ? error : e; return false; };
+
+            bool ok = fullDisk ? failed (ENOSPC) : (fill (fd) || failed (errno));
             // start writing the data out now: a file system that does so on a
             // replacing rename (for the new data to be on disk before the new
             // name is) then does it here, outside the folder's lock
             if (ok)
                 ::sync_file_range (fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            ok = (::close (fd) == 0) && ok;
+            ok = (::close (fd) == 0 || failed (errno)) && ok;
             if (ok)
-                ok = stillSame() && ::rename (temporary.c_str(), target.c_str()) == 0;
+                ok = stillSame() && (::rename (temporary.c_str(), target.c_str()) == 0 || failed (errno));
             if (! ok)
+            {
                 ::unlink (temporary.c_str());
+                errno = error;
+            }
             return ok;
         }
     }

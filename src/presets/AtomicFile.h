@@ -7,7 +7,8 @@
 // File replacement that never leaves a half-written file or loses the old one:
 // the new bytes go to a temporary file in the same folder (its name never ends
 // in ".json", so a crash leaves nothing that looks like a preset), which then
-// takes the target's place. On any failure the target is as it was.
+// takes the target's place. On any failure the target is as it was, and errno
+// tells why (ENOSPC while simulateFullDisk is on).
 namespace AtomicFile
 {
     namespace fs = std::filesystem;

@@ -1,10 +1,12 @@
 #include "presets/LibraryRowActions.h"
 
 #include "presets/AtomicFile.h"
+#include "presets/FileFailure.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetNames.h"
 #include "presets/Utf8Text.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace LibraryRowActions
@@ -61,9 +63,15 @@ namespace LibraryRowActions
     {
         diagnostics << file.filename().string() << std::endl;
         if (! isUsableFile (file))
+        {
+            errno = ENOENT;
             return false;
+        }
         std::error_code ec;
-        return fs::remove (file, ec);
+        if (fs::remove (file, ec))
+            return true;
+        errno = ec ? ec.value() : ENOENT;
+        return false;
     }
 
     fs::path archiveTarget (const fs::path& file, const fs::path& archivedFolder)
@@ -78,18 +86,24 @@ namespace LibraryRowActions
     fs::path archive (const fs::path& file, const fs::path& archivedFolder)
     {
         if (! isUsableFile (file))
+        {
+            errno = ENOENT;
             return {};
+        }
         std::error_code ec;
         fs::create_directories (archivedFolder, ec);
         // a name taken meanwhile is skipped, never replaced
+        int error = EEXIST;
         for (int attempt = 0; attempt < 100; ++attempt)
         {
             const auto target = archiveTarget (file, archivedFolder);
             if (AtomicFile::renameNoReplace (file, target))
                 return target;
+            error = errno;
             if (! pathTaken (target))
-                return {};
+                break;
         }
+        errno = error;
         return {};
     }
 
@@ -140,10 +154,12 @@ namespace LibraryRowActions
         if (! AtomicFile::write (file, *text))
         {
             result.kind = Modified::failed;
+            result.error = errno;
             return result;
         }
         if (newName && ! AtomicFile::renameNoReplace (file, target))
         {
+            result.error = errno;
             AtomicFile::write (file, bytes);   // the name stays, so do the contents
             result.kind = pathTaken (target) ? Modified::targetExists : Modified::failed;
             if (result.kind == Modified::targetExists)
@@ -166,8 +182,8 @@ namespace LibraryRowActions
                 return "The preset file " + name + " could not be changed: it holds no preset that can be read. "
                        "It was left as it is.";
             case Modified::failed:
-                return "The preset file " + name + " could not be changed: it could not be written. "
-                       "It was left as it is.";
+                return "The preset file " + name + " could not be changed: "
+                       + FileFailure::reason (result.error, { result.file.parent_path() }) + ". It was left as it is.";
             case Modified::missing:
                 return "A preset file might be removed externally.";
             case Modified::renamed:
@@ -176,13 +192,15 @@ namespace LibraryRowActions
         return {};
     }
 
-    std::string deleteFailureText (const fs::path& file)
+    std::string deleteFailureText (const fs::path& file, int error)
     {
-        return "The preset file \"" + file.filename().string() + "\" could not be deleted.";
+        return "The preset file \"" + file.filename().string() + "\" could not be deleted: "
+             + FileFailure::reason (error, { file.parent_path() }) + ".";
     }
 
-    std::string archiveFailureText (const fs::path& file)
+    std::string archiveFailureText (const fs::path& file, const fs::path& archivedFolder, int error)
     {
-        return "The preset file \"" + file.filename().string() + "\" could not be moved into the archived folder.";
+        return "The preset file \"" + file.filename().string() + "\" could not be moved into the archived folder: "
+             + FileFailure::reason (error, { file.parent_path(), archivedFolder }) + ".";
     }
 }

@@ -28,6 +28,7 @@ namespace LibraryRowActions
     std::string deleteQuestion (const fs::path& file);
 
     // Deletes a file (never a folder); writes its name to diagnostics first.
+    // On failure errno tells why.
     bool deleteFile (const fs::path& file, std::ostream& diagnostics);
 
     // The name the file takes in the archived folder: its own, or when that
@@ -35,7 +36,8 @@ namespace LibraryRowActions
     fs::path archiveTarget (const fs::path& file, const fs::path& archivedFolder);
 
     // Moves the file into the archived folder (made when missing) under
-    // archiveTarget; never replaces a file there. Empty on failure.
+    // archiveTarget; never replaces a file there. Empty on failure (errno
+    // tells why).
     fs::path archive (const fs::path& file, const fs::path& archivedFolder);
 
     // The popup's texts for a row's file: the title part of the name (its
@@ -51,6 +53,7 @@ namespace LibraryRowActions
         // file is left as it was.
         enum Kind { missing, targetExists, notPreset, failed, renamed } kind = missing;
         fs::path file;   // the file as it is named afterwards, or the one that is in the way
+        int error = 0;   // failed: the errno of the write or rename
     };
 
     // New title and author into the file's title characters and "Author"
@@ -59,8 +62,9 @@ namespace LibraryRowActions
     // written; a rename that fails puts the old bytes back.
     Modified modify (const fs::path& file, const std::string& title, const std::string& author);
 
-    // What the panel says when Modify, Delete or Archive could not do its work.
+    // What the panel says when Modify, Delete or Archive could not do its work,
+    // with the cause (error: the errno of the failed delete or archive).
     std::string modifyFailureText (const Modified& result);
-    std::string deleteFailureText (const fs::path& file);
-    std::string archiveFailureText (const fs::path& file);
+    std::string deleteFailureText (const fs::path& file, int error);
+    std::string archiveFailureText (const fs::path& file, const fs::path& archivedFolder, int error);
 }

@@ -1,11 +1,13 @@
 #include "presets/PresetExport.h"
 
 #include "presets/AtomicFile.h"
+#include "presets/FileFailure.h"
 #include "presets/LibraryLock.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetNames.h"
 #include "presets/Utf8Text.h"
 
+#include <cerrno>
 #include <cstring>
 #include <set>
 
@@ -46,6 +48,15 @@ namespace PresetExport
         return PresetNames::fileName (checkedTitle, author);
     }
 
+    std::string singleFailureText (const fs::path& file, int error)
+    {
+        std::error_code ec;
+        const bool kept = fs::is_regular_file (file, ec);
+        return "Preset export failed: the file \"" + file.filename().string() + "\" could not be written: "
+             + FileFailure::reason (error, { file.parent_path() }) + "."
+             + (kept ? " The existing file of that name was kept." : "");
+    }
+
     void setTitleBytes (Parameters_t& record, const std::string& title)
     {
         const auto chars = Utf8Text::split (title);
@@ -75,6 +86,7 @@ namespace PresetExport
             if (readPreset (k, reinterpret_cast<uint8_t*> (&record)) != 0)
             {
                 ++result.failed;
+                ++(input.pedalConnected && ! input.pedalConnected() ? result.notConnected : result.unread);
                 continue;
             }
 
@@ -85,9 +97,14 @@ namespace PresetExport
             names.insert (name);
             if (savePresetFile (record, input.library / name, input.author, Mode::batch, nullptr, input.lock)
                 == WriteResult::written)
+            {
                 ++result.exported;
-            else
-                ++result.failed;
+                continue;
+            }
+            const int error = errno;
+            ++result.failed;
+            if (result.unwritten++ == 0)
+                result.writeFailure = FileFailure::reason (error, { input.library });
         }
         return result;
     }
@@ -97,8 +114,16 @@ namespace PresetExport
         if (result.failed == 0)
             return "Preset export successful. " + std::to_string (result.exported)
                  + (result.exported == 1 ? " preset was written." : " presets were written.");
-        return "Preset export finished with errors: " + std::to_string (result.exported) + " of "
-               + std::to_string (result.selected) + " presets exported, " + std::to_string (result.failed)
-               + " failed.";
+        auto text = "Preset export finished with errors: " + std::to_string (result.exported) + " of "
+                  + std::to_string (result.selected) + " presets exported, " + std::to_string (result.failed)
+                  + " failed.";
+        auto count = [] (int n) { return std::to_string (n) + (n == 1 ? " was" : " were"); };
+        if (result.notConnected > 0)
+            text += " " + count (result.notConnected) + " not read: no pedal is connected.";
+        if (result.unread > 0)
+            text += " " + count (result.unread) + " not read: the pedal did not answer correctly. Check the USB connection.";
+        if (result.unwritten > 0)
+            text += " " + count (result.unwritten) + " not written: " + result.writeFailure + ".";
+        return text;
     }
 }

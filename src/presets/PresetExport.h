@@ -20,15 +20,20 @@ namespace PresetExport
     enum class WriteResult { written, cancelled, failed };
 
     // Writes the file's written form through a temporary file that then takes
-    // the target's place: a failed write keeps the old file. In single mode an
-    // existing file is replaced only when askOverwrite() says yes. lock, when
-    // given, is held for the write (not for the question).
+    // the target's place: a failed write keeps the old file (errno tells why).
+    // In single mode an existing file is replaced only when askOverwrite() says
+    // yes. lock, when given, is held for the write (not for the question).
     WriteResult savePresetFile (const Parameters_t& record, const fs::path& file, const std::string& author,
                                 Mode mode, const std::function<bool()>& askOverwrite, LibraryLock* lock = nullptr);
 
     // The single export's file name: title padded to 14 + author + ".json",
     // both made fit for a file name.
     std::string singleFileName (const std::string& title, const std::string& author);
+
+    // What the single export says when file could not be written (error: the
+    // errno of the failed write): the cause, and that the existing file of
+    // that name was kept only when there is one.
+    std::string singleFailureText (const fs::path& file, int error);
 
     // The record's title bytes from a title: the low 8 bits of each character's
     // code for the first 14 characters, 0 after the title.
@@ -38,7 +43,11 @@ namespace PresetExport
     {
         int selected = 0;
         int exported = 0;
-        int failed = 0;    // presets that could not be read or written
+        int failed = 0;          // presets that could not be read or written:
+        int notConnected = 0;    //   not read, no pedal connected
+        int unread = 0;          //   not read from the connected pedal
+        int unwritten = 0;       //   read, but their file could not be written
+        std::string writeFailure;   // the cause of the first file not written
     };
 
     struct BatchInput
@@ -47,6 +56,8 @@ namespace PresetExport
         std::string author;
         fs::path library;
         LibraryLock* lock = nullptr;   // held for each file written
+        // asked after a failed read: whether a pedal is connected (empty: taken as yes)
+        std::function<bool()> pedalConnected;
     };
 
     // A batch file's name: the batch title and the author as the library's
@@ -62,6 +73,6 @@ namespace PresetExport
                           const std::function<void (double)>& progress);
 
     // "Preset export successful." and how many presets were written when
-    // nothing failed, else the counts.
+    // nothing failed, else the counts and why they failed.
     std::string endMessage (const BatchResult& result);
 }

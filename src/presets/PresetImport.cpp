@@ -1,9 +1,11 @@
 #include "presets/PresetImport.h"
 
 #include "presets/AtomicFile.h"
+#include "presets/FileFailure.h"
 #include "presets/LibraryLock.h"
 #include "presets/Utf8Text.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,16 +101,21 @@ namespace PresetImport
                 continue;
             }
             bool done;
+            int error = 0;
             {
                 std::unique_lock<std::mutex> held;
                 if (lock != nullptr)
                     held = lock->hold();
                 done = AtomicFile::copy (source, library / source.filename());
+                error = errno;
             }
             if (! done)
             {
-                message ({ false, "Failed to copy the file " + quotedName (source)
-                                      + ". The file might already exist or is inaccessible." });
+                std::error_code ignored;
+                const bool kept = fs::is_regular_file (library / source.filename(), ignored);
+                message ({ false, "Failed to copy the file " + quotedName (source) + ": "
+                                      + FileFailure::reason (error, { library }) + "."
+                                      + (kept ? " The library's file of that name was kept." : "") });
                 continue;
             }
             ++copied;

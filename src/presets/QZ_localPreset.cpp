@@ -11,6 +11,7 @@
 #include "presets/PresetListRules.h"
 #include "presets/QZ_exportPreset.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 
@@ -305,11 +306,15 @@ void QZ_localPreset::deleteOrArchiveRow (int row)
         const auto held = library.lock().hold();
         if (result == 1)
         {
-            if (! LibraryRowActions::deleteFile (toPath (file), std::cerr) && file.exists())
-                failure = text (LibraryRowActions::deleteFailureText (toPath (file)));
+            if (! LibraryRowActions::deleteFile (toPath (file), std::cerr))
+                if (const int error = errno; file.exists())
+                    failure = text (LibraryRowActions::deleteFailureText (toPath (file), error));
         }
-        else if (LibraryRowActions::archive (toPath (file), toPath (archived)).empty() && file.exists())
-            failure = text (LibraryRowActions::archiveFailureText (toPath (file)));
+        else if (LibraryRowActions::archive (toPath (file), toPath (archived)).empty())
+        {
+            if (const int error = errno; file.exists())
+                failure = text (LibraryRowActions::archiveFailureText (toPath (file), toPath (archived), error));
+        }
     }
     if (failure.isNotEmpty())
         seams.messageBox ("DA Ridora", failure);

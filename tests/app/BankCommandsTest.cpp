@@ -79,11 +79,7 @@ struct Gate
 // The date of the clock: 3 May 2026, 09:05:03.
 std::tm testNow()
 {
-    auto t = clockAt (9, 5, 3);
-    t.tm_mday = 3;
-    t.tm_mon = 4;
-    t.tm_year = 126;
-    return t;
+    return mayThirdAt0905 (3);
 }
 
 class BankCommandsTest : public MainComponentFixture
@@ -220,22 +216,62 @@ TEST_F (BankCommandsTest, BackupWritesTheFileAndReportsItsPath)
     EXPECT_EQ (fileBytes (backupPath()), backupOf (pedal().bank()));
     EXPECT_EQ (probe.boxes, (std::vector<Box> { { "Information", "Backup completed. Backup file location: "
                                                                       + juce::String (backupPath().string()) } }));
-    EXPECT_EQ (lastLogLine (*main), "[09:05:03]:  > Backup file succesfully created.");
+    EXPECT_EQ (lastLogLine (*main), "[09:05:03]:  > Backup file succesfully created: " + juce::String (backupPath().string()));
     EXPECT_EQ (main->usb->getProgressText(), "Backup complete");
     EXPECT_TRUE (pumpUntil ([&] { return main->isLiveReadRunning(); }));
     // the job kept its image in a buffer of its own
     EXPECT_EQ (std::vector<uint8_t> (main->sharedBuffer, main->sharedBuffer + 9227), logBufferBefore);
 
-    // the next backup of the same minute replaces it
-    pedal().presets[5][90] = 'Z';
-    answers = { 1 };
-    main->backup_Callback();
-    ASSERT_TRUE (pumpUntil ([&] { return finished (*main); }));
-    EXPECT_EQ (fileBytes (backupPath()), backupOf (pedal().bank()));
-    EXPECT_EQ (filesBeside (backupPath()), 1);
-
     other.stop = true;
     main->pool.waitForJobToFinish (&other, -1);
+}
+
+// A user who backs up, restores or resets, and backs up again within a minute
+// keeps every backup: a name that is taken gets the seconds, then a counter.
+TEST_F (BankCommandsTest, BackupsWithinOneMinuteEachKeepAFileOfTheirOwn)
+{
+    auto main = makeBankMain();
+    auto clock = testNow();
+    main->seams.localTime = [&clock] { return clock; };
+    const auto folder = backupPath().parent_path();
+
+    struct Backup
+    {
+        int second;
+        const char* name;
+        std::vector<uint8_t> bank;
+    };
+    std::vector<Backup> backups = { { 3, "Aurelmontane backup on 03 May 2026 at 09.05.bkp", {} },
+                                    { 40, "Aurelmontane backup on 03 May 2026 at 09.05.40.bkp", {} },
+                                    { 40, "Aurelmontane backup on 03 May 2026 at 09.05.40 (2).bkp", {} } };
+    for (size_t i = 0; i < backups.size(); ++i)
+    {
+        auto& b = backups[i];
+        pedal().presets[7][90] = (uint8_t) ('a' + i);   // each backup holds another bank
+        b.bank = pedal().bank();
+        clock.tm_sec = b.second;
+        probe.boxes.clear();
+        answers = { 1 };
+        main->backup_Callback();
+        ASSERT_TRUE (pumpUntil ([&] { return finished (*main); })) << b.name;
+
+        const auto path = (folder / b.name).string();
+        EXPECT_EQ (probe.boxes, (std::vector<Box> { { "Information", "Backup completed. Backup file location: " + juce::String (path) } }));
+        EXPECT_EQ (lastLogLine (*main), juce::String::formatted ("[09:05:%02d]:  > Backup file succesfully created: ", b.second) + path);
+        EXPECT_EQ (filesBeside (backupPath()), (long) i + 1);
+    }
+
+    // each file gives back the bank it was made of
+    for (const auto& b : backups)
+    {
+        EXPECT_EQ (fileBytes (folder / b.name), backupOf (b.bank)) << b.name;
+        pedal().presets[7][90] = 'z';
+        chosen = juce::File ((folder / b.name).string());
+        answers = { 1 };
+        main->restore_menuCallback();
+        ASSERT_TRUE (pumpUntil ([&] { return finished (*main); })) << b.name;
+        EXPECT_EQ (pedal().bank(), b.bank) << b.name;
+    }
 }
 
 TEST_F (BankCommandsTest, FailedBackupsKeepTheEarlierFileAndSayWhy)

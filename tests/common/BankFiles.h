@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,5 +37,18 @@ inline std::vector<uint8_t> backupOf (const std::vector<uint8_t>& bank)
     std::vector<uint8_t> bytes ({ 'A', 'M', 'T', 'N', '_', 'B', 'A', 'C', 'K', 'U', 'P' });
     bytes.insert (bytes.end(), bank.begin(), bank.end());
     return bytes;
+}
+
+// The backup tests' clock: 3 May 2026, 09:05 and the given second.
+inline std::tm mayThirdAt0905 (int second)
+{
+    std::tm t {};
+    t.tm_mday = 3;
+    t.tm_mon = 4;
+    t.tm_year = 126;
+    t.tm_hour = 9;
+    t.tm_min = 5;
+    t.tm_sec = second;
+    return t;
 }
 } // namespace testfiles

@@ -55,7 +55,18 @@ protected:
         fs::remove_all (folder, ignored);
     }
 
+    static std::tm now() { return mayThirdAt0905 (7); }
+
+    BackupFile::Target where() const { return { folder.string(), now() }; }
     std::string target() const { return (folder / "Aurelmontane backup on 03 May 2026 at 09.05.bkp").string(); }
+
+    int write (const std::vector<uint8_t>& image, const BackupFile::Io& io = {})
+    {
+        written.clear();
+        return BackupFile::write (where(), image.data(), image.size(), written, io);
+    }
+
+    std::string written;
 };
 } // namespace
 
@@ -78,6 +89,13 @@ TEST (BackupFile, NameHasTheDayEnglishMonthYearHourAndMinute)
         t.tm_min = c.minute;
         EXPECT_EQ (BackupFile::fileName (t), c.expected);
     }
+
+    // the names for a minute whose name is taken: the seconds, then a counter as well
+    const auto t = mayThirdAt0905 (7);
+    EXPECT_EQ (BackupFile::fileName (t, 0), "Aurelmontane backup on 03 May 2026 at 09.05.bkp");
+    EXPECT_EQ (BackupFile::fileName (t, 1), "Aurelmontane backup on 03 May 2026 at 09.05.07.bkp");
+    EXPECT_EQ (BackupFile::fileName (t, 2), "Aurelmontane backup on 03 May 2026 at 09.05.07 (2).bkp");
+    EXPECT_EQ (BackupFile::fileName (t, 17), "Aurelmontane backup on 03 May 2026 at 09.05.07 (17).bkp");
 
     // every month by its English name; a broken-down time out of range never reads past the table
     const char* months[] = { "January", "February", "March", "April", "May", "June", "July",
@@ -139,19 +157,48 @@ TEST_F (BackupFileWrite, WritesTheImageAndReadsItBack)
     const auto bank = patternBank (3);
     const auto image = BackupFile::makeImage (bank.data());
 
-    ASSERT_EQ (BackupFile::write (target(), image.data(), image.size()), 0);
+    ASSERT_EQ (write (image), 0);
+    EXPECT_EQ (written, target());
     EXPECT_EQ (fileBytes (target()), image);
     EXPECT_EQ (namesIn (folder), std::vector<std::string> { fs::path (target()).filename().string() });
 
     std::vector<uint8_t> back (9216);
     EXPECT_EQ (BackupFile::read (target(), back.data()), BackupFile::ReadStatus::ok);
     EXPECT_EQ (back, bank);
+}
 
-    // a second backup of the same minute replaces the first
-    const auto second = BackupFile::makeImage (patternBank (4).data());
-    ASSERT_EQ (BackupFile::write (target(), second.data(), second.size()), 0);
-    EXPECT_EQ (fileBytes (target()), second);
-    EXPECT_EQ (namesIn (folder).size(), 1u);
+TEST_F (BackupFileWrite, ABackupNeverReplacesAFile)
+{
+    // backups of the same second, and a file of the user's (a folder, even) under a name a backup would take
+    std::vector<std::vector<uint8_t>> images;
+    for (uint8_t seed = 10; seed < 13; ++seed)
+        images.push_back (BackupFile::makeImage (patternBank (seed).data()));
+    fs::create_directory (folder / "Aurelmontane backup on 03 May 2026 at 09.05.07 (2).bkp");
+
+    const char* expected[] = { "Aurelmontane backup on 03 May 2026 at 09.05.bkp",
+                               "Aurelmontane backup on 03 May 2026 at 09.05.07.bkp",
+                               "Aurelmontane backup on 03 May 2026 at 09.05.07 (3).bkp" };
+    for (size_t i = 0; i < images.size(); ++i)
+    {
+        ASSERT_EQ (write (images[i]), 0) << i;
+        EXPECT_EQ (written, (folder / expected[i]).string());
+    }
+    for (size_t i = 0; i < images.size(); ++i)
+        EXPECT_EQ (fileBytes (folder / expected[i]), images[i]) << expected[i];
+    EXPECT_EQ (namesIn (folder).size(), 4u);   // no temporary file left
+
+    // a name taken by another writer between two tries is skipped too, and with every name taken nothing is written
+    BackupFile::Io busy;
+    int tries = 0;
+    busy.renameNoReplace = [&] (const char*, const char*) {
+        ++tries;
+        errno = EEXIST;
+        return -1;
+    };
+    EXPECT_EQ (write (images[0], busy), 1);
+    EXPECT_EQ (tries, BackupFile::nameChoices);
+    EXPECT_TRUE (written.empty());
+    EXPECT_EQ (namesIn (folder).size(), 4u);
 }
 
 TEST_F (BackupFileWrite, AFailedWriteLeavesNoFileAndTheEarlierBackupIntact)
@@ -186,14 +233,14 @@ TEST_F (BackupFileWrite, AFailedWriteLeavesNoFileAndTheEarlierBackupIntact)
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (BackupFile::write (target(), image.data(), image.size(), c.io), -1) << c.what;
+        EXPECT_EQ (write (image, c.io), -1) << c.what;
         EXPECT_EQ (fileBytes (target()), earlier) << c.what;
         EXPECT_EQ (namesIn (folder).size(), 1u) << c.what;   // no temporary file left
     }
 
     // without an earlier backup, a failed write leaves nothing at all
     fs::remove (target());
-    EXPECT_EQ (BackupFile::write (target(), image.data(), image.size(), cases[1].io), -1);
+    EXPECT_EQ (write (image, cases[1].io), -1);
     EXPECT_TRUE (namesIn (folder).empty());
 }
 
@@ -209,7 +256,7 @@ TEST_F (BackupFileWrite, PartialWritesAreContinuedAndTheTemporaryNameIsNoBackup)
         return (long) ::write (fd, data, std::min<size_t> (size, 1000));   // the kernel may write less than asked
     };
 
-    ASSERT_EQ (BackupFile::write (target(), image.data(), image.size(), io), 0);
+    ASSERT_EQ (write (image, io), 0);
     EXPECT_EQ (fileBytes (target()), image);
 
     // while written, the file has a name that the restore chooser's "*.bkp" does not offer
@@ -222,12 +269,12 @@ TEST_F (BackupFileWrite, PartialWritesAreContinuedAndTheTemporaryNameIsNoBackup)
 TEST_F (BackupFileWrite, AFolderThatCannotBeWrittenGivesResultOne)
 {
     const auto image = BackupFile::makeImage (patternBank (8).data());
-    EXPECT_EQ (BackupFile::write ((folder / "missing" / "x.bkp").string(), image.data(), image.size()), 1);
+    EXPECT_EQ (BackupFile::write ({ (folder / "missing").string(), now() }, image.data(), image.size(), written), 1);
 
     if (::geteuid() != 0)   // root writes anywhere
     {
         fs::permissions (folder, fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_EQ (BackupFile::write (target(), image.data(), image.size()), 1);
+        EXPECT_EQ (write (image), 1);
     }
 }
 

@@ -46,12 +46,21 @@ protected:
     size_t filesInFolder() const { return (size_t) std::distance (fs::directory_iterator (folder), fs::directory_iterator()); }
 
     std::vector<int> commands() const { return pedal.requestCommands(); }
+
+    // a backup at 3 May 2026, 09:05:00 into the folder; the file it wrote in written
+    std::string written;
+    int backup (QZ_usbController& link)
+    {
+        written.clear();
+        return BankJobs::backup (link, { folder.string(), mayThirdAt0905 (0) }, hooks, written);
+    }
 };
 } // namespace
 
 TEST_F (BankJobsTest, BackupHoldsEveryPresetAt11Plus96TimesItsIndex)
 {
-    ASSERT_EQ (BankJobs::backup (usb, path, hooks), 0);
+    ASSERT_EQ (backup (usb), 0);
+    EXPECT_EQ (written, path);
 
     // read back without the program's own reader
     const auto bytes = fileBytes (path);
@@ -70,7 +79,7 @@ TEST_F (BankJobsTest, BackupHoldsEveryPresetAt11Plus96TimesItsIndex)
     EXPECT_EQ (filesInFolder(), 1u);
 }
 
-TEST_F (BankJobsTest, BackupFailuresLeaveNoFileAndKeepAnEarlierBackupOfTheSameMinute)
+TEST_F (BankJobsTest, BackupsKeepAnEarlierBackupOfTheSameMinuteAndFailuresLeaveNoFile)
 {
     const auto earlier = backupOf (otherBank());
 
@@ -99,15 +108,19 @@ TEST_F (BankJobsTest, BackupFailuresLeaveNoFileAndKeepAnEarlierBackupOfTheSameMi
         pedal.addFault (c.rule);
         restarts = 0;
 
-        EXPECT_EQ (BankJobs::backup (usb, path, hooks), c.expected) << c.what;
+        EXPECT_EQ (backup (usb), c.expected) << c.what;
         EXPECT_EQ (pedal.requestsWithCommand (0x06).size(), c.requests) << c.what;
         EXPECT_EQ (restarts, 1) << c.what;
         EXPECT_EQ (usb.busFree.load(), 1) << c.what;
-        EXPECT_EQ (filesInFolder(), 1u) << c.what;
+        // the earlier backup of the same minute stays; a good backup is a file of its own beside it
+        EXPECT_EQ (fileBytes (path), earlier) << c.what;
+        EXPECT_EQ (filesInFolder(), c.expected == 0 ? 2u : 1u) << c.what;
         if (c.expected == 0)
-            EXPECT_EQ (fileBytes (path), backupOf (pedal.bank())) << c.what;
-        else
-            EXPECT_EQ (fileBytes (path), earlier) << c.what;
+        {
+            EXPECT_NE (written, path) << c.what;
+            EXPECT_EQ (fileBytes (written), backupOf (pedal.bank())) << c.what;
+            fs::remove (written);
+        }
 
         // the pedal's queue holds no stale reply for the next case
         pedal.clearFaults();
@@ -118,7 +131,7 @@ TEST_F (BankJobsTest, BackupFailuresLeaveNoFileAndKeepAnEarlierBackupOfTheSameMi
 TEST_F (BankJobsTest, BackupWithoutDeviceOrOnAFullDiskIsAFailureWithoutFile)
 {
     QZ_usbController closed { sim };
-    EXPECT_EQ (BankJobs::backup (closed, path, hooks), -1);
+    EXPECT_EQ (backup (closed), -1);
     EXPECT_EQ (filesInFolder(), 0u);
     EXPECT_TRUE (pedal.requests().empty());
 
@@ -129,7 +142,7 @@ TEST_F (BankJobsTest, BackupWithoutDeviceOrOnAFullDiskIsAFailureWithoutFile)
         errno = ENOSPC;
         return -1;
     };
-    EXPECT_EQ (BankJobs::backup (usb, path, hooks), -1);
+    EXPECT_EQ (backup (usb), -1);
     EXPECT_EQ (filesInFolder(), 0u);
 }
 

@@ -182,7 +182,8 @@ TEST_F (ExportJobTest, SingleExportAsksBeforeReplacingAndKeepsTheOldFileOnFailur
     }
     EXPECT_EQ (readBytes (file), old);
     ASSERT_EQ (probe.boxes.size(), 1u);
-    EXPECT_TRUE (probe.boxes[0].second.startsWith ("Preset export failed")) << probe.boxes[0].second;
+    EXPECT_EQ (probe.boxes[0].second, "Preset export failed: the file \"Abc           Jane.json\" could not be written: "
+                                      "the disk is full. The existing file of that name was kept.");
 
     exportSingle ("Abc", "Jane");
     EXPECT_EQ ((*PresetFile::parseObject (readBytes (file)))["Wet_X"], 5);
@@ -201,7 +202,8 @@ TEST_F (ExportJobTest, BatchExportReportsWhatFailed)
     EXPECT_FALSE (fs::exists (library() / "Preset 01C    Bob.json"));
     EXPECT_TRUE (fs::exists (library() / "Preset 02A    Bob.json"));
     ASSERT_EQ (probe.boxes.size(), 1u);
-    EXPECT_EQ (probe.boxes[0].second, "Preset export finished with errors: 3 of 4 presets exported, 1 failed.");
+    EXPECT_EQ (probe.boxes[0].second, "Preset export finished with errors: 3 of 4 presets exported, 1 failed. "
+                                      "1 was not read: the pedal did not answer correctly. Check the USB connection.");
     EXPECT_FALSE (main->exportInProgress);
     EXPECT_EQ (main->exportProgressAlert, nullptr);
     EXPECT_DOUBLE_EQ (main->exportProgress, 1.0);
@@ -230,7 +232,8 @@ TEST_F (ExportJobTest, BatchExportOnAFullDiskLosesNothingAndSaysSo)
     }
     EXPECT_EQ (readBytes (library() / "Preset 01A    Bob.json"), before);
     ASSERT_EQ (probe.boxes.size(), 1u);
-    EXPECT_EQ (probe.boxes[0].second, "Preset export finished with errors: 0 of 2 presets exported, 2 failed.");
+    EXPECT_EQ (probe.boxes[0].second, "Preset export finished with errors: 0 of 2 presets exported, 2 failed. "
+                                      "2 were not written: the disk is full.");
 }
 
 TEST_F (ExportJobTest, SecondBatchIsRefusedWhileOneRuns)
@@ -333,7 +336,7 @@ TEST_F (ExportJobTest, ChosenFilesGiveTheirMessagesAndReplaceAtomically)
     }
     pumpUntil ([this] { return imports.size() >= 3; });
     ASSERT_EQ (imports.size(), 3u);
-    EXPECT_EQ (imports[2].second, "Failed to copy the file \"Foo.json\". The file might already exist or is inaccessible.");
+    EXPECT_EQ (imports[2].second, "Failed to copy the file \"Foo.json\": the disk is full. The library's file of that name was kept.");
     EXPECT_EQ (readBytes (library() / "Foo.json"), "old bytes");
 }
 
@@ -514,17 +517,22 @@ TEST_F (ExportJobTest, AReadOnlyLibraryReportsEveryFailureAndLosesNothing)
     };
     auto lastBox = [this] { return probe.boxes.empty() ? juce::String() : probe.boxes.back().second; };
 
+    // every failure names the folder that cannot be written; a kept file only where there is one
+    const auto folder = "the folder \"" + juce::String (library().string()) + "\" cannot be written";
+
     // single export
     answer = 1;
     exportSingle ("Keep", "Mia");
-    EXPECT_TRUE (lastBox().startsWith ("Preset export failed")) << lastBox();
+    EXPECT_EQ (lastBox(), "Preset export failed: the file \"Keep          Mia.json\" could not be written: " + folder
+                              + ". The existing file of that name was kept.");
     exportSingle ("Fresh", "Mia");
-    EXPECT_TRUE (lastBox().startsWith ("Preset export failed")) << lastBox();
+    EXPECT_EQ (lastBox(), "Preset export failed: the file \"Fresh         Mia.json\" could not be written: " + folder + ".");
 
     // batch export
     runBatch (0x3, "Mia");
     finishBatch();
-    EXPECT_EQ (lastBox(), "Preset export finished with errors: 0 of 2 presets exported, 2 failed.");
+    EXPECT_EQ (lastBox(), "Preset export finished with errors: 0 of 2 presets exported, 2 failed. 2 were not written: "
+                              + folder + ".");
 
     // a drop, and Add
     testing::internal::CaptureStdout();
@@ -536,26 +544,100 @@ TEST_F (ExportJobTest, AReadOnlyLibraryReportsEveryFailureAndLosesNothing)
     testing::internal::GetCapturedStdout();
     ASSERT_EQ (imports.size(), 2u);
     for (const auto& import : imports)
-        EXPECT_EQ (import.second, "Failed to copy the file \"New.json\". The file might already exist or is inaccessible.");
+        EXPECT_EQ (import.second, "Failed to copy the file \"New.json\": " + folder + ".");
 
     // Modify
     panel.openEditPopup (rowOf ("Keep"));
     panel.editForm->titleField->setText ("Changed", juce::dontSendNotification);
     panel.modifyAction();
-    EXPECT_EQ (lastBox(), "The preset file \"Keep          Mia.json\" could not be changed: it could not be written. It was left as it is.");
+    EXPECT_EQ (lastBox(), "The preset file \"Keep          Mia.json\" could not be changed: " + folder + ". It was left as it is.");
     EXPECT_NE (panel.editPopup, nullptr);
     panel.cancelAction();
 
     // Delete and Archive
     deleteAnswers = { 1 };
     panel.deleteOrArchiveRow (rowOf ("Keep"));
-    EXPECT_EQ (lastBox(), "The preset file \"Keep          Mia.json\" could not be deleted.");
+    EXPECT_EQ (lastBox(), "The preset file \"Keep          Mia.json\" could not be deleted: " + folder + ".");
     deleteAnswers = { 0 };
     panel.deleteOrArchiveRow (rowOf ("Other"));
-    EXPECT_EQ (lastBox(), "The preset file \"Other         Mia.json\" could not be moved into the archived folder.");
+    EXPECT_EQ (lastBox(), "The preset file \"Other         Mia.json\" could not be moved into the archived folder: "
+                              "the folder \"" + juce::String ((library() / "archived").string()) + "\" is missing and cannot be made: \""
+                              + juce::String (library().string()) + "\" cannot be written.");
 
     EXPECT_EQ (presetFiles(), before);
     EXPECT_EQ (main->presetLibrary->getRows().size(), 2u);
     fs::permissions (library(), fs::perms::owner_all, fs::perm_options::add);
     main.reset();
+}
+
+// What a new user meets: a home that cannot be written (the library cannot
+// even be made there), and a batch export with no pedal connected.
+TEST_F (ExportJobTest, FailuresNameTheirRealCause)
+{
+    sim->removeAllPedals();
+    makeMainComponent();
+    runBatch (0xFFFFFFFF, "Mia");
+    finishBatch();
+    ASSERT_FALSE (probe.boxes.empty());
+    EXPECT_EQ (probe.boxes.back().second, "Preset export finished with errors: 0 of 32 presets exported, 32 failed. "
+                                          "32 were not read: no pedal is connected.");
+
+    ScopedFilePermissions permissions;
+    ASSERT_TRUE (ScopedFilePermissions::permissionsApply());
+    fs::remove_all (home.folder / "Documents");
+    fs::permissions (home.folder, fs::perms::owner_read | fs::perms::owner_exec);
+    makeMainComponent();
+    answer = 1;
+    exportSingle ("Untitled", "Alex Moore");
+    fs::permissions (home.folder, fs::perms::owner_all);
+    main.reset();
+
+    ASSERT_FALSE (probe.boxes.empty());
+    EXPECT_EQ (probe.boxes.back().second, "Preset export failed: the file \"Untitled      Alex Moore.json\" could not be written: the folder \""
+                                              + juce::String (library().string()) + "\" is missing and cannot be made: \""
+                                              + juce::String (home.folder.string()) + "\" cannot be written.");
+    EXPECT_TRUE (questions.empty());
+}
+
+// A library row clicked while a batch export runs asks for the index only; it
+// is put off until the export ends, and list.json then lists every exported file.
+TEST_F (ExportJobTest, ARowClickedDuringABatchExportUpdatesTheIndexAfterIt)
+{
+    exportSingle ("Abc", "Jane");   // a row to click, the panel shown
+    auto& panel = *main->localPresetPanel;
+    ASSERT_EQ (panel.rows.size(), 1u);
+    int loaded = 0;
+    panel.onPresetSelected = [&loaded] { ++loaded; };   // the click's own work, without the pedal
+
+    // the job stops in its read of preset 1 until released
+    juce::WaitableEvent reached, release;
+    std::atomic<bool> held { false };
+    SimFaultRule gate { SimFault::noReply, 0x06 };
+    gate.times = -1;
+    gate.when = [&] (const std::vector<uint8_t>& request) {
+        if (request.size() > 3 && request[3] == 1 && ! held.exchange (true))
+        {
+            reached.signal();
+            release.wait (-1);
+        }
+        return false;
+    };
+    pedal().addFault (gate);
+
+    runBatch (0x7, "Bob");
+    ASSERT_TRUE (reached.wait (60000));
+    ASSERT_TRUE (main->presetLibrary->lock().jobRunning());
+    const auto index = LibrarySync::indexFile (library());
+    const auto indexBefore = readBytes (index);
+    panel.selectedRowsChanged (0);
+    EXPECT_EQ (loaded, 1);
+    EXPECT_EQ (readBytes (index), indexBefore);   // not while the job writes
+
+    release.signal();
+    finishBatch();
+    auto indexed = [&] (const char* name) { return readBytes (index).find (name) != std::string::npos; };
+    EXPECT_TRUE (pumpUntil ([&] { return indexed ("Preset 01C    Bob.json"); }, 30000)) << readBytes (index);
+    for (const char* name : { "Abc           Jane.json", "Preset 01A    Bob.json", "Preset 01B    Bob.json" })
+        EXPECT_TRUE (indexed (name)) << name;
+    pedal().clearFaults();
 }

@@ -5,6 +5,7 @@
 #include "LibraryFolder.h"
 #include "common/Pump.h"
 
+#include "presets/BatchExportJob.h"
 #include "presets/PresetExport.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetLibrary.h"
@@ -123,4 +124,68 @@ TEST_F (LibraryLockTest, SynchronisationsBesideWritersNeverPutAnOlderFileBack)
     for (int i = 0; i < files; ++i)
         EXPECT_EQ (versionIn (library / nameOf (i)), versions) << nameOf (i);
     EXPECT_EQ (namesInLibrary().size(), (size_t) files + 1);   // and the index folder
+}
+
+// A row clicked in the library table asks for the index only: asked while a
+// job writes into the folder, it runs when the job ends, and list.json then
+// holds what the job wrote.
+TEST_F (LibraryLockTest, AnIndexOnlySynchronisationAskedForDuringAJobRunsWhenItEnds)
+{
+    juce::WaitableEvent started, release;
+    std::thread job ([&] {
+        presetLibrary.runJob ([&] {
+            started.signal();
+            release.wait (-1);
+            const auto held = presetLibrary.lock().hold();
+            writeBytes (library / nameOf (2), PresetFile::writtenForm (presetWith (2, 5), "Wes"));
+        });
+    });
+    started.wait (-1);
+
+    presetLibrary.syncPresetList (0);
+    EXPECT_FALSE (fs::exists (LibrarySync::indexFile (library)));
+
+    release.signal();
+    job.join();
+    EXPECT_TRUE (pumpUntil ([this] { return readBytes (LibrarySync::indexFile (library)).find (nameOf (2)) != std::string::npos; }, 30000))
+        << readBytes (LibrarySync::indexFile (library));
+    EXPECT_EQ (rowChanges, 0);   // the index only, as asked
+}
+
+// The batch export writes each file only while it holds the library's lock: a
+// synchronisation or a row action that holds it never has an export written
+// under it (and then put back over it).
+TEST_F (LibraryLockTest, ABatchExportWritesOnlyWhileItHoldsTheLibraryLock)
+{
+    PresetExport::BatchInput input;
+    input.mask[0] = 0x3;
+    input.author = "Wes";
+    input.library = library;
+    juce::WaitableEvent firstRead { true }, secondRead { true };   // stay signalled once signalled
+    auto reader = [&] (int preset, uint8_t* out96) {
+        const auto record = presetWith (preset, 9);
+        std::memcpy (out96, &record, sizeof (record));
+        (preset == 0 ? firstRead : secondRead).signal();
+        return 0;
+    };
+    PresetExport::BatchResult result;
+    std::atomic<bool> done { false };
+    BatchExportJob job (input, reader, nullptr, result, done, &presetLibrary);
+    {
+        juce::ThreadPool pool (1);
+        {
+            const auto held = presetLibrary.lock().hold();   // as a synchronisation or a row action holds it
+            pool.addJob (&job, false);
+            ASSERT_TRUE (firstRead.wait (60000));
+            // the job waits for the lock: it writes nothing and does not go on to the next preset
+            EXPECT_FALSE (secondRead.wait (300));
+            EXPECT_TRUE (namesInLibrary().empty());
+        }
+        EXPECT_TRUE (secondRead.wait (60000));
+        EXPECT_TRUE (pool.waitForJobToFinish (&job, 60000));
+    }
+    EXPECT_TRUE (done.load());
+    EXPECT_EQ (result.exported, 2);
+    EXPECT_EQ (versionIn (library / nameOf (0)), 9);
+    EXPECT_EQ (versionIn (library / nameOf (1)), 9);
 }

@@ -6,6 +6,8 @@
 //   DaRidoraSim --no-pedal         no pedal attached
 //   DaRidoraSim --bootloader       a pedal waiting in its bootloader
 //   DaRidoraSim --firmware 1.2.9   the pedal's firmware version
+//   --firmware-package DIR         writes a firmware package for the simulated pedal,
+//                                  DIR/QZ_firmware_v1.6.2.fdt, for a firmware update to try
 //   DaRidoraSim --close-after MS   after MS ms: print the content size, close every
 //                                  open dialog and press the window's close button
 //   DaRidoraSim --edit-script MS   after MS ms: turn knobs on the pedal (DSP-Y wet 77,
@@ -22,6 +24,7 @@
 #include "app/Application.h"
 #include "app/MainComponent.h"
 #include "editor/QZ_parameters.h"
+#include "link/FirmwarePackageBuilder.h"
 #include "sim/SimHidInterface.h"
 #include "simapp/EndToEndScript.h"
 #include "simapp/WindowCheck.h"
@@ -219,6 +222,13 @@ int main (int argc, char* argv[])
                 pedal->firmwareMinor = minor;
                 pedal->firmwarePatch = patch;
             }
+        }
+        else if (std::strcmp (argv[i], "--firmware-package") == 0 && hasValue)
+        {
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]).getChildFile ("QZ_firmware_v1.6.2.fdt");
+            file.getParentDirectory().createDirectory();
+            FirmwarePackageBuilder().write (file.getFullPathName().toStdString());
+            std::cout << "firmware package written: " << file.getFullPathName() << std::endl;
         }
         else if (std::strcmp (argv[i], "--close-after") == 0 && hasValue)
             closeAfterMs = std::atoi (argv[++i]);
