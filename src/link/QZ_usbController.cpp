@@ -1062,7 +1062,8 @@ bool QZ_usbController::sendKeptLocked (int& emptyReads)
                 break;
             word = keptWords.front();
         }
-        if (sent == keptWordsPerCall || ! stillWaiting (start, keptWordsSliceMs))
+        // at least one word a call, however slow the machine: every call moves the held words on
+        if (sent == keptWordsPerCall || (sent > 0 && ! stillWaiting (start, keptWordsSliceMs)))
         {
             // the rest in the next call, from the message loop: no call holds the caller long
             if (onWordsCanGo)

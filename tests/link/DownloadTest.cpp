@@ -440,3 +440,54 @@ TEST (Download, ACancelThenATimeOutReportsTheCancel)
     d.task.reset();
     server.release();
 }
+
+// The stall limit counts from the server's answer, not from the request: a
+// server slow to answer (within the connection limit) leaves the download the
+// whole stall limit after it. The server answers once the clock has moved on
+// by most of the connection limit; the download's thread is held at its first
+// report (the answer come, no byte read yet) while the clock moves on again by
+// most of the stall limit, past that limit counted from the request.
+TEST (Download, TheStallLimitCountsFromTheAnswerNotFromTheRequest)
+{
+    LoopbackHttpServer server;
+    ScratchFolder scratch;
+    const auto body = bytes (8192);
+    server.serve ("/file", { 200, body, -1, true, -1, false, (long long) body.size() });   // the body after one step()
+    VirtualClock clock;
+    UpdateDownloader d (juce::URL (server.base() + "/file"), { 10000, 15000, clock.function() });
+
+    std::optional<bool> success;
+    std::atomic<bool> heldOnce { false };
+    juce::WaitableEvent done, atAnswer, goOn;
+    d.onFinished = [&] (juce::URL::DownloadTask*, bool ok) {
+        success = ok;
+        done.signal();
+    };
+    d.onProgress = [&] (juce::URL::DownloadTask*, juce::int64, juce::int64) {
+        if (! heldOnce.exchange (true))
+        {
+            atAnswer.signal();
+            goOn.wait (10000);
+        }
+    };
+    const auto target = scratch.folder.getChildFile ("qz-newest-firmware.fdt");
+    ASSERT_TRUE (d.start (target));
+
+    // a slow answer: 9 s of the 10 s connection limit, seen by the watchdog
+    clock.advance (9000.0);
+    ASSERT_TRUE (clock.waitForReads (clock.readCount() + 2));
+    server.step();
+    ASSERT_TRUE (atAnswer.wait (10000)) << "the server's answer comes";
+
+    // 9 s after the answer (18 s after the request): the watchdog looks twice, then the body is read
+    clock.advance (9000.0);
+    const bool watched = clock.waitForReads (clock.readCount() + 2);
+    goOn.signal();
+    ASSERT_TRUE (watched);
+    ASSERT_TRUE (done.wait (10000));
+    EXPECT_EQ (success, std::optional<bool> (true)) << d.lastFailure();
+    juce::MemoryBlock written;
+    ASSERT_TRUE (target.loadFileAsData (written));
+    EXPECT_EQ (std::string ((const char*) written.getData(), written.getSize()), body);
+    d.task.reset();
+}

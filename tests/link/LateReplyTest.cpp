@@ -851,11 +851,13 @@ TEST_F (LateReply, ManyHeldWordsGoInSlices)
 
     int calls = 0;
     captured ([&] {
-        for (; calls < 100 && usb.keptLiveWords() > 0; ++calls)
+        // each call sends at least one word: the bound is never reached while they move on
+        for (; calls < 1000 && usb.keptLiveWords() > 0; ++calls)
         {
             const auto before = pedal.liveWords.size();
             const int canGoBefore = wordsCanGo;
             usb.sendKeptLiveWords();
+            EXPECT_GE (pedal.liveWords.size() - before, (size_t) 1);
             EXPECT_LE (pedal.liveWords.size() - before, (size_t) QZ_usbController::keptWordsPerCall);
             if (usb.keptLiveWords() > 0)
                 EXPECT_GT (wordsCanGo, canGoBefore) << "the rest is asked for";
