@@ -4,6 +4,9 @@
 
 HoverTooltips::HoverTooltips (int millisecondsBeforeTipAppears) : delayMs (millisecondsBeforeTipAppears)
 {
+    // A window that shows under the resting pointer gets an enter there: the
+    // pointer has not moved, so that is no use of the mouse.
+    lastPosition = juce::Desktop::getMousePosition();
     RepaintPacer::addWindowMouseListener (this);
 }
 

@@ -35,7 +35,8 @@ public:
 
 private:
     // The framework sends a move where nothing moved whenever a window shows or
-    // hides (the tooltip's own among them): only a real move counts as use.
+    // hides (the tooltip's own among them), and an enter where the pointer
+    // rests when a window shows under it: only a real move counts as use.
     void mouseMove (const juce::MouseEvent& e) override { mouseMovedTo (e.getScreenPosition()); }
     void mouseEnter (const juce::MouseEvent& e) override { mouseMovedTo (e.getScreenPosition()); }
     void mouseMovedTo (juce::Point<int> screenPosition);

@@ -180,6 +180,32 @@ TEST (HoverTooltips, TheWindowComesWithTheMouseAndGoesWhenItRests)
     tips.setLookAndFeel (nullptr);
 }
 
+TEST (HoverTooltips, AWindowShowingUnderTheRestingPointerIsNoUseOfTheMouse)
+{
+    // at start the window shows where the pointer rests and gets an enter there:
+    // the tooltip window (eight wake-ups a second) must not come for it
+    RepaintPacer::install();
+    HoverTooltips tips (700);   // the window, once made, stays its ten seconds
+
+    const auto pointer = juce::Desktop::getMousePosition();
+    juce::Component window, child;
+    window.setBounds (pointer.x - 50, pointer.y - 40, 200, 100);
+    window.addAndMakeVisible (child);
+    child.setBounds (window.getLocalBounds());
+    window.addToDesktop (0);
+    window.setVisible (true);
+    runFor (300);   // the pacer hooks the window
+
+    moveMouseTo (window, window.getLocalPoint (nullptr, pointer).toFloat());
+    EXPECT_EQ (tips.getWindow(), nullptr);
+
+    moveMouseTo (window, window.getLocalPoint (nullptr, pointer + juce::Point<int> (3, 2)).toFloat());
+    EXPECT_NE (tips.getWindow(), nullptr);   // a real move still brings it
+
+    window.removeFromDesktop();
+    RepaintPacer::uninstall();
+}
+
 TEST (IdleWindow, TheMouseInAWindowReachesThePacerAndTheTooltipsWithoutTheDesktopTimer)
 {
     {
