@@ -1237,10 +1237,8 @@ nlohmann::ordered_json MainComponent::presetToJson (const Parameters_t& record, 
 
 void MainComponent::batchExportPrompt()
 {
-    batchPrompt = std::make_unique<juce::AlertWindow> ("Select presets to export", "", juce::MessageBoxIconType::NoIcon);
-    batchPrompt->addCustomComponent (batchForm.get());
-    DialogWindows::centre (*batchPrompt, this);
-    DialogWindows::enterModal (*batchPrompt);
+    batchPrompt = DialogKinds::cancelledBy ("Select presets to export", *batchForm->cancelButton);
+    DialogKinds::showHosting (*batchPrompt, *batchForm);
 }
 
 void MainComponent::batchExportPrompt_Callback()

@@ -59,8 +59,24 @@ void markTransient (juce::Component& window, juce::Component& belongsTo)
     juce::X11Symbols::getInstance()->xChangeProperty (display, own, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
                                                      reinterpret_cast<const unsigned char*> (&parent), 1);
 }
+
+// Raised over its siblings by the program itself: without a window manager
+// nobody answers the framework's request to activate it, and a window mapped
+// again keeps its old place in the stacking order. With a manager the request
+// goes to the manager, which keeps a transient window above its owner.
+void raise (juce::Component& window)
+{
+    auto* system = juce::XWindowSystem::getInstance();
+    auto* display = system != nullptr ? system->getDisplay() : nullptr;
+    const auto own = nativeWindow (window);
+    if (display == nullptr || own == 0)
+        return;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    juce::X11Symbols::getInstance()->xMapRaised (display, own);   // on a mapped window: raised only
+}
 #else
 void markTransient (juce::Component&, juce::Component&) {}
+void raise (juce::Component&) {}
 #endif
 } // namespace
 
@@ -78,6 +94,7 @@ void DialogWindows::showAbove (juce::Component& window, juce::Component* belongs
     if (parent != nullptr && parent->isOnDesktop())
         markTransient (window, *parent);
     window.setVisible (true);
+    raise (window);
     window.toFront (true);
 }
 

@@ -7,6 +7,8 @@
 #include "presets/DefaultAuthor.h"
 #include "presets/ExportTextRules.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr int bubbleMs = 3000;
@@ -144,5 +146,11 @@ void QZ_exportPreset::showBubble (const juce::String& message)
     bubbleText->setText (message);
     bubbleText->setColour (juce::Colour (0xff2c2c2c));
     bubbleText->setFont (makeFont (getFontForWeight (1), 18.0f));
-    bubble->showAt (infoButton->getBounds(), *bubbleText, bubbleMs);
+    // pointed at from the middle of the form's width, its bottom just above
+    // the button row: the bubble lies whole inside the form and over no button
+    const auto row = infoButton->getBounds().getUnion (cancelButton->getBounds());
+    bubble->showAt (juce::Rectangle<int> (getWidth() / 2, row.getY() - 2, 1, 1), *bubbleText, bubbleMs);
+    auto placed = bubble->getBounds();
+    placed.setY (std::min (placed.getY(), row.getY() - 2 - placed.getHeight()));
+    bubble->setBounds (placed.constrainedWithin (getLocalBounds()));
 }

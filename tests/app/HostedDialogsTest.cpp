@@ -1,5 +1,5 @@
-// The main window's dialogs on small work areas: Global Settings and the MIDI
-// map wholly inside the work area with every button in reach (the panel
+// The main window's dialogs on small work areas: Global Settings, the MIDI
+// map and the choice of presets to export wholly inside the work area with every button in reach (the panel
 // scrolls inside the dialog where the area is too low), the old-firmware
 // dialog at the size its text and buttons take, and About closed by Escape as
 // by its "OK". The work area is published on the display's root window as a
@@ -11,6 +11,7 @@
 #include "app/QZ_promptBase.h"
 #include "look/DialogWindows.h"
 #include "platform/DesktopWorkArea.h"
+#include "presets/QZ_exportAllPreset.h"
 #include "settings/QZ_globalSettings.h"
 #include "settings/QZ_midiPanel.h"
 
@@ -89,7 +90,7 @@ class HostedDialogs : public MainComponentFixture
 {
 };
 
-TEST_F (HostedDialogs, SettingsAndMidiMapWholeInsideEveryWorkAreaWithTheirButtonsInReach)
+TEST_F (HostedDialogs, SettingsMidiMapAndExportAllWholeInsideEveryWorkAreaWithTheirButtonsInReach)
 {
     auto s = seams();
     s.runModalDialog = [] (juce::AlertWindow&) { return 0; };
@@ -131,6 +132,16 @@ TEST_F (HostedDialogs, SettingsAndMidiMapWholeInsideEveryWorkAreaWithTheirButton
         main->globalSettingsPanel->cancelButton->triggerClick();
         drain();
         EXPECT_FALSE (settings.isVisible());
+
+        main->batchExportPrompt();
+        drain();
+        auto& batch = *main->batchPrompt;
+        ASSERT_TRUE (batch.isShowing());
+        writeSnapshot (batch, juce::String ("dialog-export-all-") + c.name + ".png");
+        expectWholeAndInReach (batch, c.work, juce::String ("Select presets to export, ") + c.name);
+        main->batchForm->cancelButton->triggerClick();
+        drain();
+        EXPECT_FALSE (batch.isVisible());
     }
 }
 

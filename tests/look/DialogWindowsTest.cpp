@@ -168,3 +168,60 @@ TEST (DialogWindows, ABoxOpenedOverADialogIsThatDialogsOwnAndTakesTheFocus)
     EXPECT_TRUE (dialog.isCurrentlyModal()) << "the dialog stays";
     dialog.exitModalState (0);
 }
+
+namespace
+{
+// where the window's outermost window lies in the root's stacking order (bottom first), -1 if nowhere
+int stackedAt (Display* display, juce::Component& c)
+{
+    Window w = (Window) (juce::pointer_sized_uint) c.getPeer()->getNativeHandle();
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    while (XQueryTree (display, w, &root, &parent, &children, &count) != 0 && parent != root && parent != 0)
+    {
+        if (children != nullptr)
+            XFree (children);
+        w = parent;
+    }
+    if (children != nullptr)
+        XFree (children);
+    int at = -1;
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) != 0 && children != nullptr)
+    {
+        for (unsigned int i = 0; i < count; ++i)
+            if (children[i] == w)
+                at = (int) i;
+        XFree (children);
+    }
+    return at;
+}
+} // namespace
+
+// A dialog shown a second time, after the window it belongs to was raised over
+// it, comes above that window again: without a window manager nobody answers
+// the request to activate it, so the program raises it itself.
+TEST (DialogWindows, ADialogShownAgainComesAboveTheWindowRaisedOverIt)
+{
+    Desktop desktop;
+    ASSERT_NE (desktop.display, nullptr);
+    juce::DocumentWindow main ("Main", juce::Colours::grey, 0);
+    main.setBounds (100, 100, 500, 400);
+    main.addToDesktop();
+    main.setVisible (true);
+    juce::AlertWindow about ("About", "a text", juce::MessageBoxIconType::NoIcon);
+    about.addButton ("OK", 0);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        DialogWindows::centre (about, &main);
+        DialogWindows::enterModal (about);
+        ASSERT_TRUE (runUntil ([&] { return about.isShowing(); }, 5000));
+        XSync (desktop.display, False);
+        EXPECT_GT (stackedAt (desktop.display, about), stackedAt (desktop.display, main)) << "the dialog is below its window";
+        about.exitModalState (0);
+        about.setVisible (false);
+        // a click on the main window: raised over everything
+        XRaiseWindow (desktop.display, (Window) (juce::pointer_sized_uint) main.getPeer()->getNativeHandle());
+        XSync (desktop.display, False);
+    }
+}

@@ -6,6 +6,7 @@
 #include "presets/QZ_exportAllPreset.h"
 #include "presets/QZ_exportPreset.h"
 
+#include <functional>
 #include <map>
 
 namespace
@@ -86,6 +87,30 @@ TEST_F (ExportDialogTest, SingleFormAppliesTheCharacterRule)
 
     EXPECT_EQ (form.actionButton->getButtonText(), "Export");
     EXPECT_EQ (QZ_exportPreset (false, true).actionButton->getButtonText(), "Modify");
+}
+
+// The bubble, opened by "i" or by a replaced character, lies whole inside the
+// form (the dialog cuts what sticks out) and covers none of its buttons.
+TEST_F (ExportDialogTest, BubbleWholeInsideTheFormAndOverNoButton)
+{
+    QZ_exportPreset form (true, false);
+    form.setSize (300, 200);
+    const std::function<void()> openers[] = {
+        [&] { form.buttonClicked (form.infoButton.get()); },
+        [&] { form.validateExportTitle ("a|b"); },
+        [&] { form.titleField->setText ("abcdefghij:lmnopqrst", juce::sendNotificationSync); },
+    };
+    for (const auto& open : openers)
+    {
+        form.bubble->setVisible (false);
+        open();
+        const auto bubble = form.bubble->getBounds();
+        EXPECT_TRUE (form.bubble->isVisible());
+        EXPECT_FALSE (bubble.isEmpty());
+        EXPECT_TRUE (form.getLocalBounds().contains (bubble)) << bubble.toString().toStdString();
+        for (auto* b : { form.infoButton.get(), form.actionButton.get(), form.cancelButton.get() })
+            EXPECT_FALSE (bubble.intersects (b->getBounds())) << b->getButtonText() << " under " << bubble.toString().toStdString();
+    }
 }
 
 TEST_F (ExportDialogTest, BatchFormSelectionAndAuthor)

@@ -320,6 +320,8 @@ std::vector<WindowCheck::DialogStep> WindowCheck::dialogSteps()
         { "midi-map", [main] { main->openMidiMapping(); }, [main] { return showing (main->midiMapWindow.get()); }, none,
           [] (juce::Component&) {}, [] { return true; } },
         { "midi-map-closed", [] {}, [main] { return showing (main->midiMapWindow.get()); }, none, escape, hidden (main->midiMapWindow) },
+        { "export-all", [main] { main->batchExportPrompt(); }, [main] { return showing (main->batchPrompt.get()); }, none, escape,
+          hidden (main->batchPrompt) },
     };
 }
 
