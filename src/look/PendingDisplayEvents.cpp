@@ -1,41 +1,12 @@
 #include "look/PendingDisplayEvents.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "platform/FrameworkX11.h"
 
 #if JUCE_LINUX || JUCE_BSD
  #include <dlfcn.h>
  #include <array>
  #include <memory>
  #include <utility>
-// the framework's own declarations of its display connection, as its other modules include them
- #include <X11/Xlib.h>
- #include <X11/Xatom.h>
- #include <X11/Xresource.h>
- #include <X11/Xutil.h>
- #include <X11/Xmd.h>
- #include <X11/keysym.h>
- #include <X11/XKBlib.h>
- #include <X11/cursorfont.h>
- #if JUCE_USE_XRANDR
-  #include <X11/extensions/Xrandr.h>
- #endif
- #if JUCE_USE_XINERAMA
-  #include <X11/extensions/Xinerama.h>
- #endif
- #if JUCE_USE_XSHM
-  #include <X11/extensions/XShm.h>
- #endif
- #if JUCE_USE_XRENDER
-  #include <X11/extensions/Xrender.h>
-  #include <X11/extensions/Xcomposite.h>
- #endif
- #if JUCE_USE_XCURSOR
-  #include <X11/Xcursor/Xcursor.h>
- #endif
- #undef SIZEOF
- #undef KeyPress
- #include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
- #include <juce_gui_basics/native/x11/juce_linux_X11_Symbols.h>
  #include <juce_events/native/juce_linux_EventLoopInternal.h>
  #include <X11/Xproto.h>
 #endif
