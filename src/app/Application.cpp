@@ -7,7 +7,6 @@
 #include "look/PendingDisplayEvents.h"
 #include "look/RepaintPacer.h"
 #include "platform/DesktopWorkArea.h"
-#include "platform/MessageQueueWake.h"
 
 const char* const Application::nameAndVersion = "DA Ridora 1.5.3";
 const char* const Application::quitRefusedText = "Updating still on process. Please do not close the program just yet.";
@@ -43,8 +42,6 @@ void Application::initialise(const juce::String&)
     RepaintPacer::install();
     // a key or paint notice that a waiting call read from the display is handed on at once
     PendingDisplayEvents::install();
-    // a modal loop run by a message hands on the messages queued behind it at once
-    MessageQueueWake::install();
     // The component connects to the pedal and sizes itself before any window exists.
     auto content = makeContent ? makeContent() : std::make_unique<MainComponent>();
     auto* main = content.get();
@@ -72,7 +69,6 @@ void Application::shutdown()
     // when the content deletes it.
     releaseLookAndFeels();
     mainWindow.reset();
-    MessageQueueWake::uninstall();
     PendingDisplayEvents::uninstall();
     RepaintPacer::uninstall();
 }

@@ -2,7 +2,6 @@
 
 #include "app/DialogKinds.h"
 #include "look/DialogWindows.h"
-#include "platform/MessageQueueWake.h"
 #include "platform/ProgramFolders.h"
 #include "app/WorkerPool.h"
 #include "app/WorkflowHost.h"
@@ -43,7 +42,6 @@ BankCommands::Seams withDefaults (BankCommands::Seams s)
 
     if (! s.chooseBackupFile)
         s.chooseBackupFile = [] (juce::FileChooser& chooser) {
-            MessageQueueWake::wake();   // the chooser runs a modal loop
             return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
         };
 

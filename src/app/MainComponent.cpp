@@ -10,7 +10,6 @@
 #include "app/FirmwareWorkflow.h"
 #include "app/LiveReadJob.h"
 #include "app/PresetCommands.h"
-#include "platform/MessageQueueWake.h"
 #include "platform/ProgramFolders.h"
 #include "app/ProgramJobs.h"
 #include "app/QZ_promptBase.h"
@@ -99,7 +98,6 @@ MainComponent::Seams withDefaults (MainComponent::Seams s)
 
     if (! s.chooseFile)
         s.chooseFile = [] (juce::FileChooser& chooser) {
-            MessageQueueWake::wake();   // the chooser runs a modal loop
             return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
         };
 

@@ -1,7 +1,6 @@
 #include "look/DialogWindows.h"
 
 #include "platform/DesktopWorkArea.h"
-#include "platform/MessageQueueWake.h"
 #include "platform/FrameworkX11.h"
 
 #include <algorithm>
@@ -31,9 +30,10 @@ void DialogWindows::centre (juce::Component& window, juce::Component* around)
 {
     DesktopWorkArea::apply();
     auto* target = around != nullptr ? around->getTopLevelComponent() : owner (&window);
-    // a window not on the screen yet (the start's own questions) has no place to centre on: the work area's centre
-    const auto aroundArea = target != nullptr && target != &window && target->isShowing() ? target->getScreenBounds()
-                                                                                          : juce::Rectangle<int>();
+    // a window not on the screen yet (the start's own questions) has no place to centre on: the work area's centre;
+    // a component that is no window of its own stands where its bounds say
+    const auto hasPlace = target != nullptr && target != &window && (target->isShowing() || ! target->isOnDesktop());
+    const auto aroundArea = hasPlace ? target->getScreenBounds() : juce::Rectangle<int>();
     const auto work = DesktopWorkArea::around (aroundArea.isEmpty() ? window.getScreenBounds() : aroundArea);
     window.setBounds (placed ({ window.getWidth(), window.getHeight() }, aroundArea, work));
 }
@@ -107,7 +107,7 @@ void DialogWindows::enterModal (juce::Component& window, juce::ModalComponentMan
 int DialogWindows::runModal (juce::AlertWindow& window)
 {
     showAbove (window);
-    return MessageQueueWake::runModalLoop (window);
+    return window.runModalLoop();
 }
 
 void DialogWindows::messageBox (const juce::String& title, const juce::String& text, std::function<void()> afterOk,

@@ -4,7 +4,6 @@
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
 #include "look/QZ_theme.h"
-#include "platform/MessageQueueWake.h"
 #include "presets/LibraryRowActions.h"
 #include "presets/LibraryRowOrder.h"
 #include "presets/PresetLibrary.h"
@@ -56,7 +55,6 @@ namespace
         if (! s.chooseFiles)
             s.chooseFiles = [] (juce::FileChooser& chooser) {
                 juce::StringArray paths;
-                MessageQueueWake::wake();   // the chooser runs a modal loop
                 if (chooser.browseForMultipleFilesToOpen())
                     for (const auto& r : chooser.getURLResults())
                         if (r.isLocalFile())

@@ -9,7 +9,6 @@
 #include "app/MainLayout.h"
 #include "app/WindowPlacement.h"
 #include "editor/EditorLayout.h"
-#include "platform/MessageQueueWake.h"
 #include "platform/ProgramFolders.h"
 #include "common/LoopbackHttpServer.h"
 #include "editor/QZ_parameters.h"
@@ -156,7 +155,6 @@ void pressKey (juce::Component& window, const char* xName, int juceCode)
 void settleDisplay()
 {
     juce::ignoreUnused (juce::Desktop::getMousePosition());
-    MessageQueueWake::wake();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
@@ -278,7 +276,6 @@ void EndToEndScript::start()
 void EndToEndScript::runLoopWithTicksHeld (int ms)
 {
     stopTimer();
-    MessageQueueWake::wake();   // a nested loop: what is queued is handed on in it
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
     startTimer (tickMs);
 }

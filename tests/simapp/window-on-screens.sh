@@ -53,9 +53,20 @@ wait_for "X server" 120 test -s "$work/display"
 export DISPLAY=":$(head -1 "$work/display")"
 
 if [[ $wm == openbox ]]; then
+    # a manager that ended before it took the screen (a loaded machine) is started again
+    openbox_up() {
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        if ! kill -0 "$wm_pid" 2>/dev/null; then
+            openbox >>"$work/openbox.log" 2>&1 &
+            wm_pid=$!
+            pids+=("$wm_pid")
+        fi
+        return 1
+    }
     openbox >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    wait_for "window manager" 120 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+    wm_pid=$!
+    pids+=("$wm_pid")
+    wait_for "window manager" 120 openbox_up
 fi
 
 if ((panel > 0)); then
