@@ -42,7 +42,8 @@ BankCommands::Seams withDefaults (BankCommands::Seams s)
 
     if (! s.chooseBackupFile)
         s.chooseBackupFile = [] (juce::FileChooser& chooser) {
-            return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+            const auto chosen = DialogWindows::nestedLoop ([&chooser] { return chooser.browseForFileToOpen() ? 1 : 0; });
+            return chosen != 0 ? chooser.getResult() : juce::File();
         };
 
     if (! s.wait)

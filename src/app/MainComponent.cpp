@@ -98,7 +98,8 @@ MainComponent::Seams withDefaults (MainComponent::Seams s)
 
     if (! s.chooseFile)
         s.chooseFile = [] (juce::FileChooser& chooser) {
-            return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+            const auto chosen = DialogWindows::nestedLoop ([&chooser] { return chooser.browseForFileToOpen() ? 1 : 0; });
+            return chosen != 0 ? chooser.getResult() : juce::File();
         };
 
     if (! s.openWebPage)

@@ -107,7 +107,20 @@ void DialogWindows::enterModal (juce::Component& window, juce::ModalComponentMan
 int DialogWindows::runModal (juce::AlertWindow& window)
 {
     showAbove (window);
-    return window.runModalLoop();
+    return nestedLoop ([&window] { return window.runModalLoop(); });
+}
+
+int DialogWindows::nestedLoop (const std::function<int()>& loop)
+{
+    // The framework's message queue wakes the message thread with a byte a posted
+    // message, but writes no more than 128 unread ones, and the reader runs every
+    // queued message in one go. A loop nested in one of those messages wakes only
+    // for a byte: after a burst of posts the messages queued behind it would wait
+    // for outside input (a mouse move). A message posted now always leaves a byte
+    // to read (the queue writes one whenever fewer are unread), so the nested
+    // loop wakes and runs them all.
+    juce::MessageManager::callAsync ([] {});
+    return loop();
 }
 
 void DialogWindows::messageBox (const juce::String& title, const juce::String& text, std::function<void()> afterOk,

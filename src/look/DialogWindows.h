@@ -37,6 +37,11 @@ public:
     // showAbove, then a modal loop: the window's result.
     static int runModal (juce::AlertWindow& window);
 
+    // Runs a loop of the message thread nested in the message being handled (a
+    // modal loop, a file chooser waiting for its answer) and returns its result.
+    // Every message already queued runs inside it, with no outside input needed.
+    static int nestedLoop (const std::function<int()>& loop);
+
     // The program's message box: the title, the text and one button ("OK"),
     // asynchronous; afterwards the callback (when given) runs with the button.
     static void messageBox (const juce::String& title, const juce::String& text, std::function<void()> afterOk = {},

@@ -55,7 +55,7 @@ namespace
         if (! s.chooseFiles)
             s.chooseFiles = [] (juce::FileChooser& chooser) {
                 juce::StringArray paths;
-                if (chooser.browseForMultipleFilesToOpen())
+                if (DialogWindows::nestedLoop ([&chooser] { return chooser.browseForMultipleFilesToOpen() ? 1 : 0; }) != 0)
                     for (const auto& r : chooser.getURLResults())
                         if (r.isLocalFile())
                             paths.add (r.getLocalFile().getFullPathName());
