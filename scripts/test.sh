@@ -10,9 +10,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 
 jobs="$(nproc)"
+# a fresh build: each target's sources compiled in batches (see RIDORA_UNITY)
+batches="-DRIDORA_UNITY=ON"
 
 release="$root/build/release"
-cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRIDORA_TESTS=OFF -DRIDORA_BENCH=ON
+cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRIDORA_TESTS=OFF -DRIDORA_BENCH=ON "$batches"
 cmake --build "$release" -j "$jobs"
 echo "== Benchmarks (Release)"
 # under a virtual X server: the whole-window benchmarks build the main component
@@ -21,7 +23,7 @@ if [ -x "$release/tests/ridora_bench" ]; then
 fi
 
 checks="$root/build/asan"
-cmake -S "$root" -B "$checks" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_SANITIZE=ON
+cmake -S "$root" -B "$checks" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_SANITIZE=ON "$batches"
 cmake --build "$checks" -j "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
@@ -33,7 +35,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j "$((jobs * 3
 
 echo "== Data races (Debug, ThreadSanitizer): link and application tests, under Xvfb"
 races="$root/build/tsan"
-cmake -S "$root" -B "$races" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_TSAN=ON
+cmake -S "$root" -B "$races" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_TSAN=ON "$batches"
 cmake --build "$races" -j "$jobs" --target test_link test_app
 cd "$races"
 # one CTest entry a suite, as above; only the two programs built here
