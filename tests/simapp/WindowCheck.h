@@ -41,12 +41,18 @@ private:
         std::function<void (juce::Component&)> check;
         std::function<void (juce::Component&)> close;
         std::function<bool()> closed;
+        // waited for (at most the step's limit) before the checks: a box above its dialog with the focus
+        std::function<bool (juce::Component&)> settled = {};
     };
     std::vector<DialogStep> dialogSteps();
     // a step at a time: true once every step is done
     bool stepDialogs();
     void checkDialog (const juce::String& name, juce::Component& dialog);
     void checkAboveWithFocus (const juce::String& name, juce::Component& box, juce::Component& below);
+    // the box stacked above the window it belongs to and holding the keyboard focus (said when `why` is given)
+    static bool aboveWithFocus (juce::Component& box, juce::Component& below, juce::String* why = nullptr);
+    // the export form's "i" bubble whole inside the form and over none of its buttons
+    void checkBubble (const juce::String& name, juce::Component& form);
     void screenshot (const juce::String& name);
 
     void timerCallback() override;
