@@ -48,14 +48,6 @@ juce::Component* showing (juce::Component* c)
     return c != nullptr && c->isOnDesktop() && c->isShowing() ? c : nullptr;
 }
 
-// the topmost modal window other than the given ones: a box opened over a dialog
-juce::Component* modalBoxOver (juce::Component* dialog)
-{
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    auto* top = modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
-    return top != dialog && dynamic_cast<juce::AlertWindow*> (top) != nullptr ? showing (top) : nullptr;
-}
-
 // a key as the display hands it to the window with the focus
 void pressKey (juce::Component& window, int key)
 {
@@ -88,6 +80,34 @@ void pressKey (juce::Component& window, int key)
     return peer != nullptr ? (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
 }
 #endif
+
+// The window viewable on the display at the place the program holds for it:
+// a window manager has framed, placed and mapped it, and the program has
+// heard where (no guess of how long that takes).
+bool placedOnScreen (juce::Component& window)
+{
+#if JUCE_LINUX || JUCE_BSD
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    auto* x = juce::X11Symbols::getInstance();
+    const auto own = nativeOf (window);
+    if (display == nullptr || own == 0)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XWindowAttributes attributes {};
+    if (x->xGetWindowAttributes (display, own, &attributes) == 0 || attributes.map_state != IsViewable)
+        return false;
+    int atX = 0, atY = 0;
+    ::Window child = 0;
+    x->xTranslateCoordinates (display, own, x->xDefaultRootWindow (display), 0, 0, &atX, &atY, &child);
+    const auto scale = window.getPeer()->getPlatformScaleFactor();
+    const auto held = window.getScreenBounds();
+    return std::abs (juce::roundToInt (held.getX() * scale) - atX) <= 1 && std::abs (juce::roundToInt (held.getY() * scale) - atY) <= 1
+        && std::abs (juce::roundToInt (held.getWidth() * scale) - attributes.width) <= 1
+        && std::abs (juce::roundToInt (held.getHeight() * scale) - attributes.height) <= 1;
+#else
+    return window.isShowing();
+#endif
+}
 
 juce::String show (juce::Rectangle<int> r)
 {
@@ -325,12 +345,12 @@ std::vector<WindowCheck::DialogStep> WindowCheck::dialogSteps()
     auto stays = [] { return true; };
     // a box opened over `below`: above it with the keyboard focus, closed by Escape (its "OK")
     auto boxOver = [this, escape] (const juce::String& name, std::function<void()> open, std::function<juce::Component*()> below) {
-        return DialogStep { name, std::move (open), [below] { return modalBoxOver (below()); },
+        return DialogStep { name, std::move (open), [this] { return newModalBox(); },
                             [this, name, below] (juce::Component& box) {
                                 if (auto* under = below())
                                     checkAboveWithFocus (name, box, *under);
                             },
-                            escape, [below] { return modalBoxOver (below()) == nullptr; },
+                            escape, [this] { return newModalBox() == nullptr; },
                             [below] (juce::Component& box) { return below() == nullptr || aboveWithFocus (box, *below()); } };
     };
     auto* bank = main->bankCommands.get();
@@ -435,8 +455,11 @@ bool WindowCheck::stepDialogs()
     ++stepTicks;
     if (stepTicks == 1 && stepState == StepState::opening)
     {
-        stepBounds = {};
         stepWindow = nullptr;
+        modalBefore.clear();
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            modalBefore.add (modal.getModalComponent (i));
         // through the message loop, as a click would: a modal loop it runs does not nest in this timer
         juce::MessageManager::callAsync ([open = s.open] { open(); });
         return false;
@@ -456,15 +479,8 @@ bool WindowCheck::stepDialogs()
         auto* shown = s.shown();
         if (shown == nullptr)
             return false;
-        // placed and stable: the window manager is done with it
-        const auto bounds = shown->getScreenBounds();
-        if (bounds != stepBounds)
-        {
-            stepBounds = bounds;
-            stableTicks = 0;
-            return false;
-        }
-        if (++stableTicks < settleTicks)
+        // on the screen where the program thinks it is: the window manager (if any) has placed and shown it
+        if (! placedOnScreen (*shown) && stepTicks < stepGiveUpTicks)
             return false;
         // the event the step waits for (a box above its dialog with the focus); the checks tell what is missing
         if (s.settled && ! s.settled (*shown) && stepTicks < stepGiveUpTicks)
@@ -484,6 +500,13 @@ bool WindowCheck::stepDialogs()
     stepTicks = 0;
     ++step;
     return step >= steps.size();
+}
+
+juce::Component* WindowCheck::newModalBox() const
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    auto* top = modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
+    return ! modalBefore.contains (top) && dynamic_cast<juce::AlertWindow*> (top) != nullptr ? showing (top) : nullptr;
 }
 
 void WindowCheck::checkDialog (const juce::String& name, juce::Component& dialog)

@@ -48,6 +48,8 @@ private:
     // a step at a time: true once every step is done
     bool stepDialogs();
     void checkDialog (const juce::String& name, juce::Component& dialog);
+    // the topmost modal window, a box, when it was not modal as the step began
+    juce::Component* newModalBox() const;
     void checkAboveWithFocus (const juce::String& name, juce::Component& box, juce::Component& below);
     // the box stacked above the window it belongs to and holding the keyboard focus (said when `why` is given)
     static bool aboveWithFocus (juce::Component& box, juce::Component& below, juce::String* why = nullptr);
@@ -78,6 +80,6 @@ private:
     size_t step = 0;
     enum class StepState { opening, closing } stepState = StepState::opening;
     int stepTicks = 0;
-    juce::Rectangle<int> stepBounds;
     juce::Component::SafePointer<juce::Component> stepWindow;
+    juce::Array<juce::Component*> modalBefore;   // compared, never used
 };
