@@ -28,7 +28,7 @@ constexpr int tickMs = 50;
 constexpr int settleTicks = 6;      // bounds unchanged this long: the window manager is done
 constexpr int frameWaitTicks = 30;  // a window manager tells its frame well within this
 constexpr int stepGiveUpTicks = 2400;   // a dialog that never shows or never closes: 2 minutes even on a loaded machine
-constexpr int giveUpMs = 600000;        // the script never came back: far above its time on a loaded 2-core machine
+constexpr int giveUpMs = 600000;        // nothing moved on (no step, no word from the script): far above a step on a loaded 2-core machine
 
 Application::MainWindow* mainWindow()
 {
@@ -146,6 +146,9 @@ void WindowCheck::start()
 {
     folder.getChildFile ("stop").deleteFile();
     startedMs = juce::Time::getMillisecondCounter();
+    progressMs = startedMs;
+    // screenshots only where the script asks for them (the smallest screen): each one costs a read of the whole screen
+    wantsScreenshots = folder.getChildFile ("screenshots").existsAsFile();
 #if JUCE_LINUX || JUCE_BSD
     if (auto* system = juce::XWindowSystem::getInstance(); system != nullptr && system->getDisplay() != nullptr)
     {
@@ -171,7 +174,8 @@ void WindowCheck::start()
 void WindowCheck::say (const juce::String& text)
 {
     // the time since the start: where a run spends its time
-    const auto seconds = (double) (juce::Time::getMillisecondCounter() - startedMs) / 1000.0;
+    progressMs = juce::Time::getMillisecondCounter();
+    const auto seconds = (double) (progressMs - startedMs) / 1000.0;
     std::cout << "window-check: " << text << " [" << juce::String (seconds, 1) << " s]" << std::endl;
 }
 
@@ -185,7 +189,7 @@ void WindowCheck::timerCallback()
 {
     ++ticks;
     auto* window = mainWindow();
-    if (window == nullptr || juce::Time::getMillisecondCounter() - startedMs > (juce::uint32) giveUpMs)
+    if (window == nullptr || juce::Time::getMillisecondCounter() - progressMs > (juce::uint32) giveUpMs)
     {
         fail (window == nullptr ? "no main window" : "the script never finished");
         finish();
@@ -237,6 +241,8 @@ void WindowCheck::timerCallback()
         case Phase::waitingForStop:
             if (folder.getChildFile ("stop").existsAsFile())
                 finish();
+            else
+                progressMs = juce::Time::getMillisecondCounter();   // waiting on the script, whose own limits hold
             break;
     }
 }
@@ -600,6 +606,8 @@ void WindowCheck::screenshot (const juce::String& name)
 {
     // the whole screen as the display server holds it, read in-process (no
     // picture program started for each of the steps)
+    if (! wantsScreenshots)
+        return;
     const auto file = folder.getChildFile ("dialog-" + name + ".png");
 #if JUCE_LINUX || JUCE_BSD
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();

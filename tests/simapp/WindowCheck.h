@@ -6,12 +6,15 @@
 // size, every control on the screen or scrolled into reach, and, once the
 // script has asked the window to shrink, the content kept at its legible size
 // and scrolling. Before that it opens the dialogs and boxes in turn as a user
-// would (About, Global Settings, the MIDI map and its "Mapping swapped"
-// notice, the export dialogs with the "i" bubble) and checks each wholly
-// inside the work area with every button in reach, boxes above the dialog
-// they belong to with the keyboard focus, and that Escape closes what it
-// should; a screenshot of the screen with each goes to its folder
-// ("dialog-NAME.png"). It tells the script where it is by lines on standard
+// would (About, Global Settings and its outcome's box, the MIDI map and its
+// "Mapping swapped" notice, the export dialogs with the "i" bubble, the
+// library's edit dialog and its result box, retrieve-data, the backup,
+// restore and factory-reset prompts, the firmware windows and the box over
+// them) and checks each wholly inside the work area with every button in
+// reach, boxes above the dialog they belong to with the keyboard focus, and
+// that Escape closes what it should; a screenshot of the screen with each goes
+// to its folder ("dialog-NAME.png") when the script leaves a file named
+// "screenshots" there. It tells the script where it is by lines on standard
 // output ("window-check: ready", "window-check: shrunk") and ends when the
 // script leaves a file named "stop" in its folder.
 
@@ -74,6 +77,8 @@ private:
     juce::Rectangle<int> startContent;
     int failures = 0;
     juce::uint32 startedMs = 0;
+    juce::uint32 progressMs = 0;   // the last step or word: the give-up counts from there
+    bool wantsScreenshots = false;
     bool managerRuns = false;
 
     std::vector<DialogStep> steps;

@@ -8,7 +8,7 @@
 # A screen named WIDTHxHEIGHT-topN has a desktop panel N px high along its top
 # (a dock window reserving the strip, as a desktop's panel does); the window's
 # frame must open below it. The program shows its dialogs and boxes in turn
-# and leaves a screenshot of each in SCREENSHOT_DIR.
+# and, on 1024x768, leaves a screenshot of each in SCREENSHOT_DIR.
 #
 #   window-on-screens.sh DaRidoraSim WIDTHxHEIGHT[-topN] none|openbox SCREENSHOT_DIR [desktop-panel]
 set -uo pipefail
@@ -82,6 +82,8 @@ fi
 # against the simulated pedal: the settings dialogs read from it; a home of its
 # own (the library's dialogs write a preset there), apart from runs beside it
 mkdir -p "$work/home"
+# a screenshot of every dialog on the smallest screen (each costs a read of the whole screen)
+[[ $size == 1024x768 ]] && touch "$work/screenshots"
 HOME="$work/home" "$sim" --window-check "$work" >"$work/sim.log" 2>&1 &
 sim_pid=$!
 pids+=("$sim_pid")
