@@ -1,6 +1,7 @@
 #include "app/DialogKinds.h"
 
 #include "app/QZ_promptBase.h"
+#include "look/ClosedLikeItsButton.h"
 #include "look/DialogWindows.h"
 #include "platform/DesktopWorkArea.h"
 
@@ -16,36 +17,6 @@ std::unique_ptr<juce::AlertWindow> DialogKinds::titled (const juce::String& titl
 
 namespace
 {
-// Escape and the window's close end a dialog as its own way out does.
-class ClosedLikeItsButton : public juce::AlertWindow
-{
-public:
-    ClosedLikeItsButton (const juce::String& title, const juce::String& text, std::function<void()> closeAction)
-        : juce::AlertWindow (title, text, juce::MessageBoxIconType::NoIcon), close (std::move (closeAction))
-    {
-        setEscapeKeyCancels (false);
-    }
-
-    bool keyPressed (const juce::KeyPress& key) override
-    {
-        if (! key.isKeyCode (juce::KeyPress::escapeKey))
-            return juce::AlertWindow::keyPressed (key);
-        closeIfModal();
-        return true;
-    }
-
-    void userTriedToCloseWindow() override { closeIfModal(); }
-
-protected:
-    void closeIfModal()
-    {
-        if (isCurrentlyModal (false) && close)
-            close();
-    }
-
-    std::function<void()> close;
-};
-
 // Hosts a panel with a "Cancel" of its own, in a view that scrolls it where
 // the work area is too small.
 class CancelledByButton : public ClosedLikeItsButton

@@ -27,6 +27,7 @@
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
 #include "look/QZ_button.h"
+#include "look/ClosedLikeItsButton.h"
 #include "look/DialogWindows.h"
 #include "look/QuietTextEditor.h"
 #include "look/QZ_theme.h"
@@ -1175,7 +1176,8 @@ void MainComponent::showExportPopup (juce::Component* attachedTo)
 
 void MainComponent::exportPresetPrompt()
 {
-    exportPrompt = std::make_unique<juce::AlertWindow> ("Enter preset title and author", "", juce::MessageBoxIconType::NoIcon);
+    // Escape and the window's close end it as its "Cancel" does
+    exportPrompt = ClosedLikeItsButton::clicking ("Enter preset title and author", *exportForm->cancelButton);
 
     juce::String title;
     for (int i = 0; i < PresetRecord::titleLength && params.title_char[i] != 0; ++i)

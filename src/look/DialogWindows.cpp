@@ -78,9 +78,9 @@ void raise (juce::Component& window)
 void markTransient (juce::Component&, juce::Component&) {}
 void raise (juce::Component&) {}
 #endif
-} // namespace
 
-void DialogWindows::showAbove (juce::Component& window, juce::Component* belongsTo)
+// on the desktop as the owner's window (or `belongsTo`'s), not yet shown
+void putOnDesktop (juce::Component& window, juce::Component* belongsTo = nullptr)
 {
     if (! window.isOnDesktop())
     {
@@ -89,19 +89,43 @@ void DialogWindows::showAbove (juce::Component& window, juce::Component* belongs
         else
             window.addToDesktop (juce::ComponentPeer::windowHasDropShadow);
     }
-    auto* parent = belongsTo != nullptr ? belongsTo->getTopLevelComponent() : owner (&window);
+    auto* parent = belongsTo != nullptr ? belongsTo->getTopLevelComponent() : DialogWindows::owner (&window);
     // before the window is shown, so that a manager stacks and focuses it as the owner's from the start
     if (parent != nullptr && parent->isOnDesktop())
         markTransient (window, *parent);
+}
+
+// shown, raised and focused
+void bringForward (juce::Component& window)
+{
     window.setVisible (true);
     raise (window);
     window.toFront (true);
+    // Shown while another window was modal, the framework has just asked for
+    // that one to be activated as well (it brings a blocking window forward
+    // whenever a window it blocks comes to the front), and a window manager
+    // grants the requests in turn: the box asks again once it is the modal
+    // window itself, after that request.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (&window)] {
+        // whatever the display says now: the manager may not have granted either request yet
+        if (safe != nullptr && safe->isShowing() && ! safe->isCurrentlyBlockedByAnotherModalComponent())
+            safe->toFront (true);
+    });
+}
+} // namespace
+
+void DialogWindows::showAbove (juce::Component& window, juce::Component* belongsTo)
+{
+    putOnDesktop (window, belongsTo);
+    bringForward (window);
 }
 
 void DialogWindows::enterModal (juce::Component& window, juce::ModalComponentManager::Callback* callback, bool deleteWhenDismissed)
 {
-    showAbove (window);
+    putOnDesktop (window);
+    // modal before it shows: shown as the modal window, it brings no other one forward
     window.enterModalState (true, callback, deleteWhenDismissed);
+    bringForward (window);
 }
 
 int DialogWindows::runModal (juce::AlertWindow& window)

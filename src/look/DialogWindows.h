@@ -31,7 +31,8 @@ public:
     // Marks the window as the owner's, shows it above and gives it the focus.
     static void showAbove (juce::Component& window, juce::Component* belongsTo = nullptr);
 
-    // showAbove, then the modal state (focus taken); a window not yet placed is centred first.
+    // The window on the desktop as the owner's, in the modal state, then
+    // shown above with the focus.
     static void enterModal (juce::Component& window, juce::ModalComponentManager::Callback* callback = nullptr,
                             bool deleteWhenDismissed = false);
     // showAbove, then a modal loop: the window's result.

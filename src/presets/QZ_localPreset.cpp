@@ -1,5 +1,6 @@
 #include "presets/QZ_localPreset.h"
 
+#include "look/ClosedLikeItsButton.h"
 #include "look/DialogWindows.h"
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
@@ -339,7 +340,8 @@ void QZ_localPreset::openEditPopup (int row)
         editPopup->setLookAndFeel (nullptr);
         editPopup.reset();
     }
-    editPopup = std::make_unique<juce::AlertWindow> ("Modify External Preset", "", juce::MessageBoxIconType::NoIcon);
+    // Escape and the window's close end it as its "Cancel" does
+    editPopup = ClosedLikeItsButton::clicking ("Modify External Preset", *editForm->cancelButton);
     editPopup->setLookAndFeel (dialogTheme.get());
 
     editForm->validateExportTitle (text (LibraryRowActions::titleOfName (toPath (file))));

@@ -4,7 +4,11 @@
 #include "app/MainComponent.h"
 #include "app/MainLayout.h"
 #include "app/QZ_promptBase.h"
+#include "app/BankCommands.h"
+#include "app/DownloadWindow.h"
+#include "app/FirmwareWorkflow.h"
 #include "app/WindowPlacement.h"
+#include "link/QZ_usbController.h"
 #include "editor/EditorLayout.h"
 #include "editor/QZ_parameters.h"
 #include "look/DialogWindows.h"
@@ -12,6 +16,7 @@
 #include "platform/FrameworkX11.h"
 #include "presets/QZ_exportAllPreset.h"
 #include "presets/QZ_exportPreset.h"
+#include "presets/QZ_localPreset.h"
 #include "settings/QZ_globalSettings.h"
 #include "settings/QZ_midiPanel.h"
 
@@ -23,7 +28,7 @@ constexpr int tickMs = 50;
 constexpr int settleTicks = 6;      // bounds unchanged this long: the window manager is done
 constexpr int frameWaitTicks = 30;  // a window manager tells its frame well within this
 constexpr int stepGiveUpTicks = 2400;   // a dialog that never shows or never closes: 2 minutes even on a loaded machine
-constexpr int giveUpMs = 600000;        // the script never came back: far above its time on a loaded 2-core machine
+constexpr int giveUpMs = 600000;        // nothing moved on (no step, no word from the script): far above a step on a loaded 2-core machine
 
 Application::MainWindow* mainWindow()
 {
@@ -41,14 +46,6 @@ MainComponent* mainComponent()
 juce::Component* showing (juce::Component* c)
 {
     return c != nullptr && c->isOnDesktop() && c->isShowing() ? c : nullptr;
-}
-
-// the topmost modal window other than the given ones: a box opened over a dialog
-juce::Component* modalBoxOver (juce::Component* dialog)
-{
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    auto* top = modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
-    return top != dialog && dynamic_cast<juce::AlertWindow*> (top) != nullptr ? showing (top) : nullptr;
 }
 
 // a key as the display hands it to the window with the focus
@@ -83,6 +80,34 @@ void pressKey (juce::Component& window, int key)
     return peer != nullptr ? (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
 }
 #endif
+
+// The window viewable on the display at the place the program holds for it:
+// a window manager has framed, placed and mapped it, and the program has
+// heard where (no guess of how long that takes).
+bool placedOnScreen (juce::Component& window)
+{
+#if JUCE_LINUX || JUCE_BSD
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    auto* x = juce::X11Symbols::getInstance();
+    const auto own = nativeOf (window);
+    if (display == nullptr || own == 0)
+        return false;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XWindowAttributes attributes {};
+    if (x->xGetWindowAttributes (display, own, &attributes) == 0 || attributes.map_state != IsViewable)
+        return false;
+    int atX = 0, atY = 0;
+    ::Window child = 0;
+    x->xTranslateCoordinates (display, own, x->xDefaultRootWindow (display), 0, 0, &atX, &atY, &child);
+    const auto scale = window.getPeer()->getPlatformScaleFactor();
+    const auto held = window.getScreenBounds();
+    return std::abs (juce::roundToInt (held.getX() * scale) - atX) <= 1 && std::abs (juce::roundToInt (held.getY() * scale) - atY) <= 1
+        && std::abs (juce::roundToInt (held.getWidth() * scale) - attributes.width) <= 1
+        && std::abs (juce::roundToInt (held.getHeight() * scale) - attributes.height) <= 1;
+#else
+    return window.isShowing();
+#endif
+}
 
 juce::String show (juce::Rectangle<int> r)
 {
@@ -121,6 +146,9 @@ void WindowCheck::start()
 {
     folder.getChildFile ("stop").deleteFile();
     startedMs = juce::Time::getMillisecondCounter();
+    progressMs = startedMs;
+    // screenshots only where the script asks for them (the smallest screen): each one costs a read of the whole screen
+    wantsScreenshots = folder.getChildFile ("screenshots").existsAsFile();
 #if JUCE_LINUX || JUCE_BSD
     if (auto* system = juce::XWindowSystem::getInstance(); system != nullptr && system->getDisplay() != nullptr)
     {
@@ -145,7 +173,10 @@ void WindowCheck::start()
 
 void WindowCheck::say (const juce::String& text)
 {
-    std::cout << "window-check: " << text << std::endl;
+    // the time since the start: where a run spends its time
+    progressMs = juce::Time::getMillisecondCounter();
+    const auto seconds = (double) (progressMs - startedMs) / 1000.0;
+    std::cout << "window-check: " << text << " [" << juce::String (seconds, 1) << " s]" << std::endl;
 }
 
 void WindowCheck::fail (const juce::String& text)
@@ -158,7 +189,7 @@ void WindowCheck::timerCallback()
 {
     ++ticks;
     auto* window = mainWindow();
-    if (window == nullptr || juce::Time::getMillisecondCounter() - startedMs > (juce::uint32) giveUpMs)
+    if (window == nullptr || juce::Time::getMillisecondCounter() - progressMs > (juce::uint32) giveUpMs)
     {
         fail (window == nullptr ? "no main window" : "the script never finished");
         finish();
@@ -210,6 +241,8 @@ void WindowCheck::timerCallback()
         case Phase::waitingForStop:
             if (folder.getChildFile ("stop").existsAsFile())
                 finish();
+            else
+                progressMs = juce::Time::getMillisecondCounter();   // waiting on the script, whose own limits hold
             break;
     }
 }
@@ -310,19 +343,114 @@ std::vector<WindowCheck::DialogStep> WindowCheck::dialogSteps()
     auto hidden = [] (const std::unique_ptr<juce::AlertWindow>& w) {
         return [&w] { return w == nullptr || (! w->isVisible() && ! w->isCurrentlyModal (false)); };
     };
+    auto gone = [] (const std::unique_ptr<juce::AlertWindow>& w) { return [&w] { return w == nullptr; }; };
+    auto modalShown = [] (const std::unique_ptr<juce::AlertWindow>& w) {
+        return [&w] { return w != nullptr && w->isCurrentlyModal (false) ? showing (w.get()) : nullptr; };
+    };
     auto none = [] (juce::Component&) {};
+    auto stays = [] { return true; };
+    // a box opened over `below`: above it with the keyboard focus, closed by Escape (its "OK")
+    auto boxOver = [this, escape] (const juce::String& name, std::function<void()> open, std::function<juce::Component*()> below) {
+        return DialogStep { name, std::move (open), [this] { return newModalBox(); },
+                            [this, name, below] (juce::Component& box) {
+                                if (auto* under = below())
+                                    checkAboveWithFocus (name, box, *under);
+                            },
+                            escape, [this] { return newModalBox() == nullptr; },
+                            [below] (juce::Component& box) { return below() == nullptr || aboveWithFocus (box, *below()); } };
+    };
+    auto* bank = main->bankCommands.get();
+    auto* library = main->localPresetPanel.get();
+    auto& firmwareWindow = main->firmwareWindowHolder();
+    bank->seams.chooseBackupFile = [this] (juce::FileChooser&) { return folder.getChildFile ("Check backup.bkp"); };
     return {
         // Escape closes About as its "OK" does
         { "about", [main] { main->showAboutWindow(); }, [main] { return showing (main->aboutWindow.get()); }, none, escape,
           hidden (main->aboutWindow) },
         { "global-settings", [main] { main->openGlobalSettings(); }, [main] { return showing (main->globalSettingsWindow.get()); },
           none, escape, hidden (main->globalSettingsWindow) },
-        { "midi-map", [main] { main->openMidiMapping(); }, [main] { return showing (main->midiMapWindow.get()); }, none,
-          [] (juce::Component&) {}, [] { return true; } },
+        // "Save config": the outcome's box (an error's where the pedal fails) opens over the dialog as it closes
+        { "global-settings-again", [main] { main->openGlobalSettings(); }, [main] { return showing (main->globalSettingsWindow.get()); },
+          none, none, stays },
+        boxOver ("settings-saved-box", [main] { main->globalSettingsPanel->onSend (QZ_globalSettings::Send::save); },
+                 [] { return static_cast<juce::Component*> (mainWindow()); }),
+        { "midi-map", [main] { main->openMidiMapping(); }, [main] { return showing (main->midiMapWindow.get()); }, none, none, stays },
+        // a CC number another function uses: the "Mapping swapped" notice
+        boxOver ("midi-swap-notice",
+                 [main] { main->midiPanel->box (1).setText (main->midiPanel->box (0).getText(), juce::sendNotificationSync); },
+                 [main] { return static_cast<juce::Component*> (main->midiMapWindow.get()); }),
         { "midi-map-closed", [] {}, [main] { return showing (main->midiMapWindow.get()); }, none, escape, hidden (main->midiMapWindow) },
         { "export-all", [main] { main->batchExportPrompt(); }, [main] { return showing (main->batchPrompt.get()); }, none, escape,
           hidden (main->batchPrompt) },
+        // the "i" bubble whole inside the form, over none of its buttons
+        { "export-info", [main] {
+              main->exportPresetPrompt();
+              main->exportForm->infoButton->triggerClick();
+          },
+          [main] { return main->exportForm->bubble->isVisible() ? showing (main->exportPrompt.get()) : nullptr; },
+          [this, main] (juce::Component&) { checkBubble ("export-info", *main->exportForm); }, escape, hidden (main->exportPrompt) },
+        // written to the library, for the library's own dialogs below
+        { "export", [main] { main->exportPresetPrompt(); }, [main] { return showing (main->exportPrompt.get()); }, none,
+          [main] (juce::Component&) { main->exportForm->actionButton->triggerClick(); }, hidden (main->exportPrompt) },
+        { "library-edit", [library] { library->openEditPopup (0); }, [library] { return showing (library->editPopup.get()); }, none, none,
+          stays },
+        // the file gone behind the program's back: the library's result box over its dialog
+        boxOver ("library-result-box",
+                 [library] {
+                     library->editFile.deleteFile();
+                     library->modifyAction();
+                 },
+                 [library] { return static_cast<juce::Component*> (library->editPopup.get()); }),
+        { "library-edit-closed", [] {}, [library] { return showing (library->editPopup.get()); }, none, escape,
+          hidden (library->editPopup) },
+        { "retrieve-data", [main] { main->showRetrieveDataDialog(); }, [main] { return showing (main->retrieveDataWindow.get()); },
+          none, escape, gone (main->retrieveDataWindow) },
+        { "backup-prompt", [bank] { bank->backupPrompt(); }, modalShown (bank->backupPromptWindow), none, escape,
+          hidden (bank->backupPromptWindow) },
+        { "restore-prompt", [bank] { bank->restoreCommand(); }, modalShown (bank->restorePromptWindow), none, escape,
+          gone (bank->restorePromptWindow) },
+        { "factory-reset-prompt", [bank] { bank->factoryResetCommand(); }, modalShown (bank->factoryResetPromptWindow), none, escape,
+          gone (bank->factoryResetPromptWindow) },
+        // the firmware windows as the update shows them, the link's strip lent as their body
+        { "firmware-download", [main, &firmwareWindow] {
+              DownloadWindow::open (firmwareWindow, main->link(), DownloadWindow::title,
+                                    [&firmwareWindow] { DownloadWindow::close (firmwareWindow.get()); });
+          },
+          modalShown (firmwareWindow), none, none, stays },
+        // Connect while it is up: refused with a box over it
+        boxOver ("firmware-refused-box", [main] { main->firmware->refuseConnect(); },
+                 [&firmwareWindow] { return static_cast<juce::Component*> (firmwareWindow.get()); }),
+        // Escape does nothing there; its "Cancel" ends the download
+        { "firmware-download-cancelled", [] {}, modalShown (firmwareWindow), none,
+          [] (juce::Component& w) {
+              pressKey (w, juce::KeyPress::escapeKey);
+              if (auto* download = dynamic_cast<DownloadWindow*> (&w); download != nullptr && download->cancelButton() != nullptr)
+                  download->cancelButton()->triggerClick();
+          },
+          hidden (firmwareWindow) },
+        // no way out but the end of the update (the status timer closes it)
+        { "firmware-update", [main, &firmwareWindow] { DownloadWindow::open (firmwareWindow, main->link(), DownloadWindow::updateTitle); },
+          modalShown (firmwareWindow), none,
+          [main, &firmwareWindow] (juce::Component&) {
+              DownloadWindow::close (firmwareWindow.get());
+              main->returnProgressStrip();
+          },
+          hidden (firmwareWindow) },
     };
+}
+
+void WindowCheck::checkBubble (const juce::String& name, juce::Component& form)
+{
+    auto* exportForm = dynamic_cast<QZ_exportPreset*> (&form);
+    if (exportForm == nullptr)
+        return;
+    const auto bubble = exportForm->bubble->getBounds();
+    say ("dialog " + name + ": the bubble at " + show (bubble) + " in the form " + show (form.getLocalBounds()));
+    if (! form.getLocalBounds().contains (bubble))
+        fail (name + ": the bubble " + show (bubble) + " is cut by the form " + show (form.getLocalBounds()));
+    for (auto* b : { exportForm->infoButton.get(), exportForm->actionButton.get(), exportForm->cancelButton.get() })
+        if (b->isVisible() && b->getBounds().intersects (bubble))
+            fail (name + ": the bubble " + show (bubble) + " covers \"" + b->getButtonText() + "\" " + show (b->getBounds()));
 }
 
 bool WindowCheck::stepDialogs()
@@ -333,7 +461,11 @@ bool WindowCheck::stepDialogs()
     ++stepTicks;
     if (stepTicks == 1 && stepState == StepState::opening)
     {
-        stepBounds = {};
+        stepWindow = nullptr;
+        modalBefore.clear();
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            modalBefore.add (modal.getModalComponent (i));
         // through the message loop, as a click would: a modal loop it runs does not nest in this timer
         juce::MessageManager::callAsync ([open = s.open] { open(); });
         return false;
@@ -353,15 +485,11 @@ bool WindowCheck::stepDialogs()
         auto* shown = s.shown();
         if (shown == nullptr)
             return false;
-        // placed and stable: the window manager is done with it
-        const auto bounds = shown->getScreenBounds();
-        if (bounds != stepBounds)
-        {
-            stepBounds = bounds;
-            stableTicks = 0;
+        // on the screen where the program thinks it is: the window manager (if any) has placed and shown it
+        if (! placedOnScreen (*shown) && stepTicks < stepGiveUpTicks)
             return false;
-        }
-        if (++stableTicks < settleTicks)
+        // the event the step waits for (a box above its dialog with the focus); the checks tell what is missing
+        if (s.settled && ! s.settled (*shown) && stepTicks < stepGiveUpTicks)
             return false;
         stepWindow = shown;
         checkDialog (s.name, *shown);
@@ -378,6 +506,13 @@ bool WindowCheck::stepDialogs()
     stepTicks = 0;
     ++step;
     return step >= steps.size();
+}
+
+juce::Component* WindowCheck::newModalBox() const
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    auto* top = modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
+    return ! modalBefore.contains (top) && dynamic_cast<juce::AlertWindow*> (top) != nullptr ? showing (top) : nullptr;
 }
 
 void WindowCheck::checkDialog (const juce::String& name, juce::Component& dialog)
@@ -418,7 +553,7 @@ void WindowCheck::checkDialog (const juce::String& name, juce::Component& dialog
             fail (name + ": its view " + show (v->getBounds()) + " is cut by the dialog");
 }
 
-void WindowCheck::checkAboveWithFocus (const juce::String& name, juce::Component& box, juce::Component& below)
+bool WindowCheck::aboveWithFocus (juce::Component& box, juce::Component& below, juce::String* why)
 {
 #if JUCE_LINUX || JUCE_BSD
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
@@ -439,24 +574,72 @@ void WindowCheck::checkAboveWithFocus (const juce::String& name, juce::Component
         x->xFree (children);
     }
     if (boxAt < 0 || belowAt < 0 || boxAt < belowAt)
-        fail (name + ": the window is not above the one it belongs to (stacked at " + juce::String (boxAt) + ", that one at "
-              + juce::String (belowAt) + ")");
+    {
+        if (why != nullptr)
+            *why = "the window is not above the one it belongs to (stacked at " + juce::String (boxAt) + ", that one at "
+                 + juce::String (belowAt) + ")";
+        return false;
+    }
     ::Window focus = 0;
     int revert = 0;
     x->xGetInputFocus (display, &focus, &revert);
     if (focus == 0 || focus == PointerRoot || topLevelOf (display, focus) != boxTop)
-        fail (name + ": the window does not have the keyboard focus");
+    {
+        if (why != nullptr)
+            *why = "the window does not have the keyboard focus";
+        return false;
+    }
 #else
-    juce::ignoreUnused (name, box, below);
+    juce::ignoreUnused (box, below, why);
 #endif
+    return true;
+}
+
+void WindowCheck::checkAboveWithFocus (const juce::String& name, juce::Component& box, juce::Component& below)
+{
+    juce::String why;
+    if (! aboveWithFocus (box, below, &why))
+        fail (name + ": " + why);
 }
 
 void WindowCheck::screenshot (const juce::String& name)
 {
-    juce::ChildProcess grab;
+    // the whole screen as the display server holds it, read in-process (no
+    // picture program started for each of the steps)
+    if (! wantsScreenshots)
+        return;
     const auto file = folder.getChildFile ("dialog-" + name + ".png");
-    if (grab.start (juce::StringArray { "import", "-window", "root", file.getFullPathName() }, 0))
-        grab.waitForProcessToFinish (60000);
+#if JUCE_LINUX || JUCE_BSD
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    auto* x = juce::X11Symbols::getInstance();
+    juce::Image picture;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        const auto root = x->xDefaultRootWindow (display);
+        XWindowAttributes attributes {};
+        x->xGetWindowAttributes (display, root, &attributes);
+        if (auto* image = x->xGetImage (display, root, 0, 0, (unsigned int) attributes.width, (unsigned int) attributes.height,
+                                        AllPlanes, ZPixmap))
+        {
+            picture = juce::Image (juce::Image::RGB, attributes.width, attributes.height, false);
+            juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < attributes.height; ++y)
+                for (int px = 0; px < attributes.width; ++px)
+                    pixels.setPixelColour (px, y, juce::Colour ((juce::uint32) XGetPixel (image, px, y)).withAlpha ((juce::uint8) 0xff));
+            XDestroyImage (image);
+        }
+    }
+    if (picture.isValid())
+    {
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        if (! out.openedOk() || ! png.writeImageToStream (picture, out))
+            say ("no screenshot written to " + file.getFullPathName());
+    }
+#else
+    juce::ignoreUnused (file);
+#endif
 }
 
 void WindowCheck::finish()

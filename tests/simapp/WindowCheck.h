@@ -6,12 +6,15 @@
 // size, every control on the screen or scrolled into reach, and, once the
 // script has asked the window to shrink, the content kept at its legible size
 // and scrolling. Before that it opens the dialogs and boxes in turn as a user
-// would (About, Global Settings, the MIDI map and its "Mapping swapped"
-// notice, the export dialogs with the "i" bubble) and checks each wholly
-// inside the work area with every button in reach, boxes above the dialog
-// they belong to with the keyboard focus, and that Escape closes what it
-// should; a screenshot of the screen with each goes to its folder
-// ("dialog-NAME.png"). It tells the script where it is by lines on standard
+// would (About, Global Settings and its outcome's box, the MIDI map and its
+// "Mapping swapped" notice, the export dialogs with the "i" bubble, the
+// library's edit dialog and its result box, retrieve-data, the backup,
+// restore and factory-reset prompts, the firmware windows and the box over
+// them) and checks each wholly inside the work area with every button in
+// reach, boxes above the dialog they belong to with the keyboard focus, and
+// that Escape closes what it should; a screenshot of the screen with each goes
+// to its folder ("dialog-NAME.png") when the script leaves a file named
+// "screenshots" there. It tells the script where it is by lines on standard
 // output ("window-check: ready", "window-check: shrunk") and ends when the
 // script leaves a file named "stop" in its folder.
 
@@ -41,12 +44,20 @@ private:
         std::function<void (juce::Component&)> check;
         std::function<void (juce::Component&)> close;
         std::function<bool()> closed;
+        // waited for (at most the step's limit) before the checks: a box above its dialog with the focus
+        std::function<bool (juce::Component&)> settled = {};
     };
     std::vector<DialogStep> dialogSteps();
     // a step at a time: true once every step is done
     bool stepDialogs();
     void checkDialog (const juce::String& name, juce::Component& dialog);
+    // the topmost modal window, a box, when it was not modal as the step began
+    juce::Component* newModalBox() const;
     void checkAboveWithFocus (const juce::String& name, juce::Component& box, juce::Component& below);
+    // the box stacked above the window it belongs to and holding the keyboard focus (said when `why` is given)
+    static bool aboveWithFocus (juce::Component& box, juce::Component& below, juce::String* why = nullptr);
+    // the export form's "i" bubble whole inside the form and over none of its buttons
+    void checkBubble (const juce::String& name, juce::Component& form);
     void screenshot (const juce::String& name);
 
     void timerCallback() override;
@@ -66,12 +77,14 @@ private:
     juce::Rectangle<int> startContent;
     int failures = 0;
     juce::uint32 startedMs = 0;
+    juce::uint32 progressMs = 0;   // the last step or word: the give-up counts from there
+    bool wantsScreenshots = false;
     bool managerRuns = false;
 
     std::vector<DialogStep> steps;
     size_t step = 0;
     enum class StepState { opening, closing } stepState = StepState::opening;
     int stepTicks = 0;
-    juce::Rectangle<int> stepBounds;
     juce::Component::SafePointer<juce::Component> stepWindow;
+    juce::Array<juce::Component*> modalBefore;   // compared, never used
 };

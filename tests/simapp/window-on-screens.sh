@@ -8,7 +8,7 @@
 # A screen named WIDTHxHEIGHT-topN has a desktop panel N px high along its top
 # (a dock window reserving the strip, as a desktop's panel does); the window's
 # frame must open below it. The program shows its dialogs and boxes in turn
-# and leaves a screenshot of each in SCREENSHOT_DIR.
+# and, on 1024x768, leaves a screenshot of each in SCREENSHOT_DIR.
 #
 #   window-on-screens.sh DaRidoraSim WIDTHxHEIGHT[-topN] none|openbox SCREENSHOT_DIR [desktop-panel]
 set -uo pipefail
@@ -79,14 +79,31 @@ if ((panel > 0)); then
     fi
 fi
 
-# against the simulated pedal: the settings dialogs read from it
-"$sim" --window-check "$work" >"$work/sim.log" 2>&1 &
+# against the simulated pedal: the settings dialogs read from it; a home of its
+# own (the library's dialogs write a preset there), apart from runs beside it
+mkdir -p "$work/home"
+# a screenshot of every dialog on the smallest screen (each costs a read of the whole screen)
+[[ $size == 1024x768 ]] && touch "$work/screenshots"
+HOME="$work/home" "$sim" --window-check "$work" >"$work/sim.log" 2>&1 &
 sim_pid=$!
 pids+=("$sim_pid")
 said() { grep -q "window-check: $1" "$work/sim.log" || ! kill -0 "$sim_pid" 2>/dev/null; }
 
-# limits far above what the steps take on a loaded 2-core machine: each waits for its event
-wait_for "window at its start" 300 said ready
+# limits far above what the steps take on a loaded 2-core machine: each waits for its event.
+# The dialogs go one after the other before "ready": the limit counts from the last step's line.
+steps_seen=-1 step_limit_end=0
+progressing() {
+    said ready && return 0
+    local n
+    n=$(grep -c "window-check:" "$work/sim.log")
+    if ((n != steps_seen)); then
+        steps_seen=$n
+        step_limit_end=$((SECONDS + 300))
+    fi
+    ((SECONDS < step_limit_end)) || fail "no step of the window check ended within 300 s (after line $n)"
+    return 1
+}
+wait_for "window at its start with its dialogs" 100000 progressing
 kill -0 "$sim_pid" 2>/dev/null || fail "the program ended before its window stood"
 import -window root "$shots/$name-start.png"
 
