@@ -12,6 +12,8 @@ bash "$root/scripts/setup.sh"
 jobs="$(nproc)"
 # a fresh build: each target's sources compiled in batches (see RIDORA_UNITY)
 batches="-DRIDORA_UNITY=ON"
+# the sanitizer builds: line tables only, all their reports need (full debug information costs a quarter of the compile)
+lines="-DCMAKE_CXX_FLAGS_DEBUG=-g1"
 
 release="$root/build/release"
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRIDORA_TESTS=OFF -DRIDORA_BENCH=ON "$batches"
@@ -23,7 +25,7 @@ if [ -x "$release/tests/ridora_bench" ]; then
 fi
 
 checks="$root/build/asan"
-cmake -S "$root" -B "$checks" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_SANITIZE=ON "$batches"
+cmake -S "$root" -B "$checks" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_SANITIZE=ON "$batches" "$lines"
 cmake --build "$checks" -j "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
@@ -35,7 +37,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j "$((jobs * 3
 
 echo "== Data races (Debug, ThreadSanitizer): link and application tests, under Xvfb"
 races="$root/build/tsan"
-cmake -S "$root" -B "$races" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_TSAN=ON "$batches"
+cmake -S "$root" -B "$races" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_TSAN=ON "$batches" "$lines"
 cmake --build "$races" -j "$jobs" --target test_link test_app
 cd "$races"
 # one CTest entry a suite, as above; only the two programs built here
