@@ -123,25 +123,22 @@ TEST_F (HostedDialogs, SettingsMidiMapAndExportAllWholeInsideEveryWorkAreaWithTh
         drain();
         EXPECT_FALSE (map.isVisible());
 
-        main->openGlobalSettings();
-        drain();
-        auto& settings = *main->globalSettingsWindow;
-        ASSERT_TRUE (settings.isShowing());
-        writeSnapshot (settings, juce::String ("dialog-global-settings-") + c.name + ".png");
-        expectWholeAndInReach (settings, c.work, juce::String ("Global Settings, ") + c.name);
-        main->globalSettingsPanel->cancelButton->triggerClick();
-        drain();
-        EXPECT_FALSE (settings.isVisible());
-
-        main->batchExportPrompt();
-        drain();
-        auto& batch = *main->batchPrompt;
-        ASSERT_TRUE (batch.isShowing());
-        writeSnapshot (batch, juce::String ("dialog-export-all-") + c.name + ".png");
-        expectWholeAndInReach (batch, c.work, juce::String ("Select presets to export, ") + c.name);
-        main->batchForm->cancelButton->triggerClick();
-        drain();
-        EXPECT_FALSE (batch.isVisible());
+        // opened, whole and in reach, closed by its Cancel
+        const auto check = [&] (auto open, auto window, auto cancel, const char* snapshot, const char* title) {
+            open();
+            drain();
+            auto& dialog = *window();
+            ASSERT_TRUE (dialog.isShowing()) << title;
+            writeSnapshot (dialog, juce::String ("dialog-") + snapshot + "-" + c.name + ".png");
+            expectWholeAndInReach (dialog, c.work, juce::String (title) + ", " + c.name);
+            cancel().triggerClick();
+            drain();
+            EXPECT_FALSE (dialog.isVisible()) << title;
+        };
+        check ([&] { main->openGlobalSettings(); }, [&] { return main->globalSettingsWindow.get(); },
+               [&]() -> juce::Button& { return *main->globalSettingsPanel->cancelButton; }, "global-settings", "Global Settings");
+        check ([&] { main->batchExportPrompt(); }, [&] { return main->batchPrompt.get(); },
+               [&]() -> juce::Button& { return *main->batchForm->cancelButton; }, "export-all", "Select presets to export");
     }
 }
 

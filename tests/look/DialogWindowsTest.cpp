@@ -3,6 +3,7 @@
 // wholly inside it, and boxes opened over a dialog marked as that dialog's own.
 #include <gtest/gtest.h>
 
+#include "common/Pump.h"
 #include "common/SnapshotFile.h"
 #include "look/DialogWindows.h"
 #include "platform/DesktopWorkArea.h"
@@ -18,14 +19,6 @@ namespace
 {
 using R = juce::Rectangle<int>;
 const R screen { 0, 0, 1366, 768 };
-
-bool runUntil (const std::function<bool()>& done, int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    return done();
-}
 
 // The display as a window manager or a desktop panel leaves it: another
 // client of the server sets the root's work area, or maps a dock window with
@@ -145,14 +138,14 @@ TEST (DialogWindows, ABoxOpenedOverADialogIsThatDialogsOwnAndTakesTheFocus)
     dialog.addButton ("Cancel", 0);
     DialogWindows::centre (dialog);
     DialogWindows::enterModal (dialog);
-    ASSERT_TRUE (runUntil ([&] { return dialog.isShowing() && dialog.isCurrentlyModal(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return dialog.isShowing() && dialog.isCurrentlyModal(); }, 5000));
 
     bool answered = false;
     DialogWindows::messageBox ("MIDI Configuration", "Mapping swapped.", [&] { answered = true; });
     auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
     ASSERT_NE (box, nullptr);
     ASSERT_NE (box, &dialog);
-    ASSERT_TRUE (runUntil ([&] { return box->isShowing(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return box->isShowing(); }, 5000));
     writeSnapshot (*box, "box-over-a-dialog.png");
 
     // a window manager keeps a window above the one it is transient for and lets it take the focus
@@ -160,11 +153,11 @@ TEST (DialogWindows, ABoxOpenedOverADialogIsThatDialogsOwnAndTakesTheFocus)
     const auto boxWindow = (Window) (juce::pointer_sized_uint) box->getPeer()->getNativeHandle();
     ASSERT_NE (XGetTransientForHint (desktop.display, boxWindow, &owner), 0) << "the box is not marked as the dialog's";
     EXPECT_EQ (owner, (Window) (juce::pointer_sized_uint) dialog.getPeer()->getNativeHandle());
-    EXPECT_TRUE (runUntil ([&] { return box->getPeer()->isFocused(); }, 5000)) << "the box has no keyboard focus";
+    EXPECT_TRUE (pumpUntil ([&] { return box->getPeer()->isFocused(); }, 5000)) << "the box has no keyboard focus";
     EXPECT_TRUE (dialog.getScreenBounds().intersects (box->getScreenBounds())) << "centred on the dialog";
 
     box->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (runUntil ([&] { return answered; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return answered; }, 5000));
     EXPECT_TRUE (dialog.isCurrentlyModal()) << "the dialog stays";
     dialog.exitModalState (0);
 }
@@ -215,7 +208,7 @@ TEST (DialogWindows, ADialogShownAgainComesAboveTheWindowRaisedOverIt)
         SCOPED_TRACE (round);
         DialogWindows::centre (about, &main);
         DialogWindows::enterModal (about);
-        ASSERT_TRUE (runUntil ([&] { return about.isShowing(); }, 5000));
+        ASSERT_TRUE (pumpUntil ([&] { return about.isShowing(); }, 5000));
         XSync (desktop.display, False);
         EXPECT_GT (stackedAt (desktop.display, about), stackedAt (desktop.display, main)) << "the dialog is below its window";
         about.exitModalState (0);

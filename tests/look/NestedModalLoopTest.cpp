@@ -3,6 +3,7 @@
 // the message thread (no mouse, no key, no other program's post).
 #include <gtest/gtest.h>
 
+#include "common/Pump.h"
 #include "look/DialogWindows.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -50,16 +51,10 @@ private:
     std::thread thread;
 };
 
-void runLoopUntil (const std::function<bool()>& done)
-{
-    while (! done())
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-
 // 300 messages posted from inside one message (so that nothing reads their
 // wake-up bytes meanwhile); the 200th runs a modal loop through `runNested`,
-// the 250th ends it. True when the loop ended with every message run and no
-// rescue needed.
+// the 250th ends it. Returns once the last has run (the rescue, if it comes,
+// wakes a loop that waits for it).
 void burstWithModalLoop (const std::function<int (std::function<void()>& end)>& runNested, std::vector<int>& order,
                          int& result, bool& rescued)
 {
@@ -85,8 +80,7 @@ void burstWithModalLoop (const std::function<int (std::function<void()>& end)>& 
             });
     });
 
-    runLoopUntil ([&] { return finished || rescue.came; });
-    runLoopUntil ([&] { return finished; });
+    ASSERT_TRUE (pumpUntil ([&] { return finished; }, 120000)) << "the burst never ran to its end";
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // handed on at once, not when the next input happens to arrive.
 #include <gtest/gtest.h>
 
+#include "common/Pump.h"
 #include "look/PendingDisplayEvents.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,15 +24,6 @@ struct KeyCatcher : juce::Component
         return true;
     }
 };
-
-// Runs the message loop until `done` holds or the time is up.
-bool runUntil (const std::function<bool()>& done, int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    return done();
-}
 } // namespace
 
 TEST (PendingDisplayEvents, AKeyReadByAWaitingCallIsHandedOnAtOnce)
@@ -41,7 +33,7 @@ TEST (PendingDisplayEvents, AKeyReadByAWaitingCallIsHandedOnAtOnce)
     window.setBounds (100, 100, 200, 120);
     window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     window.setVisible (true);
-    runUntil ([] { return false; }, 300);   // the window's own events are handled
+    pumpUntil ([] { return false; }, 300);   // the window's own events are handled
 
     // another client of the display server sends the window an Escape, as a user's key would arrive
     auto* sender = XOpenDisplay (nullptr);
@@ -63,7 +55,7 @@ TEST (PendingDisplayEvents, AKeyReadByAWaitingCallIsHandedOnAtOnce)
         // the key with the answer: nothing more arrives on the connection
         juce::ignoreUnused (juce::Desktop::getMousePosition());
 
-        EXPECT_TRUE (runUntil ([&] { return window.escapes == round; }, 2000)) << "round " << round;
+        EXPECT_TRUE (pumpUntil ([&] { return window.escapes == round; }, 2000)) << "round " << round;
     }
     XCloseDisplay (sender);
     window.removeFromDesktop();
