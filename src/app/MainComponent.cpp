@@ -1369,6 +1369,7 @@ void MainComponent::buildPresetPanels()
     QZ_localPreset::Seams librarySeams;
     librarySeams.messageBox = seams.messageBox;
     librarySeams.runDeleteQuestion = seams.runModalDialog;
+    librarySeams.runOverwriteQuestion = seams.runModalDialog;
     librarySeams.openFolder = seams.openDocument;
     librarySeams.chooseFiles = seams.chooseImportFiles;
     localPresetPanel = std::make_unique<QZ_localPreset> (sharedParamsTree, params, *presetLibrary, librarySeams);

@@ -60,7 +60,8 @@ juce::File PresetLibrary::getPresetFileForRow (int row) const
     return path.empty() ? juce::File() : juce::File (juce::String::fromUTF8 (path.c_str()));
 }
 
-int PresetLibrary::copyDroppedFiles (const juce::StringArray& files, bool fromDrop)
+int PresetLibrary::copyDroppedFiles (const juce::StringArray& files, bool fromDrop,
+                                     const std::function<bool (const juce::String& question)>& mayReplace)
 {
     std::vector<std::string> paths;
     for (const auto& f : files)
@@ -83,10 +84,14 @@ int PresetLibrary::copyDroppedFiles (const juce::StringArray& files, bool fromDr
     if (! fromDrop)
         afterEach = [this] { syncPresetList (1); };
 
+    std::function<bool (const std::string&)> replace;
+    if (mayReplace)
+        replace = [&mayReplace] (const std::string& question) { return mayReplace (juce::String::fromUTF8 (question.c_str())); };
+
     int copied = 0;
     auto copy = [&] {
         copied = PresetImport::copyFiles (paths, libraryFolder().getFullPathName().toStdString(),
-                                          message, afterEach, std::cout, &guard);
+                                          message, afterEach, std::cout, &guard, replace);
     };
     if (fromDrop)
         runJob (copy);

@@ -42,8 +42,11 @@ public:
 
     // Copies files into the library. fromDrop true (a pool job): no
     // synchronisation; otherwise (Add, message thread) a synchronisation with
-    // row refresh after every file copied. Returns the number copied.
-    int copyDroppedFiles (const juce::StringArray& files, bool fromDrop);
+    // row refresh after every file copied. mayReplace (Add): asked with the
+    // question's text before a library file is replaced; false keeps it.
+    // Returns the number copied.
+    int copyDroppedFiles (const juce::StringArray& files, bool fromDrop,
+                          const std::function<bool (const juce::String& question)>& mayReplace = {});
 
     juce::File folder() const { return libraryFolder(); }
 

@@ -53,6 +53,8 @@ namespace
             };
         if (! s.runDeleteQuestion)
             s.runDeleteQuestion = [] (juce::AlertWindow& alert) { return DialogWindows::runModal (alert); };
+        if (! s.runOverwriteQuestion)
+            s.runOverwriteQuestion = [] (juce::AlertWindow& alert) { return DialogWindows::runModal (alert); };
         if (! s.chooseFiles)
             s.chooseFiles = [] (juce::FileChooser& chooser) {
                 juce::StringArray paths;
@@ -396,8 +398,21 @@ void QZ_localPreset::addPresetFiles()
     const auto paths = seams.chooseFiles (*fileChooser);
     if (paths.isEmpty())
         return;
-    library.copyDroppedFiles (paths, false);
+    library.copyDroppedFiles (paths, false, [this] (const juce::String& question) { return mayReplace (question); });
     resized();
+}
+
+bool QZ_localPreset::mayReplace (const juce::String& question)
+{
+    // as the export asks before it replaces a file
+    juce::AlertWindow alert ("DA Ridora", question, juce::MessageBoxIconType::NoIcon);
+    alert.setLookAndFeel (dialogTheme.get());
+    alert.addButton ("OK", 1);
+    alert.addButton ("Cancel", 0);
+    DialogWindows::centre (alert, getTopLevelComponent());
+    const int answer = seams.runOverwriteQuestion (alert);
+    alert.setLookAndFeel (nullptr);
+    return answer == 1;
 }
 
 void QZ_localPreset::reloadRows()

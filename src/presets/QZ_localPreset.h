@@ -35,6 +35,8 @@ public:
         std::function<void (const juce::String& title, const juce::String& text)> messageBox;
         // Runs the delete question modally: 1 "Delete", 0 "Archive" (or Escape).
         std::function<int (juce::AlertWindow& alert)> runDeleteQuestion;
+        // Runs Add's question before a library file is replaced: 1 "OK", 0 "Cancel" (or Escape).
+        std::function<int (juce::AlertWindow& alert)> runOverwriteQuestion;
         // The chosen files' paths; empty when the dialog was cancelled.
         std::function<juce::StringArray (juce::FileChooser& chooser)> chooseFiles;
         std::function<bool (const juce::File& folder)> openFolder;
@@ -111,6 +113,7 @@ public:
 
 private:
     void showRemovedMessage();
+    bool mayReplace (const juce::String& question);
     void takeLibraryRows();
     PresetLibrary& library;
     Seams seams;

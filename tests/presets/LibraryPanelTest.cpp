@@ -36,6 +36,8 @@ protected:
     juce::StringArray questions;
     std::vector<int> answers;
     juce::StringArray chosen;
+    juce::StringArray overwriteQuestions;
+    int overwriteAnswer = 0;
     juce::Array<juce::File> opened;
     int loads = 0, toggles = 0, itemDrops = 0, fileDrops = 0;
 
@@ -50,6 +52,10 @@ protected:
             if (! answers.empty())
                 answers.erase (answers.begin());
             return a;
+        };
+        seams.runOverwriteQuestion = [this] (juce::AlertWindow& alert) {
+            overwriteQuestions.add (alert.getDescription().fromFirstOccurrenceOf (alert.getName() + ". ", false, false));
+            return overwriteAnswer;
         };
         seams.chooseFiles = [this] (juce::FileChooser&) { return chosen; };
         seams.openFolder = [this] (const juce::File& f) { opened.add (f); return true; };
@@ -320,6 +326,36 @@ TEST_F (LibraryPanel, AddReloadHideAndFolderButtons)
     fs::rename (library, home.folder / "elsewhere");
     panel->buttonClicked (&panel->folderButton);
     EXPECT_EQ (opened.size(), 1);
+}
+
+// Add of a file named as a library file: asked first, as the export asks;
+// Cancel keeps the library's file, OK replaces it; other files go in unasked.
+TEST_F (LibraryPanel, AddAsksBeforeReplacingALibraryFileAndKeepsItOnCancel)
+{
+    const auto own = addPreset ("Big Hall", "Jane", 1);
+    auto marker = [] (const fs::path& file) { return (*PresetFile::parseObject (readBytes (file)))["Param1_X"].get<int>(); };
+    const auto outside = home.folder / "Desktop";
+    fs::create_directories (outside);
+    Parameters_t other {};
+    PresetRecord::setTitle (other, "Big Hall", 0x20);
+    other.Param1_X = 2;
+    writeBytes (outside / own.filename(), PresetFile::writtenForm (other, "Jane"));
+    writeBytes (outside / "Fresh.json", PresetFile::writtenForm (Parameters_t {}, "Zed"));
+    chosen = { juce::String ((outside / own.filename()).string()), juce::String ((outside / "Fresh.json").string()) };
+    const juce::String question = "The file \"Big Hall      Jane.json\" already exists. Overwrite?";
+
+    overwriteAnswer = 0;
+    panel->buttonClicked (&panel->addButton);
+    EXPECT_EQ (overwriteQuestions, juce::StringArray { question });
+    EXPECT_EQ (marker (own), 1);
+    EXPECT_EQ (titles(), (std::vector<std::string> { "Big Hall/Jane", "Fresh/Zed" }));
+
+    overwriteAnswer = 1;
+    chosen = { juce::String ((outside / own.filename()).string()) };
+    panel->buttonClicked (&panel->addButton);
+    EXPECT_EQ (overwriteQuestions, (juce::StringArray { question, question }));
+    EXPECT_EQ (marker (own), 2);
+    EXPECT_TRUE (boxes.empty());
 }
 
 TEST_F (LibraryPanel, FolderButtonOpensTheLibraryOfTheDocumentsFolderByAnyName)
