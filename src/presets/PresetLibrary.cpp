@@ -23,15 +23,28 @@ void PresetLibrary::syncPresetList (int refreshRows)
         return;
     const auto library = libraryFolder().getFullPathName().toStdString();
     std::optional<std::vector<LibraryRow>> newRows;
+    LibrarySync::Problems found;
     {
         const auto held = guard.hold();
-        newRows = LibrarySync::run (library, refreshRows != 0, std::cerr);
+        newRows = LibrarySync::run (library, refreshRows != 0, std::cerr, &found);
     }
+    const auto before = problemLine();
+    lastProblems = found;
+    if (problemLine() != before && onProblemsChanged)
+        onProblemsChanged();
     if (! newRows)
         return;
     rows = std::move (*newRows);
     if (onRowsChanged)
         onRowsChanged();
+}
+
+juce::String PresetLibrary::problemLine() const
+{
+    std::string line = lastProblems.listingFailure;
+    if (! lastProblems.indexFailure.empty())
+        line += (line.empty() ? "" : " ") + lastProblems.indexFailure;
+    return juce::String::fromUTF8 (line.c_str());
 }
 
 void PresetLibrary::runJob (const std::function<void()>& work)

@@ -110,6 +110,11 @@ public:
     int editRow = -1;
     // the file the open edit popup acts on, taken when it opened
     juce::File editFile;
+    // what the library's last synchronisation could not do (the index not
+    // written, the folder not listed), shown on a line under the table; empty
+    // when all went well
+    juce::String problemLine;
+    juce::Rectangle<int> problemArea() const;
 
 private:
     void showRemovedMessage();
