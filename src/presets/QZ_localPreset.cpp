@@ -516,6 +516,7 @@ void QZ_localPreset::itemDropped (const SourceDetails& details)
 {
     const auto id = details.sourceComponent != nullptr ? details.sourceComponent->getComponentID() : juce::String();
     std::cerr << "Dropped button ID: " << id << std::endl;
+    droppedPreset = id.isNotEmpty() && id.containsOnly ("0123456789") ? id.getIntValue() : -1;
     if (onItemDropped)
         onItemDropped();
     dragHover = false;

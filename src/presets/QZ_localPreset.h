@@ -96,6 +96,8 @@ public:
     juce::StringArray lastDroppedFiles;
     juce::StringArray droppedFiles;
     juce::String lastDropMessage;
+    // the on-pedal preset of the last drag dropped here (its row's index), -1 when the source named none
+    int droppedPreset = -1;
     juce::TableListBox table;
     juce::TextButton addButton, reloadButton, hideButton, folderButton;
     Parameters_t& params;
