@@ -7,6 +7,7 @@
 #include "app/WorkflowHost.h"
 #include "link/BankJobs.h"
 #include "link/QZ_usbController.h"
+#include "presets/FileFailure.h"
 
 const char* const BankCommands::busyText =
     "Another operation on the pedal is still in progress. Please wait until it has finished.";
@@ -114,6 +115,17 @@ BankCommands::Outcome BankCommands::outcomeOf (Job kind, int result)
             break;
     }
     return { "", "", "" };
+}
+
+juce::String BankCommands::backupFileFailure (const juce::String& folder, int error)
+{
+    const auto where = folder.toStdString();
+    const auto cause = FileFailure::reason (error, { std::filesystem::path (where) });
+    // the folder named once: by the cause when it names it
+    const bool named = cause.find ("\"" + where + "\"") != std::string::npos;
+    return juce::String::fromUTF8 (("the backup file could not be written" + (named ? std::string() : " in \"" + where + "\"")
+                                    + ": " + cause)
+                                       .c_str());
 }
 
 juce::File BankCommands::backupFolder()
@@ -241,28 +253,28 @@ void BankCommands::startJob (Job kind, const juce::String& path, std::tm time)
 
     job = std::make_unique<PoolJob> ([kind, path, time, hooks, usb = &main.link(),
                                       self = juce::WeakReference<BankCommands> (this)] {
-        int result = 0;
+        int result = 0, fileError = 0;
         std::string written;
         switch (kind)
         {
-            case Job::backup:       result = BankJobs::backup (*usb, { path.toStdString(), time }, hooks, written); break;
+            case Job::backup:       result = BankJobs::backup (*usb, { path.toStdString(), time }, hooks, written, &fileError); break;
             case Job::restore:      result = BankJobs::restore (*usb, path.toStdString(), hooks); break;
             case Job::factoryReset: result = BankJobs::factoryReset (*usb, hooks); break;
             case Job::none:         break;
         }
 
-        // a backup reports the file it wrote
-        const auto reported = kind == Job::backup ? juce::String::fromUTF8 (written.c_str()) : path;
-        juce::MessageManager::callAsync ([self, kind, result, reported] {
+        // a backup reports the file it wrote, or the folder it could not write into
+        const auto reported = kind == Job::backup && result == 0 ? juce::String::fromUTF8 (written.c_str()) : path;
+        juce::MessageManager::callAsync ([self, kind, result, reported, fileError] {
             if (auto* commands = self.get())
-                commands->complete (kind, result, reported);
+                commands->complete (kind, result, reported, fileError);
         });
     });
 
     main.workerPool().addJob (job.get(), false);
 }
 
-void BankCommands::complete (Job kind, int result, const juce::String& path)
+void BankCommands::complete (Job kind, int result, const juce::String& path, int fileError)
 {
     running = Job::none;
     main.redraw();
@@ -287,6 +299,13 @@ void BankCommands::complete (Job kind, int result, const juce::String& path)
     {
         main.showInfo ((juce::String (outcome.box) + path).toRawUTF8());
         main.logTimestamped (outcome.log, path.toRawUTF8());
+    }
+    else if (kind == Job::backup && fileError != 0)
+    {
+        // the pedal's data was fine: the file is what failed
+        const auto failure = backupFileFailure (path, fileError);
+        main.showInfo (("Backup failed: " + failure + ".").toRawUTF8());
+        main.logTimestamped ("[%02d:%02d:%02d]:  Backup operation failed: %s.\n", failure.toRawUTF8());
     }
     else
     {

@@ -59,6 +59,12 @@ public:
 
     static Outcome outcomeOf (Job job, int result);
 
+    /** A backup whose bank was read whole but whose file could not be written
+        (error: its errno): "the backup file could not be written in "<folder>":
+        <the cause>" (without "in ..." when the cause names the folder), which
+        the box and the log line carry. */
+    static juce::String backupFileFailure (const juce::String& folder, int error);
+
     /** Shown when a bank job cannot start, or Connect cannot run, because another job runs. */
     static const char* const busyText;
 
@@ -100,7 +106,8 @@ private:
     juce::File backupFolder();
     /** path: the restore's file, or the backup's folder with time the local time its name carries. */
     void startJob (Job kind, const juce::String& path, std::tm time = {});
-    void complete (Job kind, int result, const juce::String& path);
+    /** path: the file written or restored, or the backup's folder when its file failed (fileError, an errno). */
+    void complete (Job kind, int result, const juce::String& path, int fileError);
     std::unique_ptr<juce::AlertWindow>& promptHolder (Job kind);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BankCommands)

@@ -1174,14 +1174,34 @@ void MainComponent::showExportPopup (juce::Component* attachedTo)
                                    });
 }
 
+void MainComponent::exportDraggedPreset (int preset)
+{
+    auto* link = usb.get();
+    const auto dragged = PresetExport::draggedPreset (
+        preset, (int) sharedParamsTree.getProperty (SharedParamsTree::presetId, -1),
+        [link] (int k, uint8_t* out96) { return link->readPreset (k, out96, 1); },
+        [link] { return link->device.load() != nullptr; });
+    if (! dragged.failure.empty())
+        return showAppMessage (dragged.failure.c_str());
+    exportedPreset = dragged.record;
+    showExportPrompt();
+}
+
 void MainComponent::exportPresetPrompt()
 {
+    exportedPreset.reset();
+    showExportPrompt();
+}
+
+void MainComponent::showExportPrompt()
+{
+    const auto& record = exportedPreset ? *exportedPreset : params;
     // Escape and the window's close end it as its "Cancel" does
     exportPrompt = ClosedLikeItsButton::clicking ("Enter preset title and author", *exportForm->cancelButton);
 
     juce::String title;
-    for (int i = 0; i < PresetRecord::titleLength && params.title_char[i] != 0; ++i)
-        title += juce::String::charToString ((juce::juce_wchar) params.title_char[i]);
+    for (int i = 0; i < PresetRecord::titleLength && record.title_char[i] != 0; ++i)
+        title += juce::String::charToString ((juce::juce_wchar) record.title_char[i]);
     exportForm->validateExportTitle (title.trim().substring (0, PresetRecord::titleLength));
     exportForm->authorField->setText (exportForm->defaultAuthor, juce::dontSendNotification);
     exportForm->exportMode = true;
@@ -1205,15 +1225,17 @@ void MainComponent::exportSinglePreset()
 
     const auto title = exportForm->titleField->getText().toStdString();
     const auto author = exportForm->authorField->getText().toStdString();
-    PresetExport::setTitleBytes (params, title);
+    auto& record = exportedPreset ? *exportedPreset : params;
+    PresetExport::setTitleBytes (record, title);
 
     exportForm->defaultAuthor = exportForm->authorField->getText();
     DefaultAuthor::write (library.getFullPathName().toStdString(), author);
 
     const auto name = PresetExport::singleFileName (title, author);
     const auto file = library.getChildFile (juce::String::fromUTF8 (name.c_str()));
-    const auto written = savePresetFile (params, file, PresetExport::Mode::single, exportForm->authorField->getText());
+    const auto written = savePresetFile (record, file, PresetExport::Mode::single, exportForm->authorField->getText());
     const int writeError = errno;
+    exportedPreset.reset();
     if (written == PresetExport::WriteResult::failed)
         showAppMessage (PresetExport::singleFailureText (file.getFullPathName().toStdString(), writeError).c_str());
 
@@ -1369,6 +1391,7 @@ void MainComponent::buildPresetPanels()
     QZ_localPreset::Seams librarySeams;
     librarySeams.messageBox = seams.messageBox;
     librarySeams.runDeleteQuestion = seams.runModalDialog;
+    librarySeams.runOverwriteQuestion = seams.runModalDialog;
     librarySeams.openFolder = seams.openDocument;
     librarySeams.chooseFiles = seams.chooseImportFiles;
     localPresetPanel = std::make_unique<QZ_localPreset> (sharedParamsTree, params, *presetLibrary, librarySeams);
@@ -1382,7 +1405,7 @@ void MainComponent::buildPresetPanels()
         presetPanel->droppedFiles.clear();
         processDroppedFiles (files, true);
     };
-    localPresetPanel->onItemDropped = [this] { exportPresetPrompt(); };
+    localPresetPanel->onItemDropped = [this] { exportDraggedPreset (localPresetPanel->droppedPreset); };
     localPresetPanel->onFilesDropped = [this] {
         const auto files = localPresetPanel->droppedFiles;
         localPresetPanel->droppedFiles.clear();

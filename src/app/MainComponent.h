@@ -26,6 +26,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QZ_usbController;
@@ -219,6 +220,10 @@ public:
     // ---- preset library and exports -----------------------------------------
     void showExportPopup (juce::Component* attachedTo = nullptr);
     void exportPresetPrompt();
+    // A row of the on-pedal list dropped on the library: the export prompt for
+    // that preset (read from the pedal), or for the current patch when it is the current one.
+    void exportDraggedPreset (int preset);
+    void showExportPrompt();
     void batchExportPrompt();
     void exportSinglePreset();
     void batchExportPrompt_Callback();
@@ -413,6 +418,8 @@ public:
     std::unique_ptr<QZ_preset> presetPanel;
     std::unique_ptr<QZ_localPreset> localPresetPanel;
     std::unique_ptr<QZ_exportPreset> exportForm;
+    // what the single export writes: a dragged preset read from the pedal, or empty for the current patch
+    std::optional<Parameters_t> exportedPreset;
     std::unique_ptr<QZ_exportAllPreset> batchForm;
     std::unique_ptr<QZ_button> exportButton;
     bool exportInProgress = false;

@@ -72,6 +72,10 @@ namespace
             const long n = io.write (fd, data + done, size - done);
             if (n < 0 && errno == EINTR)
                 continue;
+            if (n == 0)
+                errno = ENOSPC;   // nothing written: no room
+            else if (n > 0 && (size_t) n > size - done)
+                errno = EIO;
             if (n <= 0 || (size_t) n > size - done)
                 return false;
             done += (size_t) n;
@@ -157,10 +161,13 @@ int write (const Target& target, const uint8_t* image, size_t size, std::string&
     if (fd < 0)
         return 1;
 
-    bool ok = writeAll (io, fd, image, size);
-    ok = ok && io.sync (fd) == 0;
+    int error = 0;   // the first failure's errno, which the caller gets
+    auto failed = [&error] { error = error != 0 ? error : (errno != 0 ? errno : EIO); };
+    errno = 0;
+    bool ok = writeAll (io, fd, image, size) || (failed(), false);
+    ok = ok && (io.sync (fd) == 0 || (failed(), false));
     // a close that reports an error loses data as well
-    ok = (io.close (fd) == 0) && ok;
+    ok = (io.close (fd) == 0 || (failed(), false)) && ok;
 
     // the first free name; a name taken meanwhile by another writer is skipped, never replaced
     int result = ok ? 1 : -1;
@@ -175,6 +182,7 @@ int write (const Target& target, const uint8_t* image, size_t size, std::string&
         }
         if (errno != EEXIST)
         {
+            failed();
             result = -1;
             break;
         }
@@ -182,7 +190,10 @@ int write (const Target& target, const uint8_t* image, size_t size, std::string&
 
     if (result != 0)
     {
+        if (result > 0)
+            error = EEXIST;   // every name was taken
         ::unlink (temporaryPath.c_str());
+        errno = error;
         return result;
     }
 

@@ -86,7 +86,8 @@ namespace BackupFile
         named, with its path in writtenPath; 1 when the temporary file cannot be
         created or no name is free; -1 when a write fell short or failed, or the
         flush, close or naming failed. On every failure the temporary file is
-        removed and no other file is touched.
+        removed, no other file is touched and errno tells why (ENOSPC for a
+        write that wrote nothing, EEXIST when no name was free).
     */
     int write (const Target& target, const uint8_t* image, size_t size, std::string& writtenPath, const Io& io = {});
 

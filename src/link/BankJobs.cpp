@@ -3,6 +3,7 @@
 #include "link/FactoryPresetImage.h"
 #include "link/QZ_usbController.h"
 
+#include <cerrno>
 #include <vector>
 
 namespace BankJobs
@@ -31,8 +32,11 @@ namespace
     }
 } // namespace
 
-int backup (QZ_usbController& usb, const BackupFile::Target& target, const Hooks& hooks, std::string& writtenPath)
+int backup (QZ_usbController& usb, const BackupFile::Target& target, const Hooks& hooks, std::string& writtenPath,
+            int* fileError)
 {
+    if (fileError != nullptr)
+        *fileError = 0;
     std::vector<uint8_t> bank (BackupFile::bankSize);
     int result = usb.readAllPresetChunks (bank.data());
 
@@ -40,6 +44,8 @@ int backup (QZ_usbController& usb, const BackupFile::Target& target, const Hooks
     {
         const auto image = BackupFile::makeImage (bank.data());
         result = BackupFile::write (target, image.data(), image.size(), writtenPath, hooks.fileIo);
+        if (result != 0 && fileError != nullptr)
+            *fileError = errno != 0 ? errno : EIO;
     }
 
     restartLiveRead (hooks);

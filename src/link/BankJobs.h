@@ -42,8 +42,11 @@ namespace BankJobs
         was read.
         1: a chunk failed its check three times, or the file cannot be created;
         -1: no device, a short write or reply, or the file was not written whole.
+        fileError (when given): the errno of a bank read whole whose file could
+        not be written, so that the failure is not taken for the pedal's; else 0.
     */
-    int backup (QZ_usbController& usb, const BackupFile::Target& target, const Hooks& hooks, std::string& writtenPath);
+    int backup (QZ_usbController& usb, const BackupFile::Target& target, const Hooks& hooks, std::string& writtenPath,
+                int* fileError = nullptr);
 
     /**
         Reads the backup at path (the file as it is when the job starts), writes

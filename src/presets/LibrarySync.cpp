@@ -1,11 +1,14 @@
 #include "presets/LibrarySync.h"
 
 #include "presets/AtomicFile.h"
+#include "presets/FileFailure.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetNames.h"
 #include "presets/Utf8Text.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <functional>
 #include <system_error>
@@ -32,14 +35,18 @@ namespace LibrarySync
 
         // Files matching *.json (any case) directly in the folder, in listing
         // order; plain is cleared when one of them is not a regular file itself
-        // (a link).
-        std::vector<std::string> listPresetFiles (const fs::path& library, bool& plain)
+        // (a link). error: the errno when the folder cannot be listed, else 0.
+        std::vector<std::string> listPresetFiles (const fs::path& library, bool& plain, int& error)
         {
             std::vector<std::string> names;
             plain = true;
+            error = 0;
             DIR* dir = ::opendir (library.c_str());
             if (dir == nullptr)
+            {
+                error = errno;
                 return names;
+            }
             while (const dirent* entry = ::readdir (dir))
             {
                 const std::string name = entry->d_name;
@@ -182,29 +189,74 @@ namespace LibrarySync
         }
     }
 
+    namespace
+    {
+        // Why the index folder is not there to write into.
+        std::string folderFailure (const fs::path& folder, int error)
+        {
+            struct stat info {};
+            if (::lstat (folder.c_str(), &info) == 0 && ! S_ISDIR (info.st_mode) && ! isDirectory (folder))
+                return "a file \"" + folder.string() + "\" is where its folder belongs";
+            // a folder that could not be made is named as missing, with what stopped it
+            const bool refused = error == EACCES || error == EPERM || error == EROFS || error == ENOENT || error == ENOTDIR;
+            return FileFailure::reason (refused ? ENOENT : error, { folder });
+        }
+    }
+
     fs::path indexFile (const fs::path& library)
     {
         return library / "list" / "list.json";
     }
 
-    std::optional<std::vector<LibraryRow>> run (const fs::path& library, bool refreshRows, std::ostream& diagnostics)
+    std::optional<std::vector<LibraryRow>> run (const fs::path& library, bool refreshRows, std::ostream& diagnostics,
+                                                Problems* problems)
     {
-        // Phase 1: the index from the folder
+        Problems found;
+        struct Report
+        {
+            Problems& found;
+            Problems* to;
+            std::ostream& diagnostics;
+            ~Report()
+            {
+                for (const auto* text : { &found.indexFailure, &found.listingFailure })
+                    if (! text->empty())
+                        diagnostics << *text << std::endl;
+                if (to != nullptr)
+                    *to = found;
+            }
+        } report { found, problems, diagnostics };
+
+        // Phase 1: the index from the folder. An index that cannot be written
+        // is reported; the rows are still what the folder holds.
         const auto index = indexFile (library);
         std::error_code ec;
         fs::create_directories (index.parent_path(), ec);
-        if (! isDirectory (index.parent_path()))
-            return std::nullopt;
+        bool indexWritable = isDirectory (index.parent_path());
+        if (! indexWritable)
+            found.indexFailure = "The library index could not be written: "
+                               + folderFailure (index.parent_path(), ec ? ec.value() : ENOENT) + ".";
 
         std::vector<std::string> names;
         bool plain = true;
         if (isDirectory (library))
-            names = listPresetFiles (library, plain);
+        {
+            int error = 0;
+            names = listPresetFiles (library, plain, error);
+            if (error != 0)
+                found.listingFailure = "The library folder \"" + library.string() + "\" could not be read: "
+                                     + (error == EACCES ? std::string ("permission denied") : std::string (std::strerror (error)))
+                                     + ".";
+        }
         for (const auto& name : names)
             diagnostics << "Adding " << name << "..." << std::endl;
 
-        if (! AtomicFile::write (index, PresetFile::indexRebuilt (names)))
-            return std::nullopt;
+        if (indexWritable && ! AtomicFile::write (index, PresetFile::indexRebuilt (names)))
+        {
+            indexWritable = false;
+            found.indexFailure = "The library index could not be written: "
+                               + FileFailure::reason (errno, { index.parent_path() }) + ".";
+        }
 
         if (! refreshRows)
             return std::nullopt;
@@ -237,8 +289,9 @@ namespace LibrarySync
         for (auto& e : elements)
             rows.push_back (std::move (e.row));
 
-        if (changed)
-            AtomicFile::write (index, PresetFile::indexChanged (names));
+        if (changed && indexWritable && ! AtomicFile::write (index, PresetFile::indexChanged (names)))
+            found.indexFailure = "The library index could not be written: "
+                               + FileFailure::reason (errno, { index.parent_path() }) + ".";
         return rows;
     }
 

@@ -31,9 +31,23 @@ namespace LibrarySync
 {
     namespace fs = std::filesystem;
 
-    // refreshRows false: the index only (nullopt). Also nullopt when the index
-    // cannot be created: the rows stay as they were.
-    std::optional<std::vector<LibraryRow>> run (const fs::path& library, bool refreshRows, std::ostream& diagnostics);
+    // What went wrong in a run, as sentences a line under the table can show
+    // (empty when nothing did):
+    //   indexFailure    "The library index could not be written: " + the cause
+    //                   (FileFailure's words: the folder that cannot be written, a full disk, ...)
+    //   listingFailure  the library folder exists but cannot be listed
+    struct Problems
+    {
+        std::string indexFailure;
+        std::string listingFailure;
+        bool any() const { return ! indexFailure.empty() || ! listingFailure.empty(); }
+    };
+
+    // refreshRows false: the index only (nullopt). The rows are what the
+    // folder holds even when the index cannot be written; problems (when
+    // given) says what could not be done and why.
+    std::optional<std::vector<LibraryRow>> run (const fs::path& library, bool refreshRows, std::ostream& diagnostics,
+                                                Problems* problems = nullptr);
 
     // The file of a row: the row's own file when it has one, else the naming
     // rule over its title and author; empty for an index outside the rows.

@@ -109,6 +109,27 @@ namespace PresetExport
         return result;
     }
 
+    const char* const notConnectedCause = "no pedal is connected";
+    const char* const unreadCause = "the pedal did not answer correctly. Check the USB connection";
+
+    Dragged draggedPreset (int dragged, int current, const std::function<int (int, uint8_t*)>& readPreset,
+                           const std::function<bool()>& pedalConnected)
+    {
+        Dragged result;
+        if (dragged < 0 || dragged >= 96 || dragged == current)
+            return result;
+        Parameters_t record {};
+        if (readPreset (dragged, reinterpret_cast<uint8_t*> (&record)) == 0)
+        {
+            result.record = record;
+            return result;
+        }
+        const auto name = std::to_string (dragged / 3 + 1) + " - " + "ABC"[dragged % 3];
+        result.failure = "Preset " + name + " could not be read: "
+                       + (pedalConnected && ! pedalConnected() ? notConnectedCause : unreadCause) + ".";
+        return result;
+    }
+
     std::string endMessage (const BatchResult& result)
     {
         if (result.failed == 0)
@@ -119,9 +140,9 @@ namespace PresetExport
                   + " failed.";
         auto count = [] (int n) { return std::to_string (n) + (n == 1 ? " was" : " were"); };
         if (result.notConnected > 0)
-            text += " " + count (result.notConnected) + " not read: no pedal is connected.";
+            text += " " + count (result.notConnected) + " not read: " + notConnectedCause + ".";
         if (result.unread > 0)
-            text += " " + count (result.unread) + " not read: the pedal did not answer correctly. Check the USB connection.";
+            text += " " + count (result.unread) + " not read: " + unreadCause + ".";
         if (result.unwritten > 0)
             text += " " + count (result.unwritten) + " not written: " + result.writeFailure + ".";
         return text;

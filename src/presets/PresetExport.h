@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 class LibraryLock;
@@ -75,4 +76,21 @@ namespace PresetExport
     // "Preset export successful." and how many presets were written when
     // nothing failed, else the counts and why they failed.
     std::string endMessage (const BatchResult& result);
+
+    // Why a preset was not read from the pedal, as the export texts say it.
+    extern const char* const notConnectedCause;   // "no pedal is connected"
+    extern const char* const unreadCause;         // "the pedal did not answer correctly. Check the USB connection"
+
+    // A preset of the on-pedal list dragged onto the library: what its export
+    // writes. The current preset (and a drag that names no preset) exports the
+    // edit copy as it stands (record empty); any other preset is read from the
+    // pedal as the batch export reads it (record). A read that fails gives the
+    // failure text instead ("Preset 1 - B could not be read: <cause>.").
+    struct Dragged
+    {
+        std::optional<Parameters_t> record;
+        std::string failure;
+    };
+    Dragged draggedPreset (int dragged, int current, const std::function<int (int, uint8_t*)>& readPreset,
+                           const std::function<bool()>& pedalConnected);
 }

@@ -71,9 +71,15 @@ namespace PresetImport
         return kept;
     }
 
+    std::string replaceQuestion (const fs::path& target)
+    {
+        return "The file " + quotedName (target) + " already exists. Overwrite?";
+    }
+
     int copyFiles (const std::vector<std::string>& files, const fs::path& library,
                    const std::function<void (const Message&)>& message,
-                   const std::function<void()>& afterEachCopy, std::ostream& out, LibraryLock* lock)
+                   const std::function<void()>& afterEachCopy, std::ostream& out, LibraryLock* lock,
+                   const std::function<bool (const std::string& question)>& mayReplace)
     {
         std::error_code ec;
         fs::create_directories (library, ec);
@@ -100,19 +106,24 @@ namespace PresetImport
                 message ({ false, "The file " + quotedName (source) + " is already in the shared preset folder." });
                 continue;
             }
+            // asked before the lock is taken: the question may wait for the user
+            const auto target = library / source.filename();
+            struct stat existing {};
+            if (mayReplace && ::lstat (target.c_str(), &existing) == 0 && ! mayReplace (replaceQuestion (target)))
+                continue;
             bool done;
             int error = 0;
             {
                 std::unique_lock<std::mutex> held;
                 if (lock != nullptr)
                     held = lock->hold();
-                done = AtomicFile::copy (source, library / source.filename());
+                done = AtomicFile::copy (source, target);
                 error = errno;
             }
             if (! done)
             {
                 std::error_code ignored;
-                const bool kept = fs::is_regular_file (library / source.filename(), ignored);
+                const bool kept = fs::is_regular_file (target, ignored);
                 message ({ false, "Failed to copy the file " + quotedName (source) + ": "
                                       + FileFailure::reason (error, { library }) + "."
                                       + (kept ? " The library's file of that name was kept." : "") });

@@ -32,7 +32,14 @@ namespace PresetImport
     // "%d file(s) dropped." to out first. Every failing file gets its message
     // and is skipped; afterEachCopy runs after every file copied. Returns the
     // number of files copied. lock, when given, is held for each copy.
+    // mayReplace, when given, is asked (with the question's text) before a
+    // file of the library is replaced; false keeps the library's file and
+    // copies nothing for that one.
     int copyFiles (const std::vector<std::string>& files, const fs::path& library,
                    const std::function<void (const Message&)>& message,
-                   const std::function<void()>& afterEachCopy, std::ostream& out, LibraryLock* lock = nullptr);
+                   const std::function<void()>& afterEachCopy, std::ostream& out, LibraryLock* lock = nullptr,
+                   const std::function<bool (const std::string& question)>& mayReplace = {});
+
+    // "The file "<name>" already exists. Overwrite?"
+    std::string replaceQuestion (const fs::path& target);
 }

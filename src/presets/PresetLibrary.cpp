@@ -23,15 +23,28 @@ void PresetLibrary::syncPresetList (int refreshRows)
         return;
     const auto library = libraryFolder().getFullPathName().toStdString();
     std::optional<std::vector<LibraryRow>> newRows;
+    LibrarySync::Problems found;
     {
         const auto held = guard.hold();
-        newRows = LibrarySync::run (library, refreshRows != 0, std::cerr);
+        newRows = LibrarySync::run (library, refreshRows != 0, std::cerr, &found);
     }
+    const auto before = problemLine();
+    lastProblems = found;
+    if (problemLine() != before && onProblemsChanged)
+        onProblemsChanged();
     if (! newRows)
         return;
     rows = std::move (*newRows);
     if (onRowsChanged)
         onRowsChanged();
+}
+
+juce::String PresetLibrary::problemLine() const
+{
+    std::string line = lastProblems.listingFailure;
+    if (! lastProblems.indexFailure.empty())
+        line += (line.empty() ? "" : " ") + lastProblems.indexFailure;
+    return juce::String::fromUTF8 (line.c_str());
 }
 
 void PresetLibrary::runJob (const std::function<void()>& work)
@@ -60,7 +73,8 @@ juce::File PresetLibrary::getPresetFileForRow (int row) const
     return path.empty() ? juce::File() : juce::File (juce::String::fromUTF8 (path.c_str()));
 }
 
-int PresetLibrary::copyDroppedFiles (const juce::StringArray& files, bool fromDrop)
+int PresetLibrary::copyDroppedFiles (const juce::StringArray& files, bool fromDrop,
+                                     const std::function<bool (const juce::String& question)>& mayReplace)
 {
     std::vector<std::string> paths;
     for (const auto& f : files)
@@ -83,10 +97,14 @@ int PresetLibrary::copyDroppedFiles (const juce::StringArray& files, bool fromDr
     if (! fromDrop)
         afterEach = [this] { syncPresetList (1); };
 
+    std::function<bool (const std::string&)> replace;
+    if (mayReplace)
+        replace = [&mayReplace] (const std::string& question) { return mayReplace (juce::String::fromUTF8 (question.c_str())); };
+
     int copied = 0;
     auto copy = [&] {
         copied = PresetImport::copyFiles (paths, libraryFolder().getFullPathName().toStdString(),
-                                          message, afterEach, std::cout, &guard);
+                                          message, afterEach, std::cout, &guard, replace);
     };
     if (fromDrop)
         runJob (copy);

@@ -37,18 +37,28 @@ public:
 
     const std::vector<LibraryRow>& getRows() const { return rows; }
 
+    // What the last synchronisation could not do (the index not written, the
+    // folder not listed), as the line under the table says it; empty when all went well.
+    const LibrarySync::Problems& problems() const { return lastProblems; }
+    juce::String problemLine() const;
+
     // An empty File for a row outside the rows.
     juce::File getPresetFileForRow (int row) const;
 
     // Copies files into the library. fromDrop true (a pool job): no
     // synchronisation; otherwise (Add, message thread) a synchronisation with
-    // row refresh after every file copied. Returns the number copied.
-    int copyDroppedFiles (const juce::StringArray& files, bool fromDrop);
+    // row refresh after every file copied. mayReplace (Add): asked with the
+    // question's text before a library file is replaced; false keeps it.
+    // Returns the number copied.
+    int copyDroppedFiles (const juce::StringArray& files, bool fromDrop,
+                          const std::function<bool (const juce::String& question)>& mayReplace = {});
 
     juce::File folder() const { return libraryFolder(); }
 
     // Called after the rows were replaced (the table's content update).
     std::function<void()> onRowsChanged;
+    // Called when problemLine() changed.
+    std::function<void()> onProblemsChanged;
 
     // A "File Import" message; may be called from a pool thread. Empty: an
     // asynchronous message box.
@@ -57,6 +67,7 @@ public:
 private:
     std::function<juce::File()> libraryFolder;
     std::vector<LibraryRow> rows;
+    LibrarySync::Problems lastProblems;
     LibraryLock guard;
     // what a job's end holds on to: empty once the library is gone
     std::shared_ptr<PresetLibrary*> self;

@@ -18,6 +18,57 @@
 namespace
 {
     constexpr int rowHeight = 28;
+    // the line under the table that says what the library could not do
+    constexpr float problemFontHeight = 14.0f;
+    constexpr int problemMargin = 8;
+    const juce::Colour problemColour (0xffffc46b);
+
+    juce::Font problemFont() { return makeFont (getFontForWeight (1), problemFontHeight); }
+
+    // The text in lines no wider than width: broken after blanks and slashes,
+    // and a piece wider than a line (a long folder name) between characters.
+    juce::StringArray wrapped (const juce::String& text, const juce::Font& font, float width)
+    {
+        juce::StringArray pieces;
+        juce::String piece;
+        for (auto c : text)
+        {
+            piece += juce::String::charToString (c);
+            if (c == ' ' || c == '/')
+            {
+                pieces.add (piece);
+                piece.clear();
+            }
+        }
+        if (piece.isNotEmpty())
+            pieces.add (piece);
+
+        juce::StringArray lines;
+        juce::String line;
+        auto fits = [&] (const juce::String& t) { return font.getStringWidthFloat (t.trimEnd()) <= width; };
+        for (auto p : pieces)
+        {
+            if (fits (line + p))
+            {
+                line += p;
+                continue;
+            }
+            if (line.isNotEmpty())
+                lines.add (line.trimEnd());
+            while (! fits (p) && p.length() > 1)
+            {
+                int n = 1;
+                while (n + 1 < p.length() && fits (p.substring (0, n + 1)))
+                    ++n;
+                lines.add (p.substring (0, n));
+                p = p.substring (n);
+            }
+            line = p;
+        }
+        if (line.trimEnd().isNotEmpty())
+            lines.add (line.trimEnd());
+        return lines;
+    }
     const juce::Colour selectedRowColour (0xffefe9db);
     const juce::Colour rowColour (0xff121212);
 
@@ -53,6 +104,8 @@ namespace
             };
         if (! s.runDeleteQuestion)
             s.runDeleteQuestion = [] (juce::AlertWindow& alert) { return DialogWindows::runModal (alert); };
+        if (! s.runOverwriteQuestion)
+            s.runOverwriteQuestion = [] (juce::AlertWindow& alert) { return DialogWindows::runModal (alert); };
         if (! s.chooseFiles)
             s.chooseFiles = [] (juce::FileChooser& chooser) {
                 juce::StringArray paths;
@@ -124,11 +177,18 @@ QZ_localPreset::QZ_localPreset (juce::ValueTree sharedTree, Parameters_t& record
 
     // every reload of the library's rows, whoever asked for it, shows here
     library.onRowsChanged = [this] { takeLibraryRows(); };
+    problemLine = library.problemLine();
+    library.onProblemsChanged = [this] {
+        problemLine = library.problemLine();
+        resized();
+        repaint();
+    };
 }
 
 QZ_localPreset::~QZ_localPreset()
 {
     library.onRowsChanged = nullptr;
+    library.onProblemsChanged = nullptr;
     for (auto* c : getChildren())
         c->setLookAndFeel (nullptr);
     table.setLookAndFeel (nullptr);
@@ -396,8 +456,21 @@ void QZ_localPreset::addPresetFiles()
     const auto paths = seams.chooseFiles (*fileChooser);
     if (paths.isEmpty())
         return;
-    library.copyDroppedFiles (paths, false);
+    library.copyDroppedFiles (paths, false, [this] (const juce::String& question) { return mayReplace (question); });
     resized();
+}
+
+bool QZ_localPreset::mayReplace (const juce::String& question)
+{
+    // as the export asks before it replaces a file
+    juce::AlertWindow alert ("DA Ridora", question, juce::MessageBoxIconType::NoIcon);
+    alert.setLookAndFeel (dialogTheme.get());
+    alert.addButton ("OK", 1);
+    alert.addButton ("Cancel", 0);
+    DialogWindows::centre (alert, getTopLevelComponent());
+    const int answer = seams.runOverwriteQuestion (alert);
+    alert.setLookAndFeel (nullptr);
+    return answer == 1;
 }
 
 void QZ_localPreset::reloadRows()
@@ -443,6 +516,7 @@ void QZ_localPreset::itemDropped (const SourceDetails& details)
 {
     const auto id = details.sourceComponent != nullptr ? details.sourceComponent->getComponentID() : juce::String();
     std::cerr << "Dropped button ID: " << id << std::endl;
+    droppedPreset = id.isNotEmpty() && id.containsOnly ("0123456789") ? id.getIntValue() : -1;
     if (onItemDropped)
         onItemDropped();
     dragHover = false;
@@ -495,7 +569,21 @@ void QZ_localPreset::paint (juce::Graphics& g)
     g.setColour (text5.withMultipliedLightness (0.4f));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
 
-    if (rows.empty())
+    if (problemLine.isNotEmpty())
+    {
+        const auto area = problemArea().reduced (problemMargin, problemMargin / 2);
+        const auto font = problemFont();
+        g.setColour (problemColour);
+        g.setFont (font);
+        const auto lines = wrapped (problemLine, font, (float) area.getWidth());
+        const int lineHeight = (int) std::ceil (font.getHeight());
+        for (int i = 0; i < lines.size(); ++i)
+            g.drawText (lines[i], area.getX(), area.getY() + i * lineHeight, area.getWidth(), lineHeight,
+                        juce::Justification::centredLeft, false);
+    }
+
+    // an empty table says so only when the folder could be read
+    if (rows.empty() && library.problems().listingFailure.empty())
     {
         g.setColour (juce::Colours::white);
         g.setFont (makeFont (getFontForWeight (1), 18.0f));
@@ -527,9 +615,21 @@ void QZ_localPreset::paintOverChildren (juce::Graphics& g)
     g.drawText (message, getLocalBounds(), juce::Justification::centred, true);
 }
 
+juce::Rectangle<int> QZ_localPreset::problemArea() const
+{
+    if (problemLine.isEmpty())
+        return {};
+    // as high as the text takes at the panel's width, at most half the panel
+    const auto font = problemFont();
+    const auto lines = wrapped (problemLine, font, (float) std::max (1, getWidth() - 2 * problemMargin));
+    const int height = std::min (getHeight() / 2, lines.size() * (int) std::ceil (font.getHeight()) + problemMargin);
+    return { 0, getHeight() - height, getWidth(), height };
+}
+
 void QZ_localPreset::resized()
 {
-    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto w = (float) getWidth();
+    const auto h = (float) (getHeight() - problemArea().getHeight());
     const float t = std::min (h, 38.0f);
     const juce::Rectangle<float> body (0.0f, t, w, h - t);
     viewport->setBounds (body.toNearestInt());

@@ -35,6 +35,8 @@ public:
         std::function<void (const juce::String& title, const juce::String& text)> messageBox;
         // Runs the delete question modally: 1 "Delete", 0 "Archive" (or Escape).
         std::function<int (juce::AlertWindow& alert)> runDeleteQuestion;
+        // Runs Add's question before a library file is replaced: 1 "OK", 0 "Cancel" (or Escape).
+        std::function<int (juce::AlertWindow& alert)> runOverwriteQuestion;
         // The chosen files' paths; empty when the dialog was cancelled.
         std::function<juce::StringArray (juce::FileChooser& chooser)> chooseFiles;
         std::function<bool (const juce::File& folder)> openFolder;
@@ -94,6 +96,8 @@ public:
     juce::StringArray lastDroppedFiles;
     juce::StringArray droppedFiles;
     juce::String lastDropMessage;
+    // the on-pedal preset of the last drag dropped here (its row's index), -1 when the source named none
+    int droppedPreset = -1;
     juce::TableListBox table;
     juce::TextButton addButton, reloadButton, hideButton, folderButton;
     Parameters_t& params;
@@ -108,9 +112,15 @@ public:
     int editRow = -1;
     // the file the open edit popup acts on, taken when it opened
     juce::File editFile;
+    // what the library's last synchronisation could not do (the index not
+    // written, the folder not listed), shown on a line under the table; empty
+    // when all went well
+    juce::String problemLine;
+    juce::Rectangle<int> problemArea() const;
 
 private:
     void showRemovedMessage();
+    bool mayReplace (const juce::String& question);
     void takeLibraryRows();
     PresetLibrary& library;
     Seams seams;

@@ -11,6 +11,7 @@
 #include "app/BankCommands.h"
 #include "platform/ProgramFolders.h"
 #include "link/FactoryPresetImage.h"
+#include "presets/ScopedFilePermissions.h"
 
 #include <filesystem>
 #include <fstream>
@@ -167,6 +168,8 @@ protected:
         return home / "Documents" / "Quenbridge" / "DA Ridora" / "presets" / "Aurelmontane backup on 03 May 2026 at 09.05.bkp";
     }
 
+    fs::path presetsFolder() const { return backupPath().parent_path(); }
+
     fs::path userFile (const char* name) const { return home / name; }
 
     // the files (not the library's folders) in the backup's folder: no temporary is left behind
@@ -282,7 +285,7 @@ TEST_F (BankCommandsTest, FailedBackupsKeepTheEarlierFileAndSayWhy)
         bool fullDisk;
         SimFaultRule rule;
         Box box;
-        const char* log;
+        juce::String log;
     };
     const Case cases[] = {
         { "a chunk fails its check three times", false, SimFaultRule { SimFault::badCrc, 0x06, 10, 3 },
@@ -292,8 +295,10 @@ TEST_F (BankCommandsTest, FailedBackupsKeepTheEarlierFileAndSayWhy)
           { "Information", "Failed to create backup file. Check the USB connection." },
           "[09:05:03]:  Backup operation failed, check USB connection." },
         { "the disk is full", true, SimFaultRule { SimFault::badCrc, 0x99 },
-          { "Information", "Failed to create backup file. Check the USB connection." },
-          "[09:05:03]:  Backup operation failed, check USB connection." },
+          { "Information", "Backup failed: the backup file could not be written in \"" + juce::String (presetsFolder().string())
+                               + "\": the disk is full." },
+          "[09:05:03]:  Backup operation failed: the backup file could not be written in \""
+              + juce::String (presetsFolder().string()) + "\": the disk is full." },
     };
 
     auto main = makeBankMain();
@@ -327,6 +332,55 @@ TEST_F (BankCommandsTest, FailedBackupsKeepTheEarlierFileAndSayWhy)
         pedal().clearFaults();
         main->usb->open();   // nothing of a lost reply stays queued for the next case
     }
+}
+
+// A user without write rights to the backup folder: the pedal's data was read
+// whole, so the box and the log line name the folder and why, not the pedal.
+TEST_F (BankCommandsTest, ABackupThatCannotBeWrittenNamesTheFolderNotThePedal)
+{
+    // root writes anywhere: the component and its pool threads run without that power
+    ScopedFilePermissions permissions;
+    ASSERT_TRUE (ScopedFilePermissions::permissionsApply());
+    auto main = makeBankMain();
+    const auto presets = presetsFolder();
+    const auto programFolder = presets.parent_path();
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+
+    struct Case
+    {
+        const char* what;
+        fs::path lockedFolder;   // made read-only
+        bool presetsExist;
+        juce::String cause;
+    };
+    const Case cases[] = {
+        { "the backup folder cannot be written", presets, true,
+          "the folder \"" + juce::String (presets.string()) + "\" cannot be written" },
+        { "the backup folder is missing and cannot be made", programFolder, false,
+          "the folder \"" + juce::String (presets.string()) + "\" is missing and cannot be made: \""
+              + juce::String (programFolder.string()) + "\" cannot be written" },
+    };
+    for (const auto& c : cases)
+    {
+        fs::create_directories (presets);
+        if (! c.presetsExist)
+            fs::remove_all (presets);
+        fs::permissions (c.lockedFolder, readOnly);
+        probe.boxes.clear();
+        answers = { 1 };
+        main->backup_Callback();
+        ASSERT_TRUE (pumpUntil ([&] { return finished (*main); })) << c.what;
+        fs::permissions (c.lockedFolder, fs::perms::owner_all);
+
+        const auto failure = "the backup file could not be written: " + c.cause;
+        EXPECT_EQ (probe.boxes, (std::vector<Box> { { "Information", "Backup failed: " + failure + "." } })) << c.what;
+        EXPECT_EQ (lastLogLine (*main), "[09:05:03]:  Backup operation failed: " + failure + ".") << c.what;
+        EXPECT_EQ (main->usb->getProgressText(), "Backup error.") << c.what;
+        EXPECT_GE (pedal().requestsWithCommand (0x06).size(), 288u) << c.what;   // the whole bank was read
+        EXPECT_TRUE (pumpUntil ([&] { return main->isLiveReadRunning(); })) << c.what;
+        pedal().clearLog();
+    }
+    EXPECT_FALSE (fs::exists (backupPath()));
 }
 
 TEST_F (BankCommandsTest, RestoreWritesTheChosenFileThenReconnects)

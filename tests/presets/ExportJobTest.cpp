@@ -6,6 +6,7 @@
 
 #include "app/MainComponentFixture.h"
 #include "editor/PresetRecord.h"
+#include "editor/SharedParamsTree.h"
 #include "presets/AtomicFile.h"
 #include "presets/DefaultAuthor.h"
 #include "presets/PresetExport.h"
@@ -13,6 +14,7 @@
 #include "presets/PresetLibrary.h"
 #include "presets/PresetNames.h"
 #include "presets/QZ_localPreset.h"
+#include "presets/QZ_preset.h"
 #include "presets/QZ_exportAllPreset.h"
 #include "presets/QZ_exportPreset.h"
 #include "presets/Utf8Text.h"
@@ -277,6 +279,81 @@ TEST (ExportJobs, BatchProgressCountsPresetsTried)
     none.library = input.library;
     EXPECT_EQ (PresetExport::endMessage (PresetExport::runBatch (none, nullptr, nullptr)), "Preset export successful. 0 presets were written.");
     fs::remove_all (scratch);
+}
+
+// A row of the on-pedal list dropped on the library exports that row's preset
+// as the pedal holds it; the current row exports the current patch with its edits.
+TEST_F (ExportJobTest, ARowDroppedOnTheLibraryExportsThatRowsPreset)
+{
+    const int current = (int) main->sharedParamsTree.getProperty (SharedParamsTree::presetId, -1);
+    ASSERT_GE (current, 0);
+    const int other = (current + 4) % 96;
+    setPedalTitle (other, "Dragged");
+    pedal().presets[(size_t) other][20] = 44;   // Param1_X
+    std::memcpy (main->params.title_char, "Edited\0\0\0\0\0\0\0\0", 14);
+    main->params.Param1_X = 9;                  // an edit not stored on the pedal
+    const auto editCopy = main->params;
+
+    auto dropRow = [this] (int k) {
+        auto& row = *main->presetPanel->presetButtons[(size_t) k];
+        main->localPresetPanel->itemDropped (juce::DragAndDropTarget::SourceDetails (row.getComponentID(), &row, {}));
+        ASSERT_NE (main->exportPrompt, nullptr);
+        main->exportForm->authorField->setText ("Bob", juce::sendNotificationSync);
+    };
+    auto param1 = [this] (const char* name) { return (*PresetFile::parseObject (readBytes (library() / name)))["Param1_X"]; };
+
+    dropRow (other);
+    EXPECT_EQ (main->exportForm->titleField->getText(), "Dragged");
+    main->exportSinglePreset();
+    EXPECT_EQ (param1 ("Dragged       Bob.json"), 44);
+    EXPECT_EQ (std::memcmp (&main->params, &editCopy, sizeof (Parameters_t)), 0);   // the edit copy is not touched
+
+    dropRow (current);
+    EXPECT_EQ (main->exportForm->titleField->getText(), "Edited");
+    main->exportSinglePreset();
+    EXPECT_EQ (param1 ("Edited        Bob.json"), 9);
+
+    // after a drop, the menu's export is the current patch's again
+    dropRow (other);
+    main->exportForm->onCancel();
+    main->exportPresetPrompt();
+    EXPECT_EQ (main->exportForm->titleField->getText(), "Edited");
+    main->exportForm->onCancel();
+    EXPECT_TRUE (probe.boxes.empty());
+}
+
+TEST (ExportJobs, ADraggedPresetIsReadUnlessItIsTheCurrentOne)
+{
+    struct Case
+    {
+        int dragged, current, readResult;
+        bool connected;
+        bool read, record;
+        const char* failure;
+    };
+    const Case cases[] = {
+        { 4, 0, 0, true, true, true, "" },
+        { 4, 4, 0, true, false, false, "" },     // the current patch, as edited
+        { -1, 4, 0, true, false, false, "" },    // a drag that names no preset
+        { 96, 4, 0, true, false, false, "" },
+        { 4, 0, -1, true, true, false, "Preset 2 - B could not be read: the pedal did not answer correctly. Check the USB connection." },
+        { 95, 0, -1, false, true, false, "Preset 32 - C could not be read: no pedal is connected." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.dragged) + " " + std::to_string (c.current) + " " + std::to_string (c.readResult));
+        std::vector<int> asked;
+        const auto dragged = PresetExport::draggedPreset (c.dragged, c.current, [&] (int k, uint8_t* out) {
+            asked.push_back (k);
+            out[20] = 77;
+            return c.readResult;
+        }, [&] { return c.connected; });
+        EXPECT_EQ (asked, c.read ? std::vector<int> { c.dragged } : std::vector<int> {});
+        EXPECT_EQ (dragged.record.has_value(), c.record);
+        if (dragged.record)
+            EXPECT_EQ (dragged.record->Param1_X, 77);
+        EXPECT_EQ (dragged.failure, c.failure);
+    }
 }
 
 TEST_F (ExportJobTest, DroppedFilesAreCopiedAndNamed)

@@ -2,6 +2,7 @@
 // file into the record, sorting by each column, the row actions through the
 // panel's seams, and drops.
 #include "ScopedHome.h"
+#include "ScopedFilePermissions.h"
 
 #include "editor/PresetRecord.h"
 #include "presets/PresetFile.h"
@@ -36,6 +37,8 @@ protected:
     juce::StringArray questions;
     std::vector<int> answers;
     juce::StringArray chosen;
+    juce::StringArray overwriteQuestions;
+    int overwriteAnswer = 0;
     juce::Array<juce::File> opened;
     int loads = 0, toggles = 0, itemDrops = 0, fileDrops = 0;
 
@@ -50,6 +53,10 @@ protected:
             if (! answers.empty())
                 answers.erase (answers.begin());
             return a;
+        };
+        seams.runOverwriteQuestion = [this] (juce::AlertWindow& alert) {
+            overwriteQuestions.add (alert.getDescription().fromFirstOccurrenceOf (alert.getName() + ". ", false, false));
+            return overwriteAnswer;
         };
         seams.chooseFiles = [this] (juce::FileChooser&) { return chosen; };
         seams.openFolder = [this] (const juce::File& f) { opened.add (f); return true; };
@@ -320,6 +327,92 @@ TEST_F (LibraryPanel, AddReloadHideAndFolderButtons)
     fs::rename (library, home.folder / "elsewhere");
     panel->buttonClicked (&panel->folderButton);
     EXPECT_EQ (opened.size(), 1);
+}
+
+// Add of a file named as a library file: asked first, as the export asks;
+// Cancel keeps the library's file, OK replaces it; other files go in unasked.
+TEST_F (LibraryPanel, AddAsksBeforeReplacingALibraryFileAndKeepsItOnCancel)
+{
+    const auto own = addPreset ("Big Hall", "Jane", 1);
+    auto marker = [] (const fs::path& file) { return (*PresetFile::parseObject (readBytes (file)))["Param1_X"].get<int>(); };
+    const auto outside = home.folder / "Desktop";
+    fs::create_directories (outside);
+    Parameters_t other {};
+    PresetRecord::setTitle (other, "Big Hall", 0x20);
+    other.Param1_X = 2;
+    writeBytes (outside / own.filename(), PresetFile::writtenForm (other, "Jane"));
+    writeBytes (outside / "Fresh.json", PresetFile::writtenForm (Parameters_t {}, "Zed"));
+    chosen = { juce::String ((outside / own.filename()).string()), juce::String ((outside / "Fresh.json").string()) };
+    const juce::String question = "The file \"Big Hall      Jane.json\" already exists. Overwrite?";
+
+    overwriteAnswer = 0;
+    panel->buttonClicked (&panel->addButton);
+    EXPECT_EQ (overwriteQuestions, juce::StringArray { question });
+    EXPECT_EQ (marker (own), 1);
+    EXPECT_EQ (titles(), (std::vector<std::string> { "Big Hall/Jane", "Fresh/Zed" }));
+
+    overwriteAnswer = 1;
+    chosen = { juce::String ((outside / own.filename()).string()) };
+    panel->buttonClicked (&panel->addButton);
+    EXPECT_EQ (overwriteQuestions, (juce::StringArray { question, question }));
+    EXPECT_EQ (marker (own), 2);
+    EXPECT_TRUE (boxes.empty());
+}
+
+// A library whose index cannot be written: the table still shows what the
+// folder holds after every change, and a line under it says why the index
+// was not written, until it can be again.
+TEST_F (LibraryPanel, AnIndexThatCannotBeWrittenLeavesTheTableTrueAndALineSaysWhy)
+{
+    ScopedFilePermissions permissions;   // root writes anywhere
+    ASSERT_TRUE (ScopedFilePermissions::permissionsApply());
+    const auto list = library / "list";
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+    auto sortedTitles = [this] {
+        auto t = titles();
+        std::sort (t.begin(), t.end());
+        return t;
+    };
+    addPreset ("Hall", "Mia", 1);
+    const auto room = addPreset ("Room", "Mia", 2);
+
+    // a user without write rights to the library, which has no index yet
+    fs::permissions (library, readOnly);
+    panel->buttonClicked (&panel->reloadButton);
+    fs::permissions (library, fs::perms::owner_all);
+    EXPECT_EQ (sortedTitles(), (std::vector<std::string> { "Hall/Mia", "Room/Mia" }));
+    EXPECT_EQ (panel->problemLine, "The library index could not be written: the folder \"" + juce::String (list.string())
+                                       + "\" is missing and cannot be made: \"" + juce::String (library.string())
+                                       + "\" cannot be written.");
+    const auto line = panel->problemArea();
+    EXPECT_FALSE (line.isEmpty());
+    EXPECT_EQ (line.getBottom(), panel->getHeight());
+    EXPECT_LE (panel->viewport->getBottom(), line.getY());
+    const auto image = panel->createComponentSnapshot (panel->getLocalBounds());
+    juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile ("library_index_not_written.png"));
+    out.deleteFile();
+    juce::FileOutputStream stream (out);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+
+    // an index folder that cannot be written: files that come and go, and an archived row
+    fs::create_directories (list);
+    fs::permissions (list, readOnly);
+    addPreset ("Plate", "Ann", 3);
+    fs::remove (room);
+    panel->buttonClicked (&panel->reloadButton);
+    EXPECT_EQ (sortedTitles(), (std::vector<std::string> { "Hall/Mia", "Plate/Ann" }));
+    answers = { 0 };   // Archive
+    panel->deleteOrArchiveRow (rowOf ("Hall"));
+    EXPECT_EQ (sortedTitles(), (std::vector<std::string> { "Plate/Ann" }));
+    EXPECT_EQ (panel->problemLine, "The library index could not be written: the folder \"" + juce::String (list.string())
+                                       + "\" cannot be written.");
+    EXPECT_TRUE (boxes.empty());
+
+    fs::permissions (list, fs::perms::owner_all);
+    panel->buttonClicked (&panel->reloadButton);
+    EXPECT_EQ (panel->problemLine, "");
+    EXPECT_TRUE (panel->problemArea().isEmpty());
+    EXPECT_EQ (panel->viewport->getBottom(), panel->getHeight());
 }
 
 TEST_F (LibraryPanel, FolderButtonOpensTheLibraryOfTheDocumentsFolderByAnyName)

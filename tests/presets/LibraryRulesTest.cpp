@@ -2,6 +2,7 @@
 // order and the table's row orders, the typed-title rule and the row texts of
 // the on-pedal list, and the file work of the library's row actions.
 #include "LibraryFolder.h"
+#include "ScopedFilePermissions.h"
 
 #include "editor/PresetRecord.h"
 #include "presets/LibraryRowActions.h"
@@ -199,6 +200,33 @@ TEST_F (RowActions, DeleteArchiveAndTheirNames)
     fs::create_directories (library / "dir.json");
     EXPECT_FALSE (LibraryRowActions::deleteFile (library / "dir.json", log));
     EXPECT_TRUE (fs::is_directory (library / "dir.json"));
+}
+
+// An archive moves the file out of one folder into another: the failure names
+// the one of the two that refused, whichever it is.
+TEST_F (RowActions, ARefusedArchiveNamesTheFolderThatRefused)
+{
+    ScopedFilePermissions permissions;   // root writes anywhere
+    ASSERT_TRUE (ScopedFilePermissions::permissionsApply());
+    const auto archived = library / "archived";
+    const auto file = library / "Delay 1       Mia.json";
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+    const std::pair<fs::path, fs::path> cases[] = { { library, library }, { archived, archived } };   // made read-only, named
+    for (const auto& [locked, named] : cases)
+    {
+        SCOPED_TRACE (locked.string());
+        fs::create_directories (archived);
+        writeBytes (file, "{}");
+        fs::permissions (locked, readOnly);
+        const auto target = LibraryRowActions::archive (file, archived);
+        const auto text = LibraryRowActions::archiveFailureText (file, archived, errno);
+        fs::permissions (locked, fs::perms::owner_all);
+        EXPECT_TRUE (target.empty());
+        EXPECT_EQ (text, "The preset file \"Delay 1       Mia.json\" could not be moved into the archived folder: the folder \""
+                             + named.string() + "\" cannot be written.");
+        EXPECT_EQ (readBytes (file), "{}");
+        EXPECT_TRUE (fs::is_empty (archived));
+    }
 }
 
 TEST_F (RowActions, ModifyRenamesAndRewritesButNeverReplacesAnotherFile)

@@ -2,12 +2,15 @@
 // title characters it gives the files, the rows, and the files it must never
 // lose or write outside the folder.
 #include "LibraryFolder.h"
+#include "ScopedFilePermissions.h"
 
 #include "presets/LibrarySync.h"
 #include "presets/PresetFile.h"
 #include "presets/Utf8Text.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -186,12 +189,73 @@ TEST_F (LibrarySyncTest, NamesAreUsedExactly)
     }
 }
 
-TEST_F (LibrarySyncTest, IndexThatCannotBeCreatedKeepsTheRows)
+// A library whose index cannot be written (a user without write rights, a
+// full disk, a file in the index folder's place) still lists what the folder
+// holds, and says that the index was not written and why.
+TEST_F (LibrarySyncTest, AnIndexThatCannotBeWrittenStillListsTheFolderAndSaysWhy)
 {
-    writeBytes (library / "list", "a file where the index folder belongs");
-    writeBytes (library / "a.json", "{}");
-    EXPECT_FALSE (LibrarySync::run (library, true, diagnostics).has_value());
-    EXPECT_TRUE (fs::exists (library / "a.json"));
+    ScopedFilePermissions permissions;   // root writes anywhere
+    ASSERT_TRUE (ScopedFilePermissions::permissionsApply());
+    const auto list = index().parent_path();
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+    auto quoted = [] (const fs::path& p) { return "\"" + p.string() + "\""; };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make, undo;
+        std::string cause;
+    };
+    const Case cases[] = {
+        { "a library folder that cannot be written, no index folder yet", [&] { fs::permissions (library, readOnly); },
+          [&] { fs::permissions (library, fs::perms::owner_all); },
+          "the folder " + quoted (list) + " is missing and cannot be made: " + quoted (library) + " cannot be written" },
+        { "an index folder that cannot be written", [&] { fs::create_directories (list); fs::permissions (list, readOnly); },
+          [&] { fs::permissions (list, fs::perms::owner_all); }, "the folder " + quoted (list) + " cannot be written" },
+        { "a full disk", [] { AtomicFile::simulateFullDisk (true); }, [] { AtomicFile::simulateFullDisk (false); },
+          "the disk is full" },
+        { "a file where the index folder belongs", [&] { writeBytes (list, "x"); }, [&] { fs::remove (list); },
+          "a file " + quoted (list) + " is where its folder belongs" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        fs::remove_all (library);
+        fs::create_directories (library);
+        writeBytes (library / "Keep          Mia.json", exported ("Keep", "Mia"));
+        writeBytes (library / "New.json", "{\"Author\": \"Zed\"}");   // not yet given its library name
+        c.make();
+        diagnostics.str ("");
+        LibrarySync::Problems problems;
+        const auto rows = LibrarySync::run (library, true, diagnostics, &problems);
+        c.undo();
+
+        ASSERT_TRUE (rows.has_value());
+        std::set<std::string> shown;
+        for (const auto& r : *rows)
+            shown.insert (r.title + "/" + r.author + " " + LibrarySync::fileForRow (library, *rows, r.number - 1).filename().string());
+        EXPECT_EQ (shown.size(), 2u);
+        EXPECT_TRUE (shown.count ("Keep          /Mia Keep          Mia.json")) << *shown.begin();
+        EXPECT_EQ (std::count_if (shown.begin(), shown.end(), [&] (const std::string& row) {
+                       return row.rfind ("New/Zed ", 0) == 0 && fs::exists (library / row.substr (8));
+                   }), 1);
+        const auto line = "The library index could not be written: " + c.cause + ".";
+        EXPECT_EQ (problems.indexFailure, line);
+        EXPECT_TRUE (problems.listingFailure.empty());
+        EXPECT_NE (diagnostics.str().find (line + "\n"), std::string::npos);
+
+        // once it can be written again, nothing is reported
+        LibrarySync::run (library, true, diagnostics, &problems);
+        EXPECT_FALSE (problems.any());
+        EXPECT_NE (readBytes (index()).find ("Keep"), std::string::npos);
+    }
+
+    // a folder that cannot even be listed is not called empty
+    fs::permissions (library, fs::perms::owner_write | fs::perms::owner_exec);
+    LibrarySync::Problems problems;
+    const auto rows = LibrarySync::run (library, true, diagnostics, &problems);
+    fs::permissions (library, fs::perms::owner_all);
+    EXPECT_EQ (problems.listingFailure, "The library folder " + quoted (library) + " could not be read: permission denied.");
+    EXPECT_TRUE (rows.has_value() && rows->empty());
 }
 
 TEST_F (LibrarySyncTest, LeavesNoTemporaryFiles)
