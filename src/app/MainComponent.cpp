@@ -137,7 +137,19 @@ MainComponent::MainComponent (Seams seamsToUse)
     usb = std::make_unique<QZ_usbController>();
     addAndMakeVisible (*usb);
     usb->setVisible (false);
-    usb->onNotice = [this] (const juce::String& text) { logTimestamped ("[%02d:%02d:%02d]:  %s\n", text.toRawUTF8()); };
+    // a notice may come from the live read's thread (the pedal switched presets): the log is the message thread's
+    usb->onNotice = [safe = juce::Component::SafePointer<MainComponent> (this)] (const juce::String& text) {
+        auto log = [safe, text] {
+            if (safe != nullptr)
+                safe->logTimestamped ("[%02d:%02d:%02d]:  %s\n", text.toRawUTF8());
+        };
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            log();
+        else
+            juce::MessageManager::callAsync (log);
+    };
+    // held edits beyond a few dozen go as the editor's whole record
+    usb->editBufferRecord = [this] (uint8_t* out96) { std::memcpy (out96, PresetRecord::bytes (params), sizeof (Parameters_t)); };
     usb->onWordsCanGo = [safe = juce::Component::SafePointer<MainComponent> (this)] {
         juce::MessageManager::callAsync ([safe] {
             if (safe != nullptr)

@@ -31,6 +31,17 @@ constexpr int identifyReplyLength = 13;
 constexpr size_t identifyCrcEnd = 12;
 /** Kept words go out for about this long a call at most (and keptWordsPerCall words). */
 constexpr int keptWordsSliceMs = 50;
+/** Reads of 40 ms the step probe of a live word waits at most: the kept words behind it get the rest of the call. */
+constexpr int keptProbeReads = 2;
+/** The live event that tells the pedal switched presets (its byte 1 the preset). */
+constexpr uint8_t presetChangeEvent = 21;
+constexpr const char* replacedBuffer = "another preset replaces the pedal's edit buffer";
+
+/** "2 held edit(s) were dropped: why." */
+juce::String droppedText (const juce::String& what, const juce::String& why)
+{
+    return what + (what == "The held preset" ? " was" : " were") + " dropped: " + why + ".";
+}
 /** Reports a live read drops (owed or stray replies) before it gives up for this poll. */
 constexpr int maxDroppedPerLiveRead = 64;
 
@@ -114,7 +125,7 @@ int QZ_usbController::open()
     if (auto old = device.exchange (nullptr))
         hid->close (old);
 
-    size_t wordsLost = 0;
+    juce::String lost;
     {
         std::lock_guard<std::mutex> l (queueMutex);
         held.clear();
@@ -125,12 +136,11 @@ int QZ_usbController::open()
             pedalMode = -1;
             pedalIdKnown = false;   // another pedal may be plugged in
         }
-        // the editor takes the pedal's state on connecting: words kept for the old connection are void
-        wordsLost = keptWords.size();
-        keptWords.clear();
+        // the editor takes the pedal's state on connecting: what was kept for the old connection is void
+        lost = clearKeptLocked();
     }
-    if (wordsLost > 0)
-        notify (juce::String ((int) wordsLost) + " live edit(s) did not reach the pedal before it was connected again.");
+    if (lost.isNotEmpty())
+        notify (lost + " did not reach the pedal before it was connected again.");
 
     device.store (hid->open (pedalVendorId, pedalProductId));
     return hasDevice() ? 0 : -2;
@@ -279,6 +289,7 @@ QZ_usbController::Settled QZ_usbController::sortReport (const Report& report, bo
     if (kind == ReportKind::event)
     {
         holdEvent (report);
+        noteEvent (report.bytes, report.length);
         settled.sorted = Sorted::event;
         return settled;
     }
@@ -352,9 +363,9 @@ QZ_usbController::Settled QZ_usbController::sortReport (const Report& report, bo
                 owed.clear();
                 settled.backInStep = true;
                 std::printf ("Back in step with the pedal: its identify reply came\n");
-                wordsCanGo = ! keptWords.empty();
+                wordsCanGo = keptLocked();
             }
-            else if (outOfStep && owed.empty() && ! keptWords.empty())
+            else if (outOfStep && owed.empty() && keptLocked())
             {
                 // all that was owed came: one probe brings the link back, and the kept words with it
                 wordsCanGo = true;
@@ -537,7 +548,7 @@ void QZ_usbController::settleOwnIdentify (bool bootloader, int timeoutMs)
         std::printf ("Back in step with the pedal: it answers its identify now\n");
         outOfStep = false;
         owed.clear();
-        wordsCanGo = ! keptWords.empty();
+        wordsCanGo = keptLocked();
     }
     if (wordsCanGo && onWordsCanGo)
         onWordsCanGo();
@@ -720,6 +731,10 @@ int QZ_usbController::readPreset (int preset, uint8_t* out96, int flag)
         if (r != 0)
             return r;
         std::memcpy (out96 + 32 * c, ioBuffer + 1, 32);
+        // the preset read goes into the editor in place of the record the kept edits were made on
+        // (flag 1: and the pedal's edit buffer with it); a read that never reached the pedal voids nothing
+        if (c == 0)
+            voidKept ("another preset was loaded");
     }
     return 0;
 }
@@ -811,25 +826,55 @@ int QZ_usbController::writePreset (int preset, const uint8_t* record96)
     return 0;
 }
 
+namespace
+{
+/** Builds 3F 12 c, 32 record bytes, CRC over bytes 2..35. */
+void buildEditBufferChunk (uint8_t* frame, int chunk, const uint8_t* record)
+{
+    frame[0] = 0x3F;
+    frame[1] = 0x12;
+    frame[2] = (uint8_t) chunk;
+    std::memcpy (frame + 3, record + 32 * chunk, 32);
+    // byte 35 is not set: it keeps what the buffer held, and the CRC covers it
+    appendCrc (frame + 2, 34);
+}
+} // namespace
+
 int QZ_usbController::writeEditBuffer (const uint8_t* record96)
 {
     if (! hasDevice())
         return -1;
 
     BusClaim claim (*this);
+    takeQueuedReports (false);
+    int emptyReads = 0;
+    const auto step = regainStep (replyTimeoutMs, 1, emptyReads, false);
+    if (step == Step::owed)
+    {
+        // an earlier reply is still owed: the record waits in place of what was kept for the buffer it replaces
+        juce::String voided;
+        {
+            std::lock_guard<std::mutex> l (queueMutex);
+            voided = clearKeptLocked();
+            keepRecordLocked (record96);
+        }
+        std::printf ("Edit buffer kept: an earlier reply is still owed\n");
+        if (voided.isNotEmpty())
+            notify (droppedText (voided, replacedBuffer));
+        notify ("The pedal is late with an answer: the preset is held and sent as soon as it is ready.");
+        return 2;
+    }
+    if (step == Step::gone)
+        return -1;
+
     for (int c = 0; c < 3; ++c)
     {
-        const int r = ackExchange ([&] {
-            ioBuffer[0] = 0x3F;
-            ioBuffer[1] = 0x12;
-            ioBuffer[2] = (uint8_t) c;
-            std::memcpy (ioBuffer + 3, record96 + 32 * c, 32);
-            // byte 35 is not set: it keeps what the buffer held, and the CRC covers it
-            appendCrc (ioBuffer + 2, 34);
-        }, 64, 1, 3);
-
+        const int r = ackExchange ([&] { buildEditBufferChunk (ioBuffer, c, record96); }, 64, 1, 3);
         if (r != 0)
             return r;
+        // the pedal's edit buffer is this record's now: nothing kept for the one before may follow it
+        if (c == 0)
+            voidKept (replacedBuffer);
     }
     return 0;
 }
@@ -951,10 +996,17 @@ int QZ_usbController::sendLiveWord (uint32_t word)
     BusClaim claim (*this);
     takeQueuedReports (false);
 
-    // four reads of 40 ms that bring nothing, shared with getting back in step and the words
-    // kept before this one: a word holds the message thread little longer than 160 ms
+    // with edits kept, the probe and the kept edits share keptCallLimitMs; a word alone keeps its
+    // four reads of 40 ms (shared with its probe)
+    const double deadline = hid->millisecondCounter() + keptCallLimitMs;
+    bool keptBefore = false;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        keptBefore = keptLocked();
+    }
     int emptyReads = 0;
-    const auto step = regainStep (liveWordReadTimeoutMs, liveWordReads, emptyReads, false);
+    const auto step = regainStep (liveWordReadTimeoutMs, keptBefore ? keptProbeReads : liveWordReads, emptyReads,
+                                  false);
     if (step == Step::gone)
     {
         // the pedal is gone, not late: nothing is kept for it
@@ -962,15 +1014,35 @@ int QZ_usbController::sendLiveWord (uint32_t word)
         notify ("An edit could not be sent to the pedal: check the USB connection.");
         return -1;
     }
-    if (step == Step::owed || keptLiveWords() > 0)
+    if (step == Step::owed)
+        return keepLiveWord (word);
+
+    bool kept = false;
     {
-        // behind the words kept before it, in its place
-        const int kept = keepLiveWord (word);
-        if (kept < 0 || step == Step::owed)
-            return kept;
-        return sendKeptLocked (emptyReads) && keptLiveWords() == 0 ? 0 : 1;
+        std::lock_guard<std::mutex> l (queueMutex);
+        kept = keptLocked();
     }
-    const int r = exchangeLiveWord (word, emptyReads);
+    if (kept && (word & 0xFF) != 0x2A)
+    {
+        // behind what was kept before it, in its place
+        const int r = keepLiveWord (word);
+        if (r < 0)
+            return r;
+        const bool wentOut = sendKeptLocked (emptyReads, deadline);
+        std::lock_guard<std::mutex> l (queueMutex);
+        return wentOut && ! keptLocked() ? 0 : 1;
+    }
+    if (kept)
+    {
+        // a preset slot word goes after what was kept, now or never
+        const bool wentOut = sendKeptLocked (emptyReads, deadline);
+        if (! wentOut || keptLiveWords() > 0 || editBufferKept())
+        {
+            std::printf ("Live word 0x%08X not sent: held edits go first\n", (unsigned) word);
+            return -1;
+        }
+    }
+    const int r = exchangeLiveWord (word, emptyReads, kept ? deadline : -1.0);
     if (r == -2)
         notify ("An edit could not be sent to the pedal: check the USB connection.");
     return r == 0 ? 0 : -1;
@@ -978,13 +1050,19 @@ int QZ_usbController::sendLiveWord (uint32_t word)
 
 int QZ_usbController::sendKeptLiveWords()
 {
-    if (! hasDevice() || keptLiveWords() == 0)
+    if (! hasDevice())
         return 0;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        if (! keptLocked())
+            return 0;
+    }
 
     BusClaim claim (*this);
     takeQueuedReports (false);
+    const double deadline = hid->millisecondCounter() + keptCallLimitMs;
     int emptyReads = 0;
-    const auto step = regainStep (liveWordReadTimeoutMs, liveWordReads, emptyReads, false);
+    const auto step = regainStep (liveWordReadTimeoutMs, keptProbeReads, emptyReads, false);
     if (step == Step::gone)
     {
         dropKeptWords ("the pedal is gone", true);
@@ -992,14 +1070,21 @@ int QZ_usbController::sendKeptLiveWords()
     }
     if (step == Step::owed)
         return 1;
-    sendKeptLocked (emptyReads);
-    return keptLiveWords() > 0 ? 1 : 0;
+    sendKeptLocked (emptyReads, deadline);
+    std::lock_guard<std::mutex> l (queueMutex);
+    return keptLocked() ? 1 : 0;
 }
 
 size_t QZ_usbController::keptLiveWords() const
 {
     std::lock_guard<std::mutex> l (queueMutex);
     return keptWords.size();
+}
+
+bool QZ_usbController::editBufferKept() const
+{
+    std::lock_guard<std::mutex> l (queueMutex);
+    return recordKept;
 }
 
 namespace
@@ -1017,13 +1102,32 @@ int QZ_usbController::keepLiveWord (uint32_t word)
         return -1;
     }
 
+    // the editor's record holds this edit and every one before it (an edit writes the record first)
+    std::array<uint8_t, 96> record {};
+    bool haveRecord = false;
     bool first = false;
     {
         std::lock_guard<std::mutex> l (queueMutex);
-        first = keptWords.empty();
+        haveRecord = editBufferRecord != nullptr && keptWords.size() >= maxKeptWords;
+    }
+    if (haveRecord)
+        editBufferRecord (record.data());
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        first = ! keptLocked();
+        ++keptEdits;
+        if (haveRecord)
+        {
+            // many edits: the editor's record goes as one edit-buffer write in place of their history
+            recordEdits += keptWords.size() + 1;
+            keptWords.clear();
+            keptRecord = record;
+            recordKept = true;
+            keptRecordChunks = 0;
+        }
         // a new value of the parameter (opcode and sub-index) of the word kept just before it replaces that
         // one: the pedal ends where it would have; a toggle is never merged
-        if (! first && ! isToggleWord (word) && (keptWords.back() & 0xFFFF) == (word & 0xFFFF))
+        else if (! keptWords.empty() && ! isToggleWord (word) && (keptWords.back() & 0xFFFF) == (word & 0xFFFF))
             keptWords.back() = word;
         else
             keptWords.push_back (word);
@@ -1034,77 +1138,198 @@ int QZ_usbController::keepLiveWord (uint32_t word)
     return 1;
 }
 
-void QZ_usbController::dropKeptWords (const char* why, bool tell)
+void QZ_usbController::keepRecordLocked (const uint8_t* record96)
 {
-    size_t lost = 0;
-    {
-        std::lock_guard<std::mutex> l (queueMutex);
-        lost = keptWords.size();
-        keptWords.clear();
-    }
-    if (lost == 0)
-        return;
-    std::printf ("%d kept live word(s) dropped: %s\n", (int) lost, why);
-    if (tell)
-        notify (juce::String ((int) lost) + " held edit(s) did not reach the pedal: check the USB connection.");
+    std::memcpy (keptRecord.data(), record96, keptRecord.size());
+    recordKept = true;
+    keptRecordChunks = 0;
+    keptPreset = true;
 }
 
-bool QZ_usbController::sendKeptLocked (int& emptyReads)
+juce::String QZ_usbController::keptTextLocked() const
 {
-    const double start = juce::Time::getMillisecondCounterHiRes();
+    const size_t edits = keptWords.size() + (recordKept ? recordEdits : 0);
+    const bool preset = recordKept && keptPreset;
+    if (preset)
+        return edits > 0 ? "The held preset and " + juce::String ((int) edits) + " edit(s)" : juce::String ("The held preset");
+    return edits > 0 ? juce::String ((int) edits) + " held edit(s)" : juce::String();
+}
+
+juce::String QZ_usbController::clearKeptLocked()
+{
+    auto text = keptTextLocked();
+    if (keptLocked())
+        ++keptVoided;
+    keptWords.clear();
+    recordKept = false;
+    keptRecordChunks = 0;
+    keptPreset = false;
+    keptEdits = 0;
+    recordEdits = 0;
+    return text;
+}
+
+void QZ_usbController::dropKeptWords (const char* why, bool tell)
+{
+    juce::String lost;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        lost = clearKeptLocked();
+    }
+    if (lost.isEmpty())
+        return;
+    std::printf ("Kept edits dropped (%s): %s\n", why, lost.toRawUTF8());
+    if (tell)
+        notify (lost + " did not reach the pedal: check the USB connection.");
+}
+
+void QZ_usbController::voidKept (const juce::String& why)
+{
+    juce::String voided;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        voided = clearKeptLocked();
+    }
+    if (voided.isNotEmpty())
+        notify (droppedText (voided, why));
+}
+
+void QZ_usbController::noteEvent (const uint8_t* bytes, int length)
+{
+    // the pedal's edit buffer is the new preset's now; the handler loads it into the editor
+    if (length >= 3 && bytes[1] == presetChangeEvent && bytes[2] < 96)
+        voidKept ("the pedal switched to another preset");
+}
+
+bool QZ_usbController::sendKeptLocked (int& emptyReads, double deadlineMs)
+{
+    const double start = hid->millisecondCounter();
+    uint64_t voided = 0;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        voided = keptVoided;
+    }
     int sent = 0;
+    int refusals = 0;
     for (;;)
     {
+        int chunk = -1;
+        std::array<uint8_t, 96> record {};
         uint32_t word = 0;
         {
             std::lock_guard<std::mutex> l (queueMutex);
-            if (keptWords.empty())
+            // void meanwhile (the pedal switched presets): the user was told, nothing more goes
+            if (keptVoided != voided)
+                return true;
+            if (! keptLocked())
                 break;
-            word = keptWords.front();
+            if (recordKept)
+            {
+                chunk = keptRecordChunks;
+                record = keptRecord;
+            }
+            else
+            {
+                word = keptWords.front();
+            }
         }
-        // at least one word a call, however slow the machine: every call moves the held words on
-        if (sent == keptWordsPerCall || (sent > 0 && ! stillWaiting (start, keptWordsSliceMs)))
+        // at least one a call, however slow the machine: every call moves what is kept on; none
+        // starts once the call's time is spent
+        const double now = hid->millisecondCounter();
+        if (sent == keptWordsPerCall || (sent > 0 && now - start >= keptWordsSliceMs)
+            || now + liveWordReadTimeoutMs / 2 > deadlineMs)
         {
             // the rest in the next call, from the message loop: no call holds the caller long
             if (onWordsCanGo)
                 onWordsCanGo();
             return true;
         }
+
+        int r = 0;
+        if (chunk >= 0)
         {
-            std::lock_guard<std::mutex> l (queueMutex);
-            keptWords.erase (keptWords.begin());
+            // the edit-buffer write goes before the words kept after it, chunk by chunk
+            r = exchangeAcknowledged ([&] { buildEditBufferChunk (ioBuffer, chunk, record.data()); }, 64, emptyReads,
+                                      deadlineMs, true);
+            if (r == 1)
+            {
+                // refused: the same chunk again, three tries in all
+                if (++refusals < 3)
+                    continue;
+                dropKeptWords ("the pedal refused the edit buffer", false);
+                notify ("The held edits did not reach the pedal: it refused them.");
+                return false;
+            }
+            if (r != -2)
+            {
+                refusals = 0;
+                std::lock_guard<std::mutex> l (queueMutex);
+                if (recordKept && keptVoided == voided && ++keptRecordChunks == 3)
+                    recordKept = false;
+            }
+        }
+        else
+        {
+            {
+                std::lock_guard<std::mutex> l (queueMutex);
+                keptWords.erase (keptWords.begin());
+            }
+            r = exchangeLiveWord (word, emptyReads, deadlineMs);
+            if (r == -2)
+            {
+                // not written: it goes with the rest, told as one
+                std::lock_guard<std::mutex> l (queueMutex);
+                keptWords.insert (keptWords.begin(), word);
+            }
         }
         ++sent;
-        const int r = exchangeLiveWord (word, emptyReads);
         if (r == -2)
         {
-            // not written: neither it nor those behind it will reach the pedal
-            notify ("An edit could not be sent to the pedal: check the USB connection.");
-            dropKeptWords ("a word could not be written", true);
+            // not written: neither it nor what is behind it will reach the pedal
+            dropKeptWords ("an edit could not be written", true);
             return false;
         }
         if (r != 0)
         {
-            // written, its acknowledgement late: the link is out of step, the words after it wait again
+            // written, its acknowledgement late: the link is out of step, what is behind it waits again
             // (onWordsCanGo when it is back)
             return false;
         }
     }
     if (sent > 0)
-        notify ("The held edits were sent to the pedal.");
+    {
+        juce::String what;
+        {
+            std::lock_guard<std::mutex> l (queueMutex);
+            what = keptPreset ? (keptEdits > 0 ? "The held preset and edits were" : "The held preset was")
+                              : "The held edits were";
+            keptPreset = false;
+            keptEdits = 0;
+            recordEdits = 0;
+        }
+        notify (what + " sent to the pedal.");
+    }
     return true;
 }
 
-int QZ_usbController::exchangeLiveWord (uint32_t word, int& emptyReads)
+int QZ_usbController::exchangeLiveWord (uint32_t word, int& emptyReads, double deadlineMs)
 {
-    auto writeWord = [&] {
+    return exchangeAcknowledged ([&] {
         ioBuffer[0] = 0x0B;
         ioBuffer[1] = (uint8_t) (word & 0xFF);
         ioBuffer[2] = (uint8_t) ((word >> 8) & 0xFF);
         ioBuffer[3] = (uint8_t) ((word >> 16) & 0xFF);
         ioBuffer[4] = (uint8_t) ((word >> 24) & 0xFF);
         std::memset (ioBuffer + 5, 0, 7);   // nothing of an earlier exchange goes out with the word
-        return writeFrame (12);
+    }, 12, emptyReads, deadlineMs, false);
+}
+
+int QZ_usbController::exchangeAcknowledged (const std::function<void()>& build, size_t length, int& emptyReads,
+                                            double deadlineMs, bool checkStatus)
+{
+    auto writeWord = [&] {
+        build();
+        return writeFrame (length);
     };
 
     int w = writeWord();
@@ -1125,7 +1350,7 @@ int QZ_usbController::exchangeLiveWord (uint32_t word, int& emptyReads)
         w = writeWord();
     }
 
-    if (w < 12)
+    if (w < (int) length)
         return -2;
     const auto debt = noteWritten (Debt::Kind::acknowledgement);
 
@@ -1135,11 +1360,21 @@ int QZ_usbController::exchangeLiveWord (uint32_t word, int& emptyReads)
     int r = 0;
     while (emptyReads < liveWordReads)
     {
+        // a call sending kept edits waits no read past its deadline
+        int timeoutMs = liveWordReadTimeoutMs;
+        if (deadlineMs >= 0)
+        {
+            timeoutMs = std::min (timeoutMs, (int) (deadlineMs - hid->millisecondCounter()));
+            if (timeoutMs <= 0)
+                break;
+        }
         const int before = emptyReads;
-        const auto got = awaitReply (expect, debt, liveWordReadTimeoutMs, before + 1, emptyReads, reply);
+        const auto got = awaitReply (expect, debt, timeoutMs, before + 1, emptyReads, reply);
         if (got == Got::reply)
         {
             std::memcpy (ioBuffer, reply.bytes, (size_t) std::min (reply.length, 2));
+            if (checkStatus && (reply.length < 2 || ! isAcknowledged (reply.bytes[1])))
+                return 1;
             return 0;
         }
         if (got != Got::nothing)
@@ -1206,6 +1441,7 @@ int QZ_usbController::readLiveReport (uint8_t* buffer, size_t length, int timeou
         {
             result = (int) std::min (length, (size_t) report.length);
             std::memcpy (buffer, report.bytes, (size_t) result);
+            noteEvent (report.bytes, report.length);
             break;
         }
         if (sortReport (report, false).sorted == Sorted::paid)

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <cstdint>
@@ -66,7 +67,14 @@
     (opcode and sub-index) of the word kept just before it replaces that one
     (an engine exchange, a toggle, is never merged; a word copying or
     exchanging preset slots is never kept: its caller is told at once).
-    onNotice tells the user when words are kept, sent late or lost.
+    Beyond maxKeptWords the words give way to the editor's whole record
+    (editBufferRecord), kept as one edit-buffer write that goes before the
+    words kept after it. Kept words belong to the edit buffer they were made
+    on: a request that replaces it (an edit-buffer write, a preset read that
+    selects a preset, the pedal switching presets) voids them, and an
+    edit-buffer write the link cannot send yet is kept in their place. Calls
+    that send kept words hold their caller keptCallLimitMs at most.
+    onNotice tells the user when words are kept, sent late, voided or lost.
 */
 class QZ_usbController : public juce::Component
 {
@@ -95,6 +103,7 @@ public:
     int getPedalInfo();
     int getBootloaderInfo();
     int writeSettingsBlock (const uint8_t* block25);
+    /** Flag 1 selects the preset on the pedal (its edit buffer with it), flag 0 only reads it. */
     int readPreset (int preset, uint8_t* out96, int flag);
     int writeAllPresets (const uint8_t* bank9216);
     /**
@@ -113,7 +122,16 @@ public:
     */
     int sendKeptLiveWords();
     static constexpr int keptWordsPerCall = 16;
+    /** Words kept at most; beyond them the editor's record goes instead (when editBufferRecord is set). */
+    static constexpr size_t maxKeptWords = 32;
+    /** The longest a call sending kept words holds its caller (on the link's clock). */
+    static constexpr int keptCallLimitMs = 100;
     size_t keptLiveWords() const;
+    /** An edit-buffer write is kept (a preset sent, or the editor's record standing for many edits). */
+    bool editBufferKept() const;
+
+    /** Message thread: the editor's record as it stands now (96 bytes into out), every edit in it. */
+    std::function<void (uint8_t* out96)> editBufferRecord;
 
     /** Any thread, without the link's locks: a line the user should read (the log pane). */
     std::function<void (const juce::String&)> onNotice;
@@ -127,7 +145,10 @@ public:
     int readAllPresetChunks (uint8_t* bank9216);
     /** One preset written as three 0x07 chunks (the single-preset write). */
     int writePreset (int preset, const uint8_t* record96);
-    /** The three 0x12 chunks of the edit buffer. */
+    /**
+        The three 0x12 chunks of the edit buffer: 0, 1 refused, -1 failed, 2 kept
+        for later (an earlier reply is still owed). Edits kept before it are void.
+    */
     int writeEditBuffer (const uint8_t* record96);
     /** Read global settings (0x02): 25 bytes into out. */
     int readGlobalSettings (uint8_t* out25);
@@ -274,6 +295,13 @@ private:
     uint8_t knownPedalId[6] = {};         // the pedal id of the identify learnt (reply bytes 2..7)
     bool pedalIdKnown = false;
     std::vector<uint32_t> keptWords;      // live words waiting for the link to be in step, oldest first
+    bool recordKept = false;              // an edit-buffer write waits before the kept words ...
+    std::array<uint8_t, 96> keptRecord {}; // ... of this record,
+    int keptRecordChunks = 0;             // of which this many chunks went out
+    bool keptPreset = false;              // a preset sent whole is among what is kept
+    size_t keptEdits = 0;                 // the edits kept since the link lost its step (for the line when they went)
+    size_t recordEdits = 0;               // the edits the kept record stands for
+    uint64_t keptVoided = 0;              // counts the times what was kept became void
 
     bool hasDevice() const { return device.load() != nullptr; }
     void waitForLiveRead();
@@ -295,14 +323,34 @@ private:
     void expireDebtsLocked();
     bool identifyOwedLocked();
     void notify (const juce::String& text);
-    /** A word exchange in step: 0 acknowledged, -1 not (the link is then out of step), -2 not written whole. */
-    int exchangeLiveWord (uint32_t word, int& emptyReads);
+    /**
+        A word exchange in step: 0 acknowledged, -1 not (the link is then out of step), -2 not written whole.
+        With a deadline (the link's clock, ms) no read waits past it.
+    */
+    int exchangeLiveWord (uint32_t word, int& emptyReads, double deadlineMs = -1);
+    /** The same for the frame build() puts in ioBuffer (length bytes); 1 when the pedal refused it. */
+    int exchangeAcknowledged (const std::function<void()>& build, size_t length, int& emptyReads, double deadlineMs,
+                              bool checkStatus);
     /** Keeps a word for later (1), or -1 for a word that is never kept. */
     int keepLiveWord (uint32_t word);
-    /** In step: up to keptWordsPerCall kept words go out in order; false when one failed (the link is out of step or gone). */
-    bool sendKeptLocked (int& emptyReads);
-    /** The kept words, void now: the user is told how many when tell is set. */
+    /** Keeps an edit-buffer write of a preset sent whole (clear what was kept first). Call with queueMutex held. */
+    void keepRecordLocked (const uint8_t* record96);
+    bool keptLocked() const { return recordKept || ! keptWords.empty(); }
+    /**
+        In step: the kept record, then the kept words go out in order, within keptWordsPerCall
+        exchanges, keptWordsSliceMs and deadlineMs; false when one failed (the link is out of step or gone).
+    */
+    bool sendKeptLocked (int& emptyReads, double deadlineMs);
+    /** What is kept, as the log says it ("2 held edit(s)", "The held preset"); empty when nothing is. */
+    juce::String keptTextLocked() const;
+    /** Forgets what is kept; returns how the log names it. Call with queueMutex held. */
+    juce::String clearKeptLocked();
+    /** What is kept, lost now: the user is told (when tell is set) that it did not reach the pedal. */
     void dropKeptWords (const char* why, bool tell);
+    /** What is kept, void now: its edit buffer was replaced (why); the user is told. */
+    void voidKept (const juce::String& why);
+    /** A live event that tells the pedal switched presets: what was kept for its old edit buffer is void. */
+    void noteEvent (const uint8_t* bytes, int length);
 
     enum class Sorted
     {

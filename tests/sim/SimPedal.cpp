@@ -709,6 +709,11 @@ void SimPedal::handleApplication (const std::vector<uint8_t>& b, size_t length, 
                             & indexOk (b[4], 2, "preset read flag");
             if (ok)
                 data (presets[b[3]].data() + 32 * b[2], 32);
+            if (ok && presetReadSelects && b[2] == 0 && b[4] == 1)
+            {
+                currentPreset = b[3];
+                editBuffer = presets[b[3]];
+            }
             break;
         }
         case 0x07:

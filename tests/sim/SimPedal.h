@@ -117,6 +117,8 @@ public:
     std::array<std::array<uint8_t, 96>, 96> presets {};
     std::array<uint8_t, 96> editBuffer {};
     int currentPreset = 0;
+    /** A preset read with flag 1 selects the preset: it becomes the current one, the edit buffer holds it. */
+    bool presetReadSelects = false;
     std::array<uint8_t, 25> settings {};
     std::array<uint8_t, 128> midiMap {};
     std::vector<uint32_t> liveWords;   // every live word received, byte 0 = lowest byte
