@@ -2,6 +2,7 @@
 
 #include "link/HidInterface.h"
 #include "link/LinkFraming.h"
+#include "link/OwedReplies.h"
 #include "look/IdleProgressBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -262,8 +263,8 @@ private:
         size_t crcEnd = 0;      // ... and the end of its CRC check (0: none)
         bool identify = false;  // the identify itself: the pedal's identify reply is the answer
         bool bootloader = false; // a bootloader exchange: no live events, every report a reply
+        size_t requestKey = 0;  // the request's bytes that name it (0: all written; the rest keep what the buffer held)
     };
-
     enum class Got
     {
         reply,      // the reply awaited (a data reply passed its CRC); it is in the Report
@@ -277,23 +278,10 @@ private:
     std::mutex transactionMutex;
     juce::String progressText;
 
-    mutable std::mutex queueMutex;        // guards held and the step state below
+    mutable std::mutex queueMutex;        // guards held, owed and what is kept below
     std::deque<HeldEvent> held;           // live events taken off the queue by transactions
-    bool outOfStep = false;               // an unanswered request's reply may still come
-
-    /** A reply the pedal owes: what its request was and when it was written. */
-    struct Debt
-    {
-        enum class Kind { identify, data, acknowledgement, bootloader } kind = Kind::data;
-        int mode = 0;              // identify: 0 application, 1 bootloader
-        double writtenMs = 0;
-        uint64_t id = 0;
-    };
-    std::deque<Debt> owed;                // oldest first, in the order the pedal answers
-    uint64_t lastDebtId = 0;
-    int pedalMode = -1;                   // the mode of the last identify reply (-1: none yet)
-    uint8_t knownPedalId[6] = {};         // the pedal id of the identify learnt (reply bytes 2..7)
-    bool pedalIdKnown = false;
+    OwedReplies owed;                     // the replies the pedal owes, on the link's clock
+    using Debt = OwedReplies::Debt;
     std::vector<uint32_t> keptWords;      // live words waiting for the link to be in step, oldest first
     bool recordKept = false;              // an edit-buffer write waits before the kept words ...
     std::array<uint8_t, 96> keptRecord {}; // ... of this record,
@@ -315,13 +303,12 @@ private:
 
     bool isOutOfStep() const;
     void loseStep();
-    /** The identify reply as the pedal defines it: the check over bytes 1..12 passes. */
-    static bool isIdentifyReply (const Report& report);
-    /** A request just written: its reply is owed from now on. */
-    uint64_t noteWritten (Debt::Kind kind, int mode = 0);
-    /** Debts older than longestReplyDelayMs are forgotten. Call with queueMutex held. */
-    void expireDebtsLocked();
-    bool identifyOwedLocked();
+    /** The link's clock: debts expire and every wait is bounded on it. */
+    double now() const { return hid->millisecondCounter(); }
+    /** True while a wait that began at start (the link's clock) has not lasted timeoutMs. */
+    bool stillWaiting (double start, int timeoutMs) const { return now() - start < (double) timeoutMs; }
+    /** The request of length bytes just written from frame: its reply (as expect says) is owed from now on. */
+    Debt noteWritten (const Expect& expect, const uint8_t* frame, size_t length);
     void notify (const juce::String& text);
     /**
         A word exchange in step: 0 acknowledged, -1 not (the link is then out of step), -2 not written whole.
@@ -362,15 +349,16 @@ private:
     {
         Sorted sorted = Sorted::dropped;
         Debt debt;                      // the debt paid
-        bool identify = false;          // the report is an identify reply
         bool backInStep = false;        // it brought the link back in step
+        bool spoilt = false;            // dropped: it may be the newest request's reply, spoilt ...
+        bool cut = false;               // ... and cut short
     };
     /**
         What a report read while the link waits means: events are kept, a reply
-        pays the oldest debt it can belong to (awaitMode: the mode of the identify
-        waiting, -1 none), anything else is dropped with a line.
+        pays the oldest debt it can be (OwedReplies), anything else is dropped
+        with a line.
     */
-    Settled sortReport (const Report& report, bool bootloader, int awaitMode = -1);
+    Settled sortReport (const Report& report, bool bootloader);
 
     /** Before a request is written: every report already queued is taken off (events kept, the rest dropped). */
     void takeQueuedReports (bool bootloader);
@@ -383,25 +371,26 @@ private:
     */
     enum class Step { inStep, owed, gone };
     Step regainStep (int timeoutMs, int emptyReadsAllowed, int& emptyReads, bool bootloader);
-    /** Reads until the reply of debt awaited comes; a time-out or a short reply leaves the link out of step. */
-    Got awaitReply (const Expect& expect, uint64_t awaited, int timeoutMs, int emptyReadsAllowed, int& emptyReads,
-                    Report& reply);
     /**
-        An identify reply came for an earlier identify while this one's is owed:
-        reads for its own within timeoutMs, then the link is in step (the pedal
-        answers now; a later identify reply is told by its bytes).
+        Reads until the reply of the debt awaited comes (or of the same request
+        sent before: a retry's); a time-out or a short reply leaves the link out of step.
     */
-    void settleOwnIdentify (bool bootloader, int timeoutMs);
-    /** takeQueuedReports and regainStep with one wait of timeoutMs; false: the exchange fails with -1. */
-    bool prepareRequest (int timeoutMs, bool bootloader);
+    Got awaitReply (const Expect& expect, const Debt& awaited, int timeoutMs, int emptyReadsAllowed, int& emptyReads,
+                    Report& reply, bool lastWait = true);
+    /**
+        takeQueuedReports and regainStep with one wait of timeoutMs; false: the exchange fails with -1.
+        A retry (the request built in ioBuffer, named by its first length bytes) goes at once when only its own
+        earlier sends are owed: whichever reply comes is its answer.
+    */
+    bool prepareRequest (int timeoutMs, bool bootloader, size_t retryLength = 0);
 
     /** Up to tries sends of build(); 0 on an accepted acknowledgement, 1 after tries refusals, -1 on I/O failure. */
     int ackExchange (const std::function<void()>& build, size_t writeLength, int minReplyBytes, int tries);
     /** Up to tries sends of build(); 0 when the CRC over reply bytes 1..crcEnd passes (reply in ioBuffer), 1 after tries failures, -1 on I/O failure. */
-    int dataExchange (const std::function<void()>& build, size_t writeLength, size_t replyLength,
+    int dataExchange (const std::function<void()>& build, size_t writeLength, size_t requestKey, size_t replyLength,
                       size_t crcEnd, int tries);
     /** The reply of the bootloader request just written, into ioBuffer: the bytes read, 0 none in time, -1 on error. */
-    int bootRead (int timeoutMs);
+    int bootRead (int timeoutMs, size_t requestLength = 65);
     int identify (bool bootloader);
     int writeTwelveByteRequest (uint8_t command, bool bootloaderFrame);
     void showBarValue (double value, const juce::String& text);
