@@ -1333,6 +1333,22 @@ int QZ_usbController::readLiveReport (uint8_t* buffer, size_t length, int timeou
             printDropped ("owed reply of an earlier request", report);
     }
     liveReadActive.store (0);
+
+    // edits kept behind a probe unanswered for a reply's time-out (or none sent yet): the owner is
+    // asked to send them, and with them the probe again, once a time-out at most
+    bool askAgain = false;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        const double t = now();
+        if (keptLocked() && ! owed.inStep() && ! owed.identifyOnItsWay (t, replyTimeoutMs)
+            && t - lastAskedAgainMs >= replyTimeoutMs)
+        {
+            lastAskedAgainMs = t;
+            askAgain = true;
+        }
+    }
+    if (askAgain && onWordsCanGo)
+        onWordsCanGo();
     return result;
 }
 

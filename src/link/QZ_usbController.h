@@ -33,35 +33,36 @@
     Replies and the pedal's live events arrive in one input queue, in arrival
     order, and a reply names no request. Every report is told by its kind
     (ReportKind: an acknowledgement, a live event or a data reply, by length;
-    where the device pads every report to 64 bytes, by its length byte):
-    events are kept, in order, for the live read (readLiveReport hands them
-    out first); a data reply is the reply awaited only when it has the reply's
-    length (its CRC then decides between good and bad), an acknowledgement only
-    when one is awaited; any other report is dropped with a line on standard
-    output.
+    a 12-byte report whose count byte says more follow is a cut reply; where
+    the device pads every report to 64 bytes, by its length byte): events are
+    kept, in order, for the live read (readLiveReport hands them out first);
+    replies are placed among what the pedal owes (OwedReplies); anything else
+    is dropped with a line on standard output.
 
     The pedal answers in order, and a request left unanswered puts the link out
     of step: its reply may still come, at any time, and looks like any later
-    one. The link keeps what it is owed as an ordered list (kind, mode, time
-    written), in the order the pedal answers; each debt expires on its own,
-    longestReplyDelayMs after its request was written. A reply of any quality
-    (cut short, a failed check) pays the oldest debt it can belong to, and the
-    debts before that one are answered or never will be. An identify reply is
-    told as the pedal defines it (its check over bytes 1..12 passes; mode 1 the
-    bootloader, any other value the application), and one that repeats the
-    identify learnt at connect is never taken for another request's data; one
-    that does not is left to the owed list to place. A pedal answers the
-    identifies of the mode it runs and none of the other.
+    one. What it is owed is kept in that order, each debt with the reply it
+    waits for (kind, length, check) and expiring longestReplyDelayMs after its
+    request on the link's clock (the HID layer's millisecondCounter, virtual in
+    tests), the clock every wait is bounded by too. A reply pays the oldest
+    debt it can be; a reply awaited in step is its request's, whatever its
+    bytes look like. A report that can be no debt's reply, or one spoilt (cut
+    short, failing its check), pays nothing and puts the link out of step; the
+    exchange that awaited it asks again at once (its own earlier sends' replies
+    are as good an answer), and the next other request goes through a probe.
 
     Out of step, no request but an identify is sent: the next exchange sends one
     identify (the step probe), and the link is back in step when an identify
-    reply has paid the last identify owed. An exchange that finds a probe
-    already on its way does not wait for it again: it takes what is queued and
-    fails at once (-1), so a long stall costs one wait. An identify (the
-    connect's) is always sent: a pedal that answers it now brings the link back
-    in step, whatever was owed before. Opening the device again keeps what is
-    owed (a reply on its way arrives on the new handle too) unless the old
-    handle is dead (the pedal was gone, and with it what it owed).
+    reply has settled everything owed before it. An exchange that finds a probe
+    on its way does not wait for it again: it takes what is queued and fails at
+    once (-1), so a long stall costs one wait; a probe unanswered for a reply's
+    time-out is asked again (its reply may be lost), at the cost of one short
+    read. Identify replies are all alike: the ones that may still come are told
+    by their bytes (surplus). An identify (the connect's) is always sent: a
+    pedal that answers it now brings the link back in step, whatever was owed
+    before. Opening the device again keeps what is owed (a reply on its way
+    arrives on the new handle too) unless the old handle is dead (the pedal was
+    gone, and with it what it owed and what it said it is).
 
     Live words while the link is out of step are kept and sent in their order
     once it is back in step, a few at a time; a word that repeats the parameter
@@ -282,6 +283,7 @@ private:
     std::deque<HeldEvent> held;           // live events taken off the queue by transactions
     OwedReplies owed;                     // the replies the pedal owes, on the link's clock
     using Debt = OwedReplies::Debt;
+    double lastAskedAgainMs = -1.0e12;    // the live read last asked for kept edits behind a lost probe
     std::vector<uint32_t> keptWords;      // live words waiting for the link to be in step, oldest first
     bool recordKept = false;              // an edit-buffer write waits before the kept words ...
     std::array<uint8_t, 96> keptRecord {}; // ... of this record,

@@ -1362,3 +1362,32 @@ TEST_F (LateReply, ConnectAfterWhatTheLastConnectionLeft)
         }
     }
 }
+
+// Edits held behind a probe whose reply is lost go out within seconds while the user does nothing
+// more: the live read asks the owner to send them, and the probe is asked again.
+TEST_F (LateReply, HeldEditsBehindALostProbeGoWithinSeconds)
+{
+    int wordsCanGo = 0;
+    usb.onWordsCanGo = [&] { ++wordsCanGo; };
+    pedal.addFault (fault (SimFault::noReply, 0x06));
+    auto lost = fault (SimFault::noReply, 0x00);
+    lost.when = applicationIdentify;
+    pedal.addFault (lost);
+    captured ([&] {
+        EXPECT_EQ (readPresetExactly (3), Outcome::failed);
+        EXPECT_EQ (usb.sendLiveWord (0x00010113), 1);
+        const auto keptAt = pedal.nowMs();
+        for (int i = 0; i < 400 && usb.keptLiveWords() > 0; ++i)
+        {
+            const int before = wordsCanGo;
+            liveReadFor (250);
+            if (wordsCanGo > before)
+                usb.sendKeptLiveWords();
+        }
+        EXPECT_EQ (usb.keptLiveWords(), 0u);
+        EXPECT_LE (pedal.nowMs() - keptAt, 5000) << "within 5 s, not after the 40 s a reply may take";
+    });
+    ASSERT_FALSE (pedal.liveWords.empty());
+    EXPECT_EQ (pedal.liveWords.back(), 0x00010113u);
+    usb.onWordsCanGo = nullptr;
+}
