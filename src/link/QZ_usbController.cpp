@@ -363,12 +363,12 @@ QZ_usbController::Settled QZ_usbController::sortReport (const Report& report, bo
                 owed.clear();
                 settled.backInStep = true;
                 std::printf ("Back in step with the pedal: its identify reply came\n");
-                wordsCanGo = keptLocked();
+                wordsCanGo = wakeWantedLocked();
             }
-            else if (outOfStep && owed.empty() && keptLocked())
+            else if (outOfStep && owed.empty() && (keptLocked() || inStepWanted))
             {
                 // all that was owed came: one probe brings the link back, and the kept words with it
-                wordsCanGo = true;
+                wordsCanGo = wakeWantedLocked();
             }
         }
     }
@@ -548,7 +548,7 @@ void QZ_usbController::settleOwnIdentify (bool bootloader, int timeoutMs)
         std::printf ("Back in step with the pedal: it answers its identify now\n");
         outOfStep = false;
         owed.clear();
-        wordsCanGo = keptLocked();
+        wordsCanGo = wakeWantedLocked();
     }
     if (wordsCanGo && onWordsCanGo)
         onWordsCanGo();
@@ -1079,6 +1079,19 @@ size_t QZ_usbController::keptLiveWords() const
 {
     std::lock_guard<std::mutex> l (queueMutex);
     return keptWords.size();
+}
+
+void QZ_usbController::callWhenInStep()
+{
+    std::lock_guard<std::mutex> l (queueMutex);
+    inStepWanted = true;
+}
+
+bool QZ_usbController::wakeWantedLocked()
+{
+    const bool wanted = keptLocked() || inStepWanted;
+    inStepWanted = false;
+    return wanted;
 }
 
 bool QZ_usbController::editBufferKept() const
