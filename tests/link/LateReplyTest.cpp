@@ -1019,6 +1019,66 @@ TEST_F (LateReply, ManyHeldWordsGoInSlices)
     EXPECT_GE (calls, 200 / QZ_usbController::keptWordsPerCall);
 }
 
+// Twenty thousand edits during a long hang: no more than maxKeptWords words are held, beyond them the
+// editor's record goes as one edit-buffer write; the pedal ends as the editor shows it; and no call made
+// with edits held holds the caller longer than keptCallLimitMs of the pedal's time, though the record's
+// and a word's acknowledgements come late while they go (a word alone keeps its four reads of 40 ms).
+TEST_F (LateReply, ThousandsOfHeldEditsStayBoundedAndNoCallHoldsTheCallerLong)
+{
+    EditorModel editor;
+    int wordsCanGo = 0;
+    std::vector<juce::String> notices;
+    usb.onWordsCanGo = [&] { ++wordsCanGo; };
+    usb.onNotice = [&] (const juce::String& text) { notices.push_back (text); };
+    usb.editBufferRecord = [&] (uint8_t* out) { std::memcpy (out, editor.shows().data(), 96); };
+
+    int64_t longest = 0;
+    size_t mostKept = 0;
+    auto heldCall = [&] (const std::function<void()>& call) {
+        const auto start = pedal.nowMs();
+        call();
+        longest = std::max (longest, pedal.nowMs() - start);
+        mostKept = std::max (mostKept, usb.keptLiveWords());
+    };
+    captured ([&] {
+        pedal.addFault (late (0x06, 35000));
+        EXPECT_EQ (readPresetExactly (3), Outcome::failed);
+        for (uint32_t i = 0; i < 20000; ++i)
+        {
+            // wet and dry of both engines, now and then an engine exchange
+            const uint32_t word = i % 997 == 996 ? 0x00000128u
+                                                 : ((i % 4 < 2 ? 0x15u : 0x1Du) | ((i % 2) << 8) | (((i * 7) & 0x7F) << 16));
+            editor.edit (word);
+            if (i == 0)
+                usb.sendLiveWord (word);
+            else
+                heldCall ([&] { EXPECT_EQ (usb.sendLiveWord (word), 1); });
+            if (i % 1000 == 999)
+                liveReadFor (1500);   // the hang goes on: 30 s in all
+        }
+        EXPECT_LE (mostKept, QZ_usbController::maxKeptWords);
+        EXPECT_TRUE (usb.editBufferKept());
+
+        pedal.addFault (late (0x12, 300));
+        pedal.addFault (late (0x15, 300));
+        liveReadFor (6000);   // the pedal answers again
+        for (int i = 0; i < 400 && (usb.keptLiveWords() > 0 || usb.editBufferKept()); ++i)
+        {
+            if (std::exchange (wordsCanGo, 0) > 0)
+                heldCall ([&] { usb.sendKeptLiveWords(); });
+            liveReadFor (100);
+        }
+    });
+    EXPECT_EQ (usb.keptLiveWords(), 0u);
+    EXPECT_FALSE (usb.editBufferKept());
+    EXPECT_EQ (pedal.editBuffer, editor.shows()) << "the pedal's edit buffer as the editor shows it";
+    EXPECT_LE (longest, QZ_usbController::keptCallLimitMs) << "the pedal's time one call held the caller";
+    EXPECT_LE (pedal.liveWords.size(), QZ_usbController::maxKeptWords + 2) << "the edits went as a record, not as their history";
+    EXPECT_LE (pedal.requestsWithCommand (0x12).size(), 6u);
+    ASSERT_FALSE (notices.empty());
+    EXPECT_EQ (notices.back(), "The held edits were sent to the pedal.");
+}
+
 // What the log pane says: a word for a pedal that is gone is not held as late; words held for an
 // application that restarts into its bootloader go with it without an alarm; a word that cannot be
 // written while held words go takes those behind it, and the user is told.
@@ -1080,8 +1140,35 @@ TEST_F (LateReply, NoticesSayWhatHappenedToTheEdits)
         EXPECT_EQ (usb.keptLiveWords(), 0u);
         EXPECT_EQ (pedal.liveWords.back(), 0x00010113u);
         ASSERT_GE (notices.size(), 2u);
-        EXPECT_TRUE (notices.back().contains ("did not reach the pedal"));
+        EXPECT_EQ (notices.back(), "2 held edit(s) did not reach the pedal: check the USB connection.");
     }
+    {
+        SCOPED_TRACE ("the last held edit cannot be written");
+        holdWords ({ 0x00010113u, 0x00020114u, 0x00030115u });
+        pedal.addFault (fault (SimFault::writeError, 0x15, 4));
+        captured ([&] { usb.sendKeptLiveWords(); });
+        EXPECT_EQ (usb.keptLiveWords(), 0u);
+        EXPECT_EQ (pedal.liveWords.back(), 0x00020114u);
+        ASSERT_GE (notices.size(), 2u);
+        EXPECT_EQ (notices.back(), "1 held edit(s) did not reach the pedal: check the USB connection.");
+        for (const auto& n : notices)
+            EXPECT_FALSE (n.contains ("were sent")) << n;
+    }
+}
+
+// The edit whose own send brings the link back in step goes behind the edits held before it: on
+// the same parameter the pedal ends on the newest value.
+TEST_F (LateReply, AnEditThatBringsTheLinkBackGoesBehindTheHeldOnes)
+{
+    captured ([&] {
+        pedal.addFault (late (0x06, 2100));
+        readPresetExactly (3);
+        EXPECT_EQ (usb.sendLiveWord (0x00010115), 1);
+        EXPECT_EQ (usb.sendLiveWord (0x00200116), 1);
+        liveReadFor (3000);   // the reply came; the held edits have not gone yet
+        EXPECT_EQ (usb.sendLiveWord (0x00020115), 0);   // its step probe brings the link back
+    });
+    EXPECT_EQ (pedal.liveWords, (std::vector<uint32_t> { 0x00010115, 0x00200116, 0x00020115 }));
 }
 
 // The narrow ways a reply could pass for another's: a preset chunk shaped like an identify reply,
