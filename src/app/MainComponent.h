@@ -429,6 +429,11 @@ public:
 private:
     void connectSequence (bool fromConnectButton);
     void readCurrentPreset (int flag);
+    /** The read of readCurrentPreset; one the link holds back for a late pedal goes once it answers. */
+    void readPresetIntoEditor (int flag);
+    /** The link is back in step: the preset read held back, then the held edits. */
+    void resumeAfterStall();
+    int presetReadWaiting = -1;   // the flag of a preset read held back by a late pedal (-1 none)
     void showBox (const char* title, const char* text);
     static bool messageThreadOwnsComponents();
     void appendLogText (const juce::String& text);

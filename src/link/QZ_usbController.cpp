@@ -292,8 +292,9 @@ QZ_usbController::Settled QZ_usbController::sortReport (const Report& report, bo
             settled.backInStep = placed.backInStep;
             if (placed.backInStep)
                 std::printf ("Back in step with the pedal: its identify reply came\n");
-            // back in step, or all that was owed came (one probe brings the link back): the kept words can go
-            wordsCanGo = (placed.backInStep || owed.nothingOwed()) && keptLocked();
+            // back in step, or all that was owed came (one probe brings the link back): what waits can go
+            if (placed.backInStep || (owed.nothingOwed() && (keptLocked() || inStepWanted)))
+                wordsCanGo = wakeWantedLocked();
         }
         settled.spoilt = placed.spoiltForNewest;
         settled.cut = placed.shortForNewest;
@@ -972,6 +973,19 @@ size_t QZ_usbController::keptLiveWords() const
     return keptWords.size();
 }
 
+void QZ_usbController::callWhenInStep()
+{
+    std::lock_guard<std::mutex> l (queueMutex);
+    inStepWanted = true;
+}
+
+bool QZ_usbController::wakeWantedLocked()
+{
+    const bool wanted = keptLocked() || inStepWanted;
+    inStepWanted = false;
+    return wanted;
+}
+
 bool QZ_usbController::editBufferKept() const
 {
     std::lock_guard<std::mutex> l (queueMutex);
@@ -1334,13 +1348,13 @@ int QZ_usbController::readLiveReport (uint8_t* buffer, size_t length, int timeou
     }
     liveReadActive.store (0);
 
-    // edits kept behind a probe unanswered for a reply's time-out (or none sent yet): the owner is
-    // asked to send them, and with them the probe again, once a time-out at most
+    // edits kept (or a request held back) behind a probe unanswered for a reply's time-out, or none
+    // sent yet: the owner is asked to send them, and with them the probe again, once a time-out at most
     bool askAgain = false;
     {
         std::lock_guard<std::mutex> l (queueMutex);
         const double t = now();
-        if (keptLocked() && ! owed.inStep() && ! owed.identifyOnItsWay (t, replyTimeoutMs)
+        if ((keptLocked() || inStepWanted) && ! owed.inStep() && ! owed.identifyOnItsWay (t, replyTimeoutMs)
             && t - lastAskedAgainMs >= replyTimeoutMs)
         {
             lastAskedAgainMs = t;

@@ -135,6 +135,11 @@ public:
     /** Message thread: the editor's record as it stands now (96 bytes into out), every edit in it. */
     std::function<void (uint8_t* out96)> editBufferRecord;
 
+    /** An earlier reply is still owed: requests other than live words fail at once until the pedal answers. */
+    bool waitsForStep() const { return isOutOfStep(); }
+    /** onWordsCanGo once the link is back in step, edits kept or not (a request the stall held back can go). */
+    void callWhenInStep();
+
     /** Any thread, without the link's locks: a line the user should read (the log pane). */
     std::function<void (const juce::String&)> onNotice;
     /** Any thread: live words are kept and can go now (call sendKeptLiveWords later, never from inside). */
@@ -292,6 +297,7 @@ private:
     size_t keptEdits = 0;                 // the edits kept since the link lost its step (for the line when they went)
     size_t recordEdits = 0;               // the edits the kept record stands for
     uint64_t keptVoided = 0;              // counts the times what was kept became void
+    bool inStepWanted = false;            // callWhenInStep: onWordsCanGo once back in step
 
     bool hasDevice() const { return device.load() != nullptr; }
     void waitForLiveRead();
@@ -325,6 +331,8 @@ private:
     /** Keeps an edit-buffer write of a preset sent whole (clear what was kept first). Call with queueMutex held. */
     void keepRecordLocked (const uint8_t* record96);
     bool keptLocked() const { return recordKept || ! keptWords.empty(); }
+    /** Kept edits, or a caller waiting for the link to be in step: onWordsCanGo when it is. Clears the wait. */
+    bool wakeWantedLocked();
     /**
         In step: the kept record, then the kept words go out in order, within keptWordsPerCall
         exchanges, keptWordsSliceMs and deadlineMs; false when one failed (the link is out of step or gone).

@@ -869,6 +869,158 @@ TEST_F (LateReply, HeldWordsWaitBehindALateAcknowledgement)
     EXPECT_TRUE (notices.back().contains ("sent"));
 }
 
+namespace
+{
+using Record = std::array<uint8_t, 96>;
+
+/** What the editor shows: its record as a pedal in step with it would hold it after the same edits. */
+struct EditorModel
+{
+    std::shared_ptr<SimHidInterface> sim = std::make_shared<SimHidInterface>();
+    QZ_usbController link { sim };
+
+    EditorModel() { EXPECT_EQ (link.open(), 0); }
+    void edit (uint32_t word) { EXPECT_EQ (link.sendLiveWord (word), 0); }
+    void show (const Record& record)
+    {
+        auto l = sim->pedal().lock();
+        sim->pedal().editBuffer = record;
+    }
+    Record shows() const
+    {
+        auto l = sim->pedal().lock();
+        return sim->pedal().editBuffer;
+    }
+};
+
+/** Two parameters in turn (none merge), values from i. */
+uint32_t editWord (uint32_t i) { return 0x00000015u | ((i % 2) << 8) | ((i & 0x7F) << 16); }
+} // namespace
+
+// Held edits belong to the edit buffer they were made on. A request that replaces it (a preset sent
+// whole, a preset picked and read, the pedal switching presets), early in a stall, at its end with the
+// held edits about to go, or between two slices of them: the pedal's edit buffer ends as the editor
+// shows it, with an edit made after it too, and no line says held edits were sent that were not.
+TEST_F (LateReply, HeldEditsNeverLandOnTheNextPreset)
+{
+    pedal.presetReadSelects = true;
+    Record library = SimPedal::defaultPreset (70);
+    for (size_t i = 0; i < 82; ++i)
+        library[i] = (uint8_t) (library[i] ^ 0x5A);
+
+    enum class When { early, atTheEnd, betweenSlices };
+    enum class Replace { presetSent, presetPicked, pedalSwitched };
+    for (const auto when : { When::early, When::atTheEnd, When::betweenSlices })
+    {
+        for (const auto replace : { Replace::presetSent, Replace::presetPicked, Replace::pedalSwitched })
+        {
+            SCOPED_TRACE ("when " + std::to_string ((int) when) + ", replaced by " + std::to_string ((int) replace));
+            EditorModel editor;
+            {
+                auto l = pedal.lock();
+                pedal.editBuffer = pedal.presets[0];
+                pedal.currentPreset = 0;
+            }
+            editor.show (pedal.presets[0]);
+            std::vector<juce::String> notices;
+            int wordsCanGo = 0;
+            usb.onNotice = [&] (const juce::String& text) { notices.push_back (text); };
+            usb.onWordsCanGo = [&] { ++wordsCanGo; };
+            usb.editBufferRecord = [&] (uint8_t* out) { std::memcpy (out, editor.shows().data(), 96); };
+
+            // the program: an edit goes to the editor's record and to the pedal; a preset read into the
+            // editor that the stall held back goes again once the link is back, before the held edits
+            struct Read { int preset = -1; int flag = 0; } waiting;
+            auto edit = [&] (uint32_t word) {
+                editor.edit (word);
+                usb.sendLiveWord (word);
+            };
+            auto read = [&] (int preset, int flag) {
+                uint8_t record[96];
+                if (usb.readPreset (preset, record, flag) == 0)
+                {
+                    editor.show (SimPedal::defaultPreset (preset));
+                    EXPECT_TRUE (std::equal (record, record + 96, pedal.presets[(size_t) preset].begin()));
+                    waiting = {};
+                }
+                else if (usb.waitsForStep())
+                {
+                    waiting = { preset, flag };
+                    usb.callWhenInStep();
+                }
+            };
+            auto messageLoop = [&] {
+                if (std::exchange (wordsCanGo, 0) == 0)
+                    return;
+                if (waiting.preset >= 0)
+                    read (waiting.preset, waiting.flag);
+                usb.sendKeptLiveWords();
+            };
+
+            size_t firstAfter = 0;
+            captured ([&] {
+                pedal.addFault (late (0x13, 2100));
+                edit (0x00010113);   // its acknowledgement is late: the edits after it are held
+                for (uint32_t i = 0; i < (when == When::betweenSlices ? 20u : 2u); ++i)
+                    edit (editWord (i));
+                if (when == When::early)
+                    liveReadFor (200);
+                else
+                    liveReadFor (3000);   // the acknowledgement came: the held edits can go
+                if (when == When::betweenSlices)
+                {
+                    ASSERT_GT (wordsCanGo, 0);
+                    wordsCanGo = 0;
+                    usb.sendKeptLiveWords();
+                    ASSERT_GT (usb.keptLiveWords(), 0u) << "one slice went, the rest waits";
+                }
+
+                firstAfter = notices.size();
+                switch (replace)
+                {
+                    case Replace::presetSent:
+                        editor.show (library);
+                        usb.writeEditBuffer (library.data());
+                        break;
+                    case Replace::presetPicked:
+                        read (50, 1);
+                        break;
+                    case Replace::pedalSwitched:
+                        pedal.changePresetOnPedal (40);
+                        EXPECT_EQ (liveReadFor (100), (std::vector<Event> { { 21, 40, 0, 0 } }));
+                        messageLoop();   // the held edits' turn on the message loop comes before the reload's
+                        read (40, 0);
+                        break;
+                }
+                edit (0x00330215);   // an edit after it
+
+                for (int i = 0; i < 40 && (usb.keptLiveWords() > 0 || usb.editBufferKept() || waiting.preset >= 0); ++i)
+                {
+                    liveReadFor (250);
+                    messageLoop();
+                }
+            });
+            EXPECT_EQ (usb.keptLiveWords(), 0u);
+            EXPECT_FALSE (usb.editBufferKept());
+            EXPECT_EQ (waiting.preset, -1);
+            EXPECT_EQ (pedal.editBuffer, editor.shows()) << "the pedal's edit buffer as the editor shows it";
+            for (size_t i = firstAfter; i < notices.size(); ++i)
+                EXPECT_FALSE (notices[i].contains ("held edits were sent")) << notices[i];
+            ASSERT_GT (notices.size(), firstAfter);
+            if (replace == Replace::presetSent && when == When::early)
+                EXPECT_EQ (notices.back(), "The held preset and edits were sent to the pedal.");
+            else
+                EXPECT_TRUE (notices[firstAfter].contains ("dropped")) << notices[firstAfter];
+
+            pedal.clearFaults();
+            liveReadFor (3000);
+            usb.onNotice = nullptr;
+            usb.onWordsCanGo = nullptr;
+            usb.editBufferRecord = nullptr;
+        }
+    }
+}
+
 // Many held words go a slice at a time, each call asking for the next from the message loop:
 // no call holds the caller for more than a few words' exchanges.
 TEST_F (LateReply, ManyHeldWordsGoInSlices)
@@ -904,6 +1056,66 @@ TEST_F (LateReply, ManyHeldWordsGoInSlices)
     });
     EXPECT_EQ (pedal.liveWords, words);
     EXPECT_GE (calls, 200 / QZ_usbController::keptWordsPerCall);
+}
+
+// Twenty thousand edits during a long hang: no more than maxKeptWords words are held, beyond them the
+// editor's record goes as one edit-buffer write; the pedal ends as the editor shows it; and no call made
+// with edits held holds the caller longer than keptCallLimitMs of the pedal's time, though the record's
+// and a word's acknowledgements come late while they go (a word alone keeps its four reads of 40 ms).
+TEST_F (LateReply, ThousandsOfHeldEditsStayBoundedAndNoCallHoldsTheCallerLong)
+{
+    EditorModel editor;
+    int wordsCanGo = 0;
+    std::vector<juce::String> notices;
+    usb.onWordsCanGo = [&] { ++wordsCanGo; };
+    usb.onNotice = [&] (const juce::String& text) { notices.push_back (text); };
+    usb.editBufferRecord = [&] (uint8_t* out) { std::memcpy (out, editor.shows().data(), 96); };
+
+    int64_t longest = 0;
+    size_t mostKept = 0;
+    auto heldCall = [&] (const std::function<void()>& call) {
+        const auto start = pedal.nowMs();
+        call();
+        longest = std::max (longest, pedal.nowMs() - start);
+        mostKept = std::max (mostKept, usb.keptLiveWords());
+    };
+    captured ([&] {
+        pedal.addFault (late (0x06, 35000));
+        EXPECT_EQ (readPresetExactly (3), Outcome::failed);
+        for (uint32_t i = 0; i < 20000; ++i)
+        {
+            // wet and dry of both engines, now and then an engine exchange
+            const uint32_t word = i % 997 == 996 ? 0x00000128u
+                                                 : ((i % 4 < 2 ? 0x15u : 0x1Du) | ((i % 2) << 8) | (((i * 7) & 0x7F) << 16));
+            editor.edit (word);
+            if (i == 0)
+                usb.sendLiveWord (word);
+            else
+                heldCall ([&] { EXPECT_EQ (usb.sendLiveWord (word), 1); });
+            if (i % 1000 == 999)
+                liveReadFor (1500);   // the hang goes on: 30 s in all
+        }
+        EXPECT_LE (mostKept, QZ_usbController::maxKeptWords);
+        EXPECT_TRUE (usb.editBufferKept());
+
+        pedal.addFault (late (0x12, 300));
+        pedal.addFault (late (0x15, 300));
+        liveReadFor (6000);   // the pedal answers again
+        for (int i = 0; i < 400 && (usb.keptLiveWords() > 0 || usb.editBufferKept()); ++i)
+        {
+            if (std::exchange (wordsCanGo, 0) > 0)
+                heldCall ([&] { usb.sendKeptLiveWords(); });
+            liveReadFor (100);
+        }
+    });
+    EXPECT_EQ (usb.keptLiveWords(), 0u);
+    EXPECT_FALSE (usb.editBufferKept());
+    EXPECT_EQ (pedal.editBuffer, editor.shows()) << "the pedal's edit buffer as the editor shows it";
+    EXPECT_LE (longest, QZ_usbController::keptCallLimitMs) << "the pedal's time one call held the caller";
+    EXPECT_LE (pedal.liveWords.size(), QZ_usbController::maxKeptWords + 2) << "the edits went as a record, not as their history";
+    EXPECT_LE (pedal.requestsWithCommand (0x12).size(), 6u);
+    ASSERT_FALSE (notices.empty());
+    EXPECT_EQ (notices.back(), "The held edits were sent to the pedal.");
 }
 
 // What the log pane says: a word for a pedal that is gone is not held as late; words held for an
@@ -967,8 +1179,35 @@ TEST_F (LateReply, NoticesSayWhatHappenedToTheEdits)
         EXPECT_EQ (usb.keptLiveWords(), 0u);
         EXPECT_EQ (pedal.liveWords.back(), 0x00010113u);
         ASSERT_GE (notices.size(), 2u);
-        EXPECT_TRUE (notices.back().contains ("did not reach the pedal"));
+        EXPECT_EQ (notices.back(), "2 held edit(s) did not reach the pedal: check the USB connection.");
     }
+    {
+        SCOPED_TRACE ("the last held edit cannot be written");
+        holdWords ({ 0x00010113u, 0x00020114u, 0x00030115u });
+        pedal.addFault (fault (SimFault::writeError, 0x15, 4));
+        captured ([&] { usb.sendKeptLiveWords(); });
+        EXPECT_EQ (usb.keptLiveWords(), 0u);
+        EXPECT_EQ (pedal.liveWords.back(), 0x00020114u);
+        ASSERT_GE (notices.size(), 2u);
+        EXPECT_EQ (notices.back(), "1 held edit(s) did not reach the pedal: check the USB connection.");
+        for (const auto& n : notices)
+            EXPECT_FALSE (n.contains ("were sent")) << n;
+    }
+}
+
+// The edit whose own send brings the link back in step goes behind the edits held before it: on
+// the same parameter the pedal ends on the newest value.
+TEST_F (LateReply, AnEditThatBringsTheLinkBackGoesBehindTheHeldOnes)
+{
+    captured ([&] {
+        pedal.addFault (late (0x06, 2100));
+        readPresetExactly (3);
+        EXPECT_EQ (usb.sendLiveWord (0x00010115), 1);
+        EXPECT_EQ (usb.sendLiveWord (0x00200116), 1);
+        liveReadFor (3000);   // the reply came; the held edits have not gone yet
+        EXPECT_EQ (usb.sendLiveWord (0x00020115), 0);   // its step probe brings the link back
+    });
+    EXPECT_EQ (pedal.liveWords, (std::vector<uint32_t> { 0x00010115, 0x00200116, 0x00020115 }));
 }
 
 // The narrow ways a reply could pass for another's: a preset chunk shaped like an identify reply,
