@@ -1421,24 +1421,40 @@ TEST_F (LateReply, AStrayOrRepeatedReportNeverGivesWrongData)
               writeSettingsAcknowledged (0x04);
               readPresetExactly (6);
           } },
-        { "the Connect's identify reply late and spoilt behind a late read, application first", [&] {
+        // the read's probe is answered behind the late reply, then paid by the Connect's identify reply
+        // ... or the Connect's own, which comes 1.6 or 2.5 s late with its check spoilt
+        { "the Connect's own identify reply 1.6 s late and spoilt, behind a late read and its probe", [&] {
               pedal.addFault (late (0x06, 3000));
               readPresetExactly (3);
+              readPresetExactly (4);
               pedal.addFault (spoiltLateIdentify (1600));
               connectExactly (true);
           } },
-        { "the same, bootloader first", [&] {
+        { "the same, 2.5 s late", [&] {
               pedal.addFault (late (0x06, 3000));
               readPresetExactly (3);
+              readPresetExactly (4);
+              pedal.addFault (spoiltLateIdentify (2500));
+              connectExactly (true);
+          } },
+        { "the same, bootloader identify first", [&] {
+              pedal.addFault (late (0x06, 3000));
+              readPresetExactly (3);
+              readPresetExactly (4);
               pedal.addFault (spoiltLateIdentify (2500));
               connectExactly (false);
           } },
     };
 
+    // a pedal that sends each report at its own length, and one that pads every report to 64 bytes
+    // (a settings reply then passes a preset chunk's check: its count byte tells it apart)
+    for (const bool fixedSize : { false, true })
     for (const int replyDelay : { 2, 6 })
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (std::string (c.name) + ", replies " + std::to_string (replyDelay) + " ms apart");
+            SCOPED_TRACE (std::string (c.name) + ", replies " + std::to_string (replyDelay) + " ms apart"
+                          + (fixedSize ? ", 64-byte reports" : ""));
+            pedal.setFixedReportSize (fixedSize);
             pedal.setReplyDelay (replyDelay);
             pedal.clearFaults();
             pedal.clearLog();
