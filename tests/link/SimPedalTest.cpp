@@ -208,24 +208,27 @@ TEST (SimPedal, RepliesAndEventsShareOneQueueInArrivalOrder)
 
 TEST (SimPedal, NoticesAReplyTakenByTheWrongRequestOrDispatchedAsAnEvent)
 {
-    // a reply read while a later request waits is taken for it when the thread's next call is a write;
-    // read on, it was dropped; a waiting identify may read what earlier requests are owed (the link
-    // drops them on its way back in step); an identify reply is no exception the other way round
+    // a reply read while a later request waits is taken for it when the thread's next call is a write
+    // of another request; read on (waiting), it was dropped; asked again, it was taken for a spoilt reply
+    // of its own; a waiting identify may read what earlier requests are owed (the link drops them on its
+    // way back in step); an identify reply is no exception the other way round
     struct Case
     {
         const char* name;
         Bytes first, second;
         size_t firstLength, secondLength;
         bool readsOn;
+        Bytes next;
         bool violation;
     };
     const Bytes identify { 0x3F, 0x00 }, chunk { 0x0B, 0x06, 0, 9, 0 }, midi0 { 0x0B, 0x04, 0 }, midi1 { 0x0B, 0x04, 1 };
     const Case cases[] = {
-        { "a chunk's reply acted on by the next", midi0, midi1, 12, 12, false, true },
-        { "a chunk's reply dropped by the next", midi0, midi1, 12, 12, true, false },
-        { "an identify reply acted on by a chunk", identify, chunk, 64, 12, false, true },
-        { "an identify reply dropped by a chunk", identify, chunk, 64, 12, true, false },
-        { "a chunk's reply read by the identify after it", chunk, identify, 12, 64, false, false },
+        { "a chunk's reply acted on by the next", midi0, midi1, 12, 12, false, midi0, true },
+        { "a chunk's reply dropped by the next", midi0, midi1, 12, 12, true, midi0, false },
+        { "a chunk's reply taken for the next one's, spoilt: asked again", midi0, midi1, 12, 12, false, midi1, false },
+        { "an identify reply acted on by a chunk", identify, chunk, 64, 12, false, midi0, true },
+        { "an identify reply dropped by a chunk", identify, chunk, 64, 12, true, midi0, false },
+        { "a chunk's reply read by the identify after it", chunk, identify, 12, 64, false, midi0, false },
     };
     for (const auto& c : cases)
     {
@@ -237,7 +240,7 @@ TEST (SimPedal, NoticesAReplyTakenByTheWrongRequestOrDispatchedAsAnEvent)
         raw.read (r, 1000);
         if (c.readsOn)
             raw.read (r, 1000);
-        raw.write (midi0, 12);
+        raw.write (c.next, 12);
         const auto found = raw.pedal.violations();
         ASSERT_EQ (found.size(), c.violation ? 1u : 0u);
         if (c.violation)

@@ -25,6 +25,32 @@ std::string hex (int value)
     return text;
 }
 
+/**
+    The bytes of an application request its command names (the rest keep what the program's buffer
+    held and mean nothing): two requests alike in these are the same request.
+*/
+size_t namedBytes (const std::vector<uint8_t>& r)
+{
+    if (r.size() < 2 || r[0] == 0x00)
+        return r.size(); // the bootloader's: every byte
+    switch (r[1])
+    {
+        case 0x00: case 0x02: case 0x0C: case 0x0D: return 2;
+        case 0x03: return 29;
+        case 0x04: return 3;
+        case 0x05: return 37;
+        case 0x06: return 5;
+        case 0x07: case 0x12: return 38;
+        default: return 5; // a live word
+    }
+}
+
+bool sameRequest (const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    const size_t n = namedBytes (a);
+    return n == namedBytes (b) && a.size() >= n && b.size() >= n && std::equal (a.begin(), a.begin() + (long) n, b.begin());
+}
+
 /** Report length and length byte the pedal expects for each application command. */
 bool expectedApplicationFrame (int command, size_t& length, int& lengthByte)
 {
@@ -394,10 +420,12 @@ int SimPedal::hidWrite (int generationOfHandle, const uint8_t* data, size_t leng
     ++requestCount;
     std::vector<uint8_t> bytes (data, data + length);
 
-    // a reply read for another request, and the thread's next call is a write: it acted on it
+    // a reply read for another request, and the thread's next call is a write: it acted on it (unless
+    // it asks for the same again: it took the report for its own reply spoilt)
     if (auto taken = takenByThread.find (std::this_thread::get_id()); taken != takenByThread.end())
     {
-        violation (taken->second);
+        if (! sameRequest (taken->second.first, bytes))
+            violation (taken->second.second);
         takenByThread.erase (taken);
     }
 
@@ -527,8 +555,10 @@ int SimPedal::hidRead (int generationOfHandle, uint8_t* data, size_t length, int
         const auto mine = lastRequestOfThread.find (me);
         if (mine != lastRequestOfThread.end() && timeoutMs != 0)
             log[mine->second].readTimeouts.push_back (timeoutMs);
-        // it reads on: whatever it read before was not taken for its request
-        takenByThread.erase (me);
+        // it waits on for its reply: whatever it read before was not taken for its request
+        // (a poll of 0 ms before the next request is no wait)
+        if (timeoutMs != 0)
+            takenByThread.erase (me);
 
         if (! present || generationOfHandle != handleGeneration)
             return -1;
@@ -568,9 +598,9 @@ int SimPedal::hidRead (int generationOfHandle, uint8_t* data, size_t length, int
                 auto isIdentify = [] (const std::vector<uint8_t>& r) { return r.size() > 1 && r[1] == 0x00; };
                 const bool probing = isIdentify (latestState.request);
                 if (latest != next.requestSequence && latestState.pending && ! probing
-                    && latestState.request != replyStates[next.requestSequence].request)
-                    takenByThread[me] = "reply to request #" + std::to_string (next.requestSequence)
-                                        + " taken by request #" + std::to_string (latest);
+                    && ! sameRequest (latestState.request, replyStates[next.requestSequence].request))
+                    takenByThread[me] = { latestState.request, "reply to request #" + std::to_string (next.requestSequence)
+                                                                   + " taken by request #" + std::to_string (latest) };
             }
         }
 

@@ -97,9 +97,10 @@ struct SimSection
     their requests: a late reply holds back every later one. The pedal lists a
     violation when a thread reads a reply while a later, different request of
     that thread still waits for its own, and then acts on it: its next call is
-    a write (the reply was taken for that request), not another read (the link
-    dropped it and waited on; a waiting identify reads what earlier requests
-    are owed on its way back in step). It also lists an event a test reports
+    a write of another request (the reply was taken for that request), not
+    another read that waits (the link dropped it and waited on; a waiting
+    identify reads what earlier requests are owed on its way back in step) nor
+    the same request again (the link took it for its reply, spoilt). It also lists an event a test reports
     as dispatched that the pedal never emitted in that order
     (noteDispatchedEvent).
 
@@ -245,7 +246,8 @@ private:
     int generatedEvents = 0;
     std::vector<SimRequest> log;
     std::map<std::thread::id, size_t> lastRequestOfThread;
-    std::map<std::thread::id, std::string> takenByThread; // a reply read for another request, not yet read past
+    // a reply read while another request waited, not yet waited past: that request, the violation
+    std::map<std::thread::id, std::pair<std::vector<uint8_t>, std::string>> takenByThread;
     int replyDelayMs = 0;
     std::vector<std::string> violationList;
     std::vector<SimFaultRule> faults;
