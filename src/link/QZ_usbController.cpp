@@ -19,11 +19,6 @@ constexpr int liveWordReads = 4;
 /** Live events read at most while one reply is awaited (a safety net: the reply is queued behind finitely many). */
 constexpr int maxReportsPerReply = 4096;
 
-/** True while a wait that began at start has not lasted timeoutMs of real time. */
-bool stillWaiting (double start, int timeoutMs)
-{
-    return juce::Time::getMillisecondCounterHiRes() - start < (double) timeoutMs;
-}
 /** The fewest report bytes that hold a whole live event (report byte 0 and the four event bytes). */
 constexpr int eventReportBytes = 5;
 /** The identify reply: PedalInfo_t in bytes 1..10, its CRC in 11..12. */
@@ -130,12 +125,7 @@ int QZ_usbController::open()
         std::lock_guard<std::mutex> l (queueMutex);
         held.clear();
         if (pedalWasGone)
-        {
-            outOfStep = false;
-            owed.clear();
-            pedalMode = -1;
-            pedalIdKnown = false;   // another pedal may be plugged in
-        }
+            owed.forgetPedal();   // another pedal may be plugged in
         // the editor takes the pedal's state on connecting: what was kept for the old connection is void
         lost = clearKeptLocked();
     }
@@ -228,49 +218,41 @@ void QZ_usbController::holdEvent (const Report& report)
 bool QZ_usbController::isOutOfStep() const
 {
     std::lock_guard<std::mutex> l (queueMutex);
-    return outOfStep;
+    return ! owed.inStep();
 }
 
 void QZ_usbController::loseStep()
 {
     std::lock_guard<std::mutex> l (queueMutex);
-    outOfStep = true;
+    owed.loseStep();
 }
 
-bool QZ_usbController::isIdentifyReply (const Report& report)
+QZ_usbController::Debt QZ_usbController::noteWritten (const Expect& expect, const uint8_t* frame, size_t length)
 {
-    // PedalInfo_t in bytes 1..10 (byte 1 the mode: 1 bootloader, any other value the application),
-    // its CRC in 11..12; what follows is not the pedal's to define
-    return report.length >= identifyReplyLength && crcCheckPasses (report.bytes + 1, identifyCrcEnd);
-}
-
-uint64_t QZ_usbController::noteWritten (Debt::Kind kind, int mode)
-{
-    std::lock_guard<std::mutex> l (queueMutex);
     Debt debt;
-    debt.kind = kind;
-    debt.mode = mode;
-    debt.writtenMs = hid->millisecondCounter();
-    debt.id = ++lastDebtId;
-    owed.push_back (debt);
-    return debt.id;
-}
-
-void QZ_usbController::expireDebtsLocked()
-{
-    const double now = hid->millisecondCounter();
-    const auto before = owed.size();
-    owed.erase (std::remove_if (owed.begin(), owed.end(),
-                                [now] (const Debt& d) { return now - d.writtenMs > (double) longestReplyDelayMs; }),
-                owed.end());
-    if (owed.size() != before)
-        std::printf ("%d request(s) never answered\n", (int) (before - owed.size()));
-}
-
-bool QZ_usbController::identifyOwedLocked()
-{
-    expireDebtsLocked();
-    return std::any_of (owed.begin(), owed.end(), [] (const Debt& d) { return d.kind == Debt::Kind::identify; });
+    if (expect.identify)
+    {
+        debt.kind = OwedReplies::Kind::identify;
+        debt.mode = expect.bootloader ? 1 : 0;
+    }
+    else if (expect.bootloader)
+    {
+        debt.kind = OwedReplies::Kind::bootloader;
+    }
+    else if (expect.kind == ReportKind::acknowledgement)
+    {
+        debt.kind = OwedReplies::Kind::acknowledgement;
+    }
+    else
+    {
+        debt.kind = OwedReplies::Kind::data;
+        debt.replyLength = expect.replyLength;
+        debt.crcEnd = expect.crcEnd;
+    }
+    debt.request = OwedReplies::digest (frame, expect.requestKey > 0 ? std::min (expect.requestKey, length) : length);
+    std::lock_guard<std::mutex> l (queueMutex);
+    debt.id = owed.add (debt, now());
+    return debt;
 }
 
 void QZ_usbController::notify (const juce::String& text)
@@ -280,13 +262,12 @@ void QZ_usbController::notify (const juce::String& text)
         onNotice (text);
 }
 
-QZ_usbController::Settled QZ_usbController::sortReport (const Report& report, bool bootloader, int awaitMode)
+QZ_usbController::Settled QZ_usbController::sortReport (const Report& report, bool bootloader)
 {
     Settled settled;
 
     // the bootloader sends no live events: every report of it is a reply
-    const auto kind = bootloader ? ReportKind::data : reportKind (report.bytes, report.length);
-    if (kind == ReportKind::event)
+    if (! bootloader && reportKind (report.bytes, report.length) == ReportKind::event)
     {
         holdEvent (report);
         noteEvent (report.bytes, report.length);
@@ -294,86 +275,34 @@ QZ_usbController::Settled QZ_usbController::sortReport (const Report& report, bo
         return settled;
     }
 
-    const bool identifyShaped = isIdentifyReply (report);
-    const int mode = identifyShaped ? (report.bytes[1] == 1 ? 1 : 0) : -1;
-    // a valid reply of another request (a preset, MIDI or settings chunk): never a spoilt identify reply
-    const bool validData = kind == ReportKind::data
-                           && ((report.length >= fullReportSize && crcCheckPasses (report.bytes + 1, 34))
-                               || (report.length >= 39 && crcCheckPasses (report.bytes + 1, 27)));
-
     bool wordsCanGo = false;
-    const char* why = nullptr;
+    OwedReplies::Placement placed;
     {
         std::lock_guard<std::mutex> l (queueMutex);
-        expireDebtsLocked();
-
-        // the pedal's own identify reply: its id as learnt at connect (before, every reply of that shape)
-        const bool known = identifyShaped
-                           && (! pedalIdKnown || std::memcmp (report.bytes + 2, knownPedalId, sizeof (knownPedalId)) == 0);
-        // the mode the pedal runs: the identifies of the other mode get no reply
-        const int pedalRuns = awaitMode >= 0 ? awaitMode : pedalMode;
-        settled.identify = known;
-
-        auto canBelongTo = [&] (const Debt& d) {
-            switch (d.kind)
-            {
-                case Debt::Kind::identify:
-                    if (known)
-                        return d.mode == mode;
-                    // a spoilt identify reply (cut short or failing its check) of the mode the pedal runs
-                    return ! validData && (pedalRuns < 0 || d.mode == pedalRuns);
-                case Debt::Kind::data:
-                case Debt::Kind::bootloader:
-                    return ! known;
-                case Debt::Kind::acknowledgement:
-                    return kind == ReportKind::acknowledgement;
-            }
-            return false;
-        };
-
-        const auto it = std::find_if (owed.begin(), owed.end(), canBelongTo);
-        if (it == owed.end())
+        const int expired = owed.expire (now());
+        if (expired > 0)
+            std::printf ("%d request(s) never answered\n", expired);
+        placed = owed.place (report.bytes, report.length, bootloader, now());
+        if (placed.placed == OwedReplies::Placed::paid)
         {
-            why = known ? "reply of an earlier identify" : "a reply no request waits for";
-        }
-        else
-        {
-            // the pedal answers in order: the requests before this one got their replies or never will
-            if (it != owed.begin())
-                std::printf ("%d request(s) never answered\n", (int) (it - owed.begin()));
-            settled.debt = *it;
+            if (placed.unanswered > 0)
+                std::printf ("%d request(s) never answered\n", placed.unanswered);
             settled.sorted = Sorted::paid;
-            owed.erase (owed.begin(), it + 1);
-            if (known && settled.debt.kind == Debt::Kind::identify)
-            {
-                // the pedal runs the mode its reply names: the other mode's identifies get no reply
-                pedalMode = mode;
-                owed.erase (std::remove_if (owed.begin(), owed.end(), [mode] (const Debt& d) {
-                                return d.kind == Debt::Kind::identify && d.mode != mode;
-                            }),
-                            owed.end());
-            }
-
-            const bool identifyOwed = std::any_of (owed.begin(), owed.end(),
-                                                   [] (const Debt& d) { return d.kind == Debt::Kind::identify; });
-            if (outOfStep && known && settled.debt.kind == Debt::Kind::identify && ! identifyOwed)
-            {
-                // the last identify owed is answered, and with it everything before it
-                outOfStep = false;
-                owed.clear();
-                settled.backInStep = true;
+            settled.debt = placed.debt;
+            settled.backInStep = placed.backInStep;
+            if (placed.backInStep)
                 std::printf ("Back in step with the pedal: its identify reply came\n");
+            // back in step, or all that was owed came (one probe brings the link back): what waits can go
+            if (placed.backInStep || (owed.nothingOwed() && (keptLocked() || inStepWanted)))
                 wordsCanGo = wakeWantedLocked();
-            }
-            else if (outOfStep && owed.empty() && (keptLocked() || inStepWanted))
-            {
-                // all that was owed came: one probe brings the link back, and the kept words with it
-                wordsCanGo = wakeWantedLocked();
-            }
         }
+        settled.spoilt = placed.spoiltForNewest;
+        settled.cut = placed.shortForNewest;
     }
-    if (why != nullptr)
-        printDropped (why, report);
+    if (placed.placed == OwedReplies::Placed::surplus)
+        printDropped ("a surplus identify reply", report);
+    else if (placed.placed == OwedReplies::Placed::stray && ! placed.spoiltForNewest)
+        printDropped ("a reply no request waits for", report);
     if (wordsCanGo && onWordsCanGo)
         onWordsCanGo();
     return settled;
@@ -384,24 +313,33 @@ void QZ_usbController::takeQueuedReports (bool bootloader)
     // whatever is queued before a request is written cannot be its reply
     Report report;
     for (size_t i = 0; i < maxHeldReports && readReport (report, 0) > 0; ++i)
-        if (sortReport (report, bootloader).sorted == Sorted::paid)
+    {
+        const auto settled = sortReport (report, bootloader);
+        if (settled.sorted == Sorted::paid)
             printDropped ("owed reply of an earlier request", report);
+        else if (settled.spoilt)
+            printDropped ("a spoilt reply of an earlier request", report);
+    }
 }
 
 QZ_usbController::Step QZ_usbController::regainStep (int timeoutMs, int emptyReadsAllowed, int& emptyReads,
                                                      bool bootloader)
 {
+    bool askAgain = false;
     {
         std::lock_guard<std::mutex> l (queueMutex);
-        if (! outOfStep)
+        owed.expire (now());
+        if (owed.inStep())
             return Step::inStep;
-        if (identifyOwedLocked())
+        if (owed.identifyOnItsWay (now(), replyTimeoutMs))
         {
-            // a probe (or an identify) is on its way: the queue was taken, and waiting for it
-            // again would hold the caller once for every wait of the stall
+            // a probe is on its way: the queue was taken, and waiting for it again would hold the
+            // caller once for every wait of a stall
             std::printf ("Still out of step with the pedal: the request is not sent\n");
             return Step::owed;
         }
+        // a probe that went unanswered for a reply's time-out is asked again: its reply may be lost
+        askAgain = owed.identifyOwed();
     }
 
     // the step probe: an identify of the mode the exchange speaks
@@ -414,10 +352,20 @@ QZ_usbController::Step QZ_usbController::regainStep (int timeoutMs, int emptyRea
     auto handle = device.load();
     if (handle == nullptr || hid->write (handle, probe, sizeof (probe)) != (int) sizeof (probe))
         return Step::gone;
-    noteWritten (Debt::Kind::identify, bootloader ? 1 : 0);
+    Expect expect;
+    expect.identify = true;
+    expect.bootloader = bootloader;
+    noteWritten (expect, probe, sizeof (probe));
+
+    // asked again in a stall, it costs the caller one short read: the answer may come at any later call
+    if (askAgain)
+    {
+        timeoutMs = std::min (timeoutMs, liveWordReadTimeoutMs);
+        emptyReadsAllowed = std::min (emptyReadsAllowed, emptyReads + 1);
+    }
 
     Report report;
-    const double start = juce::Time::getMillisecondCounterHiRes();
+    const double start = now();
     for (int i = 0; i < maxReportsPerReply && emptyReads < emptyReadsAllowed
                     && stillWaiting (start, timeoutMs * emptyReadsAllowed); ++i)
     {
@@ -432,22 +380,19 @@ QZ_usbController::Step QZ_usbController::regainStep (int timeoutMs, int emptyRea
         const auto settled = sortReport (report, bootloader);
         if (settled.sorted == Sorted::paid && ! settled.backInStep)
             printDropped ("owed reply of an earlier request", report);
-        if (settled.backInStep)
-        {
-            // what is queued behind it (another identify's reply) is no one's
-            takeQueuedReports (bootloader);
+        std::lock_guard<std::mutex> l (queueMutex);
+        if (owed.inStep())
             return Step::inStep;
-        }
     }
     std::printf ("The pedal's identify reply did not come: the request is not sent\n");
     return Step::owed;
 }
 
-QZ_usbController::Got QZ_usbController::awaitReply (const Expect& expect, uint64_t awaited, int timeoutMs,
-                                                    int emptyReadsAllowed, int& emptyReads, Report& reply)
+QZ_usbController::Got QZ_usbController::awaitReply (const Expect& expect, const Debt& awaited, int timeoutMs,
+                                                    int emptyReadsAllowed, int& emptyReads, Report& reply,
+                                                    bool lastWait)
 {
-    const int awaitMode = expect.identify ? (expect.bootloader ? 1 : 0) : -1;
-    const double start = juce::Time::getMillisecondCounterHiRes();
+    const double start = now();
     for (int i = 0; i < maxReportsPerReply && stillWaiting (start, timeoutMs * emptyReadsAllowed); ++i)
     {
         const int r = readReport (reply, timeoutMs);
@@ -463,100 +408,43 @@ QZ_usbController::Got QZ_usbController::awaitReply (const Expect& expect, uint64
             continue;
         }
 
-        const auto settled = sortReport (reply, expect.bootloader, awaitMode);
-        if (settled.sorted != Sorted::paid)
-            continue;
-
-        // an identify reply answers every identify alike: the pedal tells what it runs now
-        const bool answer = settled.debt.id == awaited
-                            || (expect.identify && settled.identify && settled.debt.kind == Debt::Kind::identify);
-        if (! answer)
+        // an identify asks whichever mode runs: the reports are told as the application's
+        const auto settled = sortReport (reply, expect.bootloader && ! expect.identify);
+        if (settled.sorted == Sorted::paid)
         {
+            // its own reply, or that of the same request sent before (a retry's); an identify reply
+            // answers every identify alike: the pedal tells what it runs now
+            const bool answer = settled.debt.id == awaited.id
+                                || (! expect.bootloader && settled.debt.request == awaited.request)
+                                || (expect.identify && settled.debt.kind == OwedReplies::Kind::identify);
+            if (answer)
+                return Got::reply;
             printDropped ("owed reply of an earlier request", reply);
             continue;
         }
-
-        if (expect.identify)
+        if (settled.spoilt)
         {
-            if (settled.identify)
-            {
-                if (settled.debt.id != awaited)
-                    settleOwnIdentify (expect.bootloader, timeoutMs);
-                return Got::reply;
-            }
-            printDropped (reply.length < identifyReplyLength ? "shorter than the reply awaited" : "failed the reply check",
-                          reply);
-            if (reply.length < identifyReplyLength)
-            {
-                loseStep();
-                return Got::tooShort;
-            }
-            return Got::badReply;
+            // its reply may be this one, spoilt: cut short, another whole one may still come
+            printDropped (settled.cut ? "shorter than the reply awaited" : "failed the reply check", reply);
+            return settled.cut ? Got::tooShort : Got::badReply;
         }
-
-        if (expect.kind == ReportKind::none)
-            return Got::reply;
-        const auto kind = expect.bootloader ? ReportKind::data : reportKind (reply.bytes, reply.length);
-        if (kind == ReportKind::acknowledgement && expect.kind == ReportKind::acknowledgement)
-            return Got::reply;
-        if (kind != ReportKind::data || (size_t) reply.length < expect.replyLength)
-        {
-            // a reply cut short: another whole one may still come for the same request
-            printDropped ("shorter than the reply awaited", reply);
-            loseStep();
-            return Got::tooShort;
-        }
-        if (expect.crcEnd == 0 || crcCheckPasses (reply.bytes + 1, expect.crcEnd))
-            return Got::reply;
-        printDropped ("failed the reply check", reply);
-        return Got::badReply;
     }
 
     // the reply may still come, and would look like a later one
-    loseStep();
+    if (lastWait)
+        loseStep();
     return Got::nothing;
 }
 
-void QZ_usbController::settleOwnIdentify (bool bootloader, int timeoutMs)
-{
-    // the reply came for an earlier identify: this one's own comes right behind it, or it never will
-    // (an earlier one was lost); either way the pedal answers now, and the user started again
-    Report report;
-    int emptyReads = 0;
-    const double start = juce::Time::getMillisecondCounterHiRes();
-    for (int i = 0; i < maxReportsPerReply && emptyReads < 1 && stillWaiting (start, timeoutMs); ++i)
-    {
-        {
-            std::lock_guard<std::mutex> l (queueMutex);
-            if (! outOfStep)
-                return;
-        }
-        const int r = readReport (report, timeoutMs);
-        if (r < 0)
-            return;
-        if (r == 0)
-            ++emptyReads;
-        else
-            sortReport (report, bootloader, bootloader ? 1 : 0);
-    }
-
-    bool wordsCanGo = false;
-    {
-        std::lock_guard<std::mutex> l (queueMutex);
-        if (! outOfStep)
-            return;
-        std::printf ("Back in step with the pedal: it answers its identify now\n");
-        outOfStep = false;
-        owed.clear();
-        wordsCanGo = wakeWantedLocked();
-    }
-    if (wordsCanGo && onWordsCanGo)
-        onWordsCanGo();
-}
-
-bool QZ_usbController::prepareRequest (int timeoutMs, bool bootloader)
+bool QZ_usbController::prepareRequest (int timeoutMs, bool bootloader, size_t retryLength)
 {
     takeQueuedReports (bootloader);
+    if (retryLength > 0)
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        if (owed.onlyOwes (OwedReplies::digest (ioBuffer, retryLength)))
+            return true;
+    }
     int emptyReads = 0;
     return regainStep (timeoutMs, 1, emptyReads, bootloader) == Step::inStep;
 }
@@ -568,12 +456,13 @@ int QZ_usbController::ackExchange (const std::function<void()>& build, size_t wr
 
     for (int attempt = 0; attempt < tries; ++attempt)
     {
-        if (! prepareRequest (replyTimeoutMs, false))
+        build();
+        if (! prepareRequest (replyTimeoutMs, false, attempt > 0 ? writeLength : 0))
             return -1;
         build();
         if (writeFrame (writeLength) != (int) writeLength)
             return -1;
-        const auto debt = noteWritten (Debt::Kind::acknowledgement);
+        const auto debt = noteWritten (expect, ioBuffer, writeLength);
 
         Report reply;
         int emptyReads = 0;
@@ -588,21 +477,23 @@ int QZ_usbController::ackExchange (const std::function<void()>& build, size_t wr
     return 1;
 }
 
-int QZ_usbController::dataExchange (const std::function<void()>& build, size_t writeLength, size_t replyLength,
-                                    size_t crcEnd, int tries)
+int QZ_usbController::dataExchange (const std::function<void()>& build, size_t writeLength, size_t requestKey,
+                                    size_t replyLength, size_t crcEnd, int tries)
 {
     Expect expect;
     expect.replyLength = replyLength;
     expect.crcEnd = crcEnd;
+    expect.requestKey = requestKey;
 
     for (int attempt = 0; attempt < tries; ++attempt)
     {
-        if (! prepareRequest (replyTimeoutMs, false))
+        build();
+        if (! prepareRequest (replyTimeoutMs, false, attempt > 0 ? requestKey : 0))
             return -1;
         build();
         if (writeFrame (writeLength) != (int) writeLength)
             return -1;
-        const auto debt = noteWritten (Debt::Kind::data);
+        const auto debt = noteWritten (expect, ioBuffer, writeLength);
 
         Report reply;
         int emptyReads = 0;
@@ -618,12 +509,12 @@ int QZ_usbController::dataExchange (const std::function<void()>& build, size_t w
     return 1;
 }
 
-int QZ_usbController::bootRead (int timeoutMs)
+int QZ_usbController::bootRead (int timeoutMs, size_t requestLength)
 {
     Expect expect;
     expect.kind = ReportKind::none;
     expect.bootloader = true;
-    const auto debt = noteWritten (Debt::Kind::bootloader, 1);
+    const auto debt = noteWritten (expect, ioBuffer, requestLength);
     Report reply;
     int emptyReads = 0;
     const auto got = awaitReply (expect, debt, timeoutMs, 1, emptyReads, reply);
@@ -654,7 +545,7 @@ int QZ_usbController::identify (bool bootloader)
 
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        takeQueuedReports (bootloader);
+        takeQueuedReports (false);
         if (bootloader)
         {
             std::memset (ioBuffer, 0, 64);
@@ -667,7 +558,7 @@ int QZ_usbController::identify (bool bootloader)
 
         if (writeFrame (64) != 64)
             return -1;
-        const auto debt = noteWritten (Debt::Kind::identify, bootloader ? 1 : 0);
+        const auto debt = noteWritten (expect, ioBuffer, 64);
 
         Report reply;
         int emptyReads = 0;
@@ -676,10 +567,9 @@ int QZ_usbController::identify (bool bootloader)
             std::memcpy (ioBuffer, reply.bytes, std::min ((size_t) reply.length, sizeof (ioBuffer)));
         if (got == Got::reply)
         {
-            // the pedal's identify: one of these is never another request's reply
+            // the pedal's identify reply: a surplus one is told by these bytes
             std::lock_guard<std::mutex> l (queueMutex);
-            std::memcpy (knownPedalId, reply.bytes + 2, sizeof (knownPedalId));
-            pedalIdKnown = true;
+            owed.learnIdentify (reply.bytes, reply.length);
             return reply.length;
         }
         if (got == Got::nothing && bootloader)
@@ -726,7 +616,7 @@ int QZ_usbController::readPreset (int preset, uint8_t* out96, int flag)
             ioBuffer[2] = (uint8_t) c;
             ioBuffer[3] = (uint8_t) preset;
             ioBuffer[4] = (uint8_t) flag;
-        }, 12, 64, 34, 3);
+        }, 12, 5, 64, 34, 3);
 
         if (r != 0)
             return r;
@@ -756,7 +646,7 @@ int QZ_usbController::readAllPresetChunks (uint8_t* bank9216)
                 ioBuffer[2] = (uint8_t) c;
                 ioBuffer[3] = (uint8_t) p;
                 ioBuffer[4] = 0;
-            }, 12, 64, 34, 3);
+            }, 12, 5, 64, 34, 3);
 
             if (r != 0)
                 return r;
@@ -891,7 +781,9 @@ int QZ_usbController::readGlobalSettings (uint8_t* out25)
 
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        if (! prepareRequest (replyTimeoutMs, false))
+        ioBuffer[0] = 0x01;
+        ioBuffer[1] = 0x02;
+        if (! prepareRequest (replyTimeoutMs, false, attempt > 0 ? 2 : 0))
             return -1;
         ioBuffer[0] = 0x01;
         ioBuffer[1] = 0x02;
@@ -903,7 +795,7 @@ int QZ_usbController::readGlobalSettings (uint8_t* out25)
         }
         if (w < 2)
             return -1;
-        const auto debt = noteWritten (Debt::Kind::data);
+        const auto debt = noteWritten (expect, ioBuffer, 2);
 
         Report reply;
         int emptyReads = 0;
@@ -933,7 +825,7 @@ int QZ_usbController::readMidiMap (uint8_t* out128)
             ioBuffer[0] = 0x0B;
             ioBuffer[1] = 0x04;
             ioBuffer[2] = (uint8_t) c;
-        }, 12, 64, 34, 3);
+        }, 12, 3, 64, 34, 3);
 
         if (r != 0)
             return r;
@@ -1365,10 +1257,10 @@ int QZ_usbController::exchangeAcknowledged (const std::function<void()>& build, 
 
     if (w < (int) length)
         return -2;
-    const auto debt = noteWritten (Debt::Kind::acknowledgement);
-
     Expect expect;
     expect.kind = ReportKind::acknowledgement;
+    const auto debt = noteWritten (expect, ioBuffer, length);
+
     Report reply;
     int r = 0;
     while (emptyReads < liveWordReads)
@@ -1382,7 +1274,8 @@ int QZ_usbController::exchangeAcknowledged (const std::function<void()>& build, 
                 break;
         }
         const int before = emptyReads;
-        const auto got = awaitReply (expect, debt, timeoutMs, before + 1, emptyReads, reply);
+        // each empty read may yet be followed by the acknowledgement: only the last one leaves it owed
+        const auto got = awaitReply (expect, debt, timeoutMs, before + 1, emptyReads, reply, false);
         if (got == Got::reply)
         {
             std::memcpy (ioBuffer, reply.bytes, (size_t) std::min (reply.length, 2));
@@ -1394,13 +1287,6 @@ int QZ_usbController::exchangeAcknowledged (const std::function<void()>& build, 
         {
             r = -1;
             break;
-        }
-        {
-            // each empty read may yet be followed by the acknowledgement: the link is in step
-            // again until the last one (awaitReply put it out of step)
-            std::lock_guard<std::mutex> l (queueMutex);
-            if (emptyReads < liveWordReads)
-                outOfStep = false;
         }
         if (emptyReads == 2)
         {
@@ -1461,6 +1347,22 @@ int QZ_usbController::readLiveReport (uint8_t* buffer, size_t length, int timeou
             printDropped ("owed reply of an earlier request", report);
     }
     liveReadActive.store (0);
+
+    // edits kept (or a request held back) behind a probe unanswered for a reply's time-out, or none
+    // sent yet: the owner is asked to send them, and with them the probe again, once a time-out at most
+    bool askAgain = false;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        const double t = now();
+        if ((keptLocked() || inStepWanted) && ! owed.inStep() && ! owed.identifyOnItsWay (t, replyTimeoutMs)
+            && t - lastAskedAgainMs >= replyTimeoutMs)
+        {
+            lastAskedAgainMs = t;
+            askAgain = true;
+        }
+    }
+    if (askAgain && onWordsCanGo)
+        onWordsCanGo();
     return result;
 }
 
