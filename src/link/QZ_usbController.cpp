@@ -255,6 +255,19 @@ QZ_usbController::Debt QZ_usbController::noteWritten (const Expect& expect, cons
     return debt;
 }
 
+bool QZ_usbController::writtenWhole (const Expect& expect, int written, size_t length)
+{
+    if (written == (int) length)
+        return true;
+    // part of it went out: the pedal may answer what it got, and nothing else may pass for that reply
+    if (written > 0)
+    {
+        noteWritten (expect, ioBuffer, length);
+        loseStep();
+    }
+    return false;
+}
+
 void QZ_usbController::notify (const juce::String& text)
 {
     std::printf ("%s\n", text.toRawUTF8());
@@ -460,7 +473,7 @@ int QZ_usbController::ackExchange (const std::function<void()>& build, size_t wr
         if (! prepareRequest (replyTimeoutMs, false, attempt > 0 ? writeLength : 0))
             return -1;
         build();
-        if (writeFrame (writeLength) != (int) writeLength)
+        if (! writtenWhole (expect, writeFrame (writeLength), writeLength))
             return -1;
         const auto debt = noteWritten (expect, ioBuffer, writeLength);
 
@@ -491,7 +504,7 @@ int QZ_usbController::dataExchange (const std::function<void()>& build, size_t w
         if (! prepareRequest (replyTimeoutMs, false, attempt > 0 ? requestKey : 0))
             return -1;
         build();
-        if (writeFrame (writeLength) != (int) writeLength)
+        if (! writtenWhole (expect, writeFrame (writeLength), writeLength))
             return -1;
         const auto debt = noteWritten (expect, ioBuffer, writeLength);
 
@@ -556,7 +569,7 @@ int QZ_usbController::identify (bool bootloader)
             ioBuffer[1] = 0x00;
         }
 
-        if (writeFrame (64) != 64)
+        if (! writtenWhole (expect, writeFrame (64), 64))
             return -1;
         const auto debt = noteWritten (expect, ioBuffer, 64);
 
@@ -793,7 +806,7 @@ int QZ_usbController::readGlobalSettings (uint8_t* out25)
             std::printf ("Sending CMD_GET_GLOBALS command FAILED, error code : %d.\n", w);
             return -1;
         }
-        if (w < 2)
+        if (! writtenWhole (expect, w, 2))
             return -1;
         const auto debt = noteWritten (expect, ioBuffer, 2);
 
@@ -1255,10 +1268,10 @@ int QZ_usbController::exchangeAcknowledged (const std::function<void()>& build, 
         w = writeWord();
     }
 
-    if (w < (int) length)
-        return -2;
     Expect expect;
     expect.kind = ReportKind::acknowledgement;
+    if (! writtenWhole (expect, w, length))
+        return -2;
     const auto debt = noteWritten (expect, ioBuffer, length);
 
     Report reply;

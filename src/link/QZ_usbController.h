@@ -318,6 +318,8 @@ private:
     bool stillWaiting (double start, int timeoutMs) const { return now() - start < (double) timeoutMs; }
     /** The request of length bytes just written from frame: its reply (as expect says) is owed from now on. */
     Debt noteWritten (const Expect& expect, const uint8_t* frame, size_t length);
+    /** Whether a write went out whole; one cut short still leaves its reply owed (it may be answered). */
+    bool writtenWhole (const Expect& expect, int written, size_t length);
     void notify (const juce::String& text);
     /**
         A word exchange in step: 0 acknowledged, -1 not (the link is then out of step), -2 not written whole.

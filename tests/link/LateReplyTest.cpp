@@ -1422,6 +1422,14 @@ TEST_F (LateReply, AStrayOrRepeatedReportNeverGivesWrongData)
               pedal.addFault (unasked (SimFault::strayReport, 0x06, 0, 100));
               connectExactly (true);
           } },
+        { "a request written short that the pedal answers all the same", [&] {
+              auto cutShort = fault (SimFault::shortWrite, 0x06);
+              cutShort.handled = true;
+              pedal.addFault (cutShort);
+              EXPECT_EQ (readPresetExactly (4), Outcome::failed);
+              readPresetExactly (5);
+              readMidiMapExactly();
+          } },
         { "a settings reply sent twice, 10 ms apart", [&] {
               pedal.addFault (unasked (SimFault::duplicateReply, 0x02, 10));
               readSettingsExactly();

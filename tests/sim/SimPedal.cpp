@@ -457,7 +457,8 @@ int SimPedal::hidWrite (int generationOfHandle, const uint8_t* data, size_t leng
     lastRequestOfThread[entry.thread] = log.size();
     log.push_back (entry);
 
-    if (result != (int) length)
+    // a write cut short is not handled, unless the rule says the pedal got it whole
+    if (result != (int) length && ! (fault != nullptr && fault->kind == SimFault::shortWrite && fault->handled))
         return result;
 
     replyStates[requestCount].request = bytes;

@@ -53,6 +53,7 @@ struct SimFaultRule
     int delayMs = 2000;
     int bytes = -1;
     bool spoil = false;                          // the reply's check fails too (as badCrc), with any kind
+    bool handled = false;                        // shortWrite: the pedal got it all the same and answers it
     int count = 1;                               // events of the event faults
     std::optional<std::array<uint8_t, 4>> event; // their bytes 1..4; unset: distinct generated events
 };
