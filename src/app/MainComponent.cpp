@@ -832,6 +832,7 @@ void MainComponent::readPresetIntoEditor (int flag)
         std::memcpy (PresetRecord::bytes (params), record, sizeof (Parameters_t));
         parametersPanel->updateFromParameters();
         presetPanel->refreshCurrentTitle();
+        presetReadWaiting = -1;   // the editor shows the current preset: a read held back is spent
     }
     else if (inBank && usb->waitsForStep())
     {

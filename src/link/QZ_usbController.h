@@ -75,7 +75,8 @@
     on: a request that replaces it (an edit-buffer write, a preset read that
     selects a preset, the pedal switching presets) voids them, and an
     edit-buffer write the link cannot send yet is kept in their place. Calls
-    that send kept words hold their caller keptCallLimitMs at most.
+    made while edits are kept hold their caller keptCallLimitMs at most (a
+    word sent alone keeps its four reads of 40 ms).
     onNotice tells the user when words are kept, sent late, voided or lost.
 */
 class QZ_usbController : public juce::Component

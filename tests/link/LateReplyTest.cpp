@@ -812,7 +812,8 @@ TEST_F (LateReply, HeldWordsLeaveTheEditBufferAsWordsSentInStep)
     }
 }
 
-// Out of step, a word copying or exchanging preset slots is refused at once, never held.
+// Out of step, a word copying or exchanging preset slots is refused at once, never held; in step
+// with edits still held it goes behind them.
 TEST_F (LateReply, PresetSlotWordsAreNeverHeld)
 {
     pedal.addFault (late (0x06, 2100));
@@ -825,6 +826,17 @@ TEST_F (LateReply, PresetSlotWordsAreNeverHeld)
     EXPECT_EQ (usb.keptLiveWords(), 0u);
     for (const auto w : pedal.liveWords)
         EXPECT_NE (w & 0xFF, 0x2Au);
+
+    // back in step with edits still held: it goes behind them, at once
+    pedal.clearLog();
+    pedal.addFault (late (0x06, 2100));
+    captured ([&] {
+        readPresetExactly (3);
+        EXPECT_EQ (usb.sendLiveWord (0x00010113), 1);
+        liveReadFor (3000);
+        EXPECT_EQ (usb.sendLiveWord (0x0205012A), 0);
+    });
+    EXPECT_EQ (pedal.liveWords, (std::vector<uint32_t> { 0x00010113, 0x0205012A }));
 }
 
 // While held words go and one's acknowledgement is late, the words behind it wait (the link is out
