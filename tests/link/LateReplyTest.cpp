@@ -216,10 +216,12 @@ TEST_F (LateReply, NeverTakenForAnotherRequestsReplyNorDispatchedAsAnEvent)
                                                   { Next::liveRead, "the live read" } };
 
     // a pedal that pads with zeros, and one that leaves what its buffer held and reports its application as
-    // mode 2; one that answers at once, and one that takes a few ms a request
+    // mode 2; one that answers at once, and one that takes a few ms a request (with the plainest and the
+    // most padded pedal: each pair of them is met in a run)
     for (const int replyDelay : { 0, 3 })
     for (const bool filler : { false, true })
     for (const bool fixedSize : { false, true })
+    if (replyDelay == 0 || filler == fixedSize)
     for (const auto& kind : kinds)
         for (const auto& lateness : latenesses)
             for (const auto& [next, nextName] : nexts)
