@@ -125,7 +125,10 @@ int QZ_usbController::open()
         std::lock_guard<std::mutex> l (queueMutex);
         held.clear();
         if (pedalWasGone)
+        {
             owed.forgetPedal();   // another pedal may be plugged in
+            lastAskedAgainMs = -1.0e12;
+        }
         // the editor takes the pedal's state on connecting: what was kept for the old connection is void
         lost = clearKeptLocked();
     }

@@ -128,34 +128,33 @@ protected:
         return Outcome::exact;
     }
 
+    /** A read of n bytes: when it says it succeeded, they must be the pedal's own. */
+    Outcome readExactly (const std::string& what, size_t n, const std::function<int (uint8_t*)>& read,
+                         const uint8_t* pedalBytes)
+    {
+        std::vector<uint8_t> out (n, 0xEE);
+        if (read (out.data()) != 0)
+            return Outcome::failed;
+        EXPECT_TRUE (std::equal (out.begin(), out.end(), pedalBytes)) << what << " read with another request's bytes";
+        return Outcome::exact;
+    }
+
     Outcome readPresetExactly (int preset)
     {
-        uint8_t record[96];
-        std::memset (record, 0xEE, sizeof (record));
-        const int r = usb.readPreset (preset, record, 1);
-        if (r != 0)
-            return Outcome::failed;
-        EXPECT_TRUE (std::equal (record, record + 96, pedal.presets[(size_t) preset].begin()))
-            << "preset " << preset << " read with another request's bytes";
-        return Outcome::exact;
+        return readExactly ("preset " + std::to_string (preset), 96,
+                            [&] (uint8_t* out) { return usb.readPreset (preset, out, 1); },
+                            pedal.presets[(size_t) preset].data());
     }
 
     Outcome readSettingsExactly()
     {
-        uint8_t out[25];
-        if (usb.readGlobalSettings (out) != 0)
-            return Outcome::failed;
-        EXPECT_TRUE (std::equal (out, out + 25, pedal.settings.begin())) << "settings read with another request's bytes";
-        return Outcome::exact;
+        return readExactly ("settings", 25, [&] (uint8_t* out) { return usb.readGlobalSettings (out); },
+                            pedal.settings.data());
     }
 
     Outcome readMidiMapExactly()
     {
-        uint8_t out[128];
-        if (usb.readMidiMap (out) != 0)
-            return Outcome::failed;
-        EXPECT_TRUE (std::equal (out, out + 128, pedal.midiMap.begin())) << "MIDI map read with another request's bytes";
-        return Outcome::exact;
+        return readExactly ("MIDI map", 128, [&] (uint8_t* out) { return usb.readMidiMap (out); }, pedal.midiMap.data());
     }
 
     Outcome writeSettingsAcknowledged (uint8_t fill)
@@ -187,20 +186,8 @@ TEST_F (LateReply, NeverTakenForAnotherRequestsReplyNorDispatchedAsAnEvent)
               return Outcome::exact;
           } },
         { "preset chunk", 0x06, 1000, [&] { return readPresetExactly (5); } },
-        { "settings block", 0x02, 1000, [&] {
-              uint8_t out[25];
-              if (usb.readGlobalSettings (out) != 0)
-                  return Outcome::failed;
-              EXPECT_TRUE (std::equal (out, out + 25, pedal.settings.begin()));
-              return Outcome::exact;
-          } },
-        { "MIDI chunk", 0x04, 1000, [&] {
-              uint8_t out[128];
-              if (usb.readMidiMap (out) != 0)
-                  return Outcome::failed;
-              EXPECT_TRUE (std::equal (out, out + 128, pedal.midiMap.begin()));
-              return Outcome::exact;
-          } },
+        { "settings block", 0x02, 1000, [&] { return readSettingsExactly(); } },
+        { "MIDI chunk", 0x04, 1000, [&] { return readMidiMapExactly(); } },
         { "write acknowledgement", 0x03, 1000, [&] { return writeSettingsAcknowledged (0x02); } },
         { "live-word acknowledgement", 0x13, 160, [&] {
               return usb.sendLiveWord (0x00050113) == 0 ? Outcome::exact : Outcome::failed;
@@ -1429,11 +1416,15 @@ TEST_F (LateReply, AStrayOrRepeatedReportNeverGivesWrongData)
         const char* name;
         std::function<void()> run;
     };
-    auto spoiltLateIdentify = [] (int delayMs) {
-        auto r = late (0x00, delayMs);
-        r.spoil = true;
-        r.when = applicationIdentify;
-        return r;
+    auto connectBehindALateRead = [&] (int ownReplyDelayMs, bool applicationFirst) {
+        pedal.addFault (late (0x06, 3000));
+        readPresetExactly (3);
+        readPresetExactly (4);
+        auto spoiltLate = late (0x00, ownReplyDelayMs);
+        spoiltLate.spoil = true;
+        spoiltLate.when = applicationIdentify;
+        pedal.addFault (spoiltLate);
+        connectExactly (applicationFirst);
     };
     const Case cases[] = {
         { "a stray report right after chunk 0's request", [&] {
@@ -1472,27 +1463,10 @@ TEST_F (LateReply, AStrayOrRepeatedReportNeverGivesWrongData)
           } },
         // the read's probe is answered behind the late reply, then paid by the Connect's identify reply
         // ... or the Connect's own, which comes 1.6 or 2.5 s late with its check spoilt
-        { "the Connect's own identify reply 1.6 s late and spoilt, behind a late read and its probe", [&] {
-              pedal.addFault (late (0x06, 3000));
-              readPresetExactly (3);
-              readPresetExactly (4);
-              pedal.addFault (spoiltLateIdentify (1600));
-              connectExactly (true);
-          } },
-        { "the same, 2.5 s late", [&] {
-              pedal.addFault (late (0x06, 3000));
-              readPresetExactly (3);
-              readPresetExactly (4);
-              pedal.addFault (spoiltLateIdentify (2500));
-              connectExactly (true);
-          } },
-        { "the same, bootloader identify first", [&] {
-              pedal.addFault (late (0x06, 3000));
-              readPresetExactly (3);
-              readPresetExactly (4);
-              pedal.addFault (spoiltLateIdentify (2500));
-              connectExactly (false);
-          } },
+        { "the Connect's own identify reply 1.6 s late and spoilt, behind a late read and its probe",
+          [&] { connectBehindALateRead (1600, true); } },
+        { "the same, 2.5 s late", [&] { connectBehindALateRead (2500, true); } },
+        { "the same, bootloader identify first", [&] { connectBehindALateRead (2500, false); } },
     };
 
     // a pedal that sends each report at its own length, and one that pads every report to 64 bytes

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 
 using Bytes = std::vector<uint8_t>;
 
@@ -145,16 +146,15 @@ TEST (SimPedal, RepliesOneAfterTheOtherAndReportsNobodyAskedFor)
 {
     RawPedal raw;
     raw.pedal.setReplyDelay (3);
-    SimFaultRule stray;
-    stray.kind = SimFault::strayReport;
-    stray.command = 0x04;
-    stray.delayMs = 0;
-    raw.pedal.addFault (stray);
-    SimFaultRule twice;
-    twice.kind = SimFault::duplicateReply;
-    twice.command = 0x02;
-    twice.delayMs = 10;
-    raw.pedal.addFault (twice);
+    for (const auto& [kind, command, delayMs] : { std::tuple (SimFault::strayReport, 0x04, 0),
+                                                  std::tuple (SimFault::duplicateReply, 0x02, 10) })
+    {
+        SimFaultRule rule;
+        rule.kind = kind;
+        rule.command = command;
+        rule.delayMs = delayMs;
+        raw.pedal.addFault (rule);
+    }
 
     raw.write ({ 0x0B, 0x04, 0 }, 12);
     raw.write ({ 0x01, 0x02 }, 2);
