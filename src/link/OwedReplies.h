@@ -28,6 +28,16 @@
     learnt identify decide anything: a reply awaited in step is that
     request's, whatever its bytes look like.
 
+    What no rule tells apart: a reply the pedal sends twice, when the request
+    after it waits for a reply of the same kind, length and check (a preset
+    chunk's copy during the bulk read, an acknowledgement's copy while a write
+    waits). A reply names no request and the copy passes every check the real
+    reply passes; with replies a few ms apart it may come before or after the
+    next one. A copy of another kind is told by its length or count byte (a
+    settings reply has 39 bytes, count byte 0x26; a chunk's 64, 0x3F) and
+    pays nothing. Nor a record whose bytes are the identify reply's byte for
+    byte, read while an identify reply may still come: it is taken for that.
+
     Plain code over bytes, without locks or clock: the caller passes the time.
 */
 class OwedReplies
