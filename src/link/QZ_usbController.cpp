@@ -755,19 +755,23 @@ int QZ_usbController::writeEditBuffer (const uint8_t* record96)
     takeQueuedReports (false);
     int emptyReads = 0;
     const auto step = regainStep (replyTimeoutMs, 1, emptyReads, false);
-    if (step == Step::owed)
-    {
-        // an earlier reply is still owed: the record waits in place of what was kept for the buffer it replaces
+    // the record waits in place of what was kept for the buffer it replaces, and goes whole
+    auto keepRecord = [&] {
         juce::String voided;
         {
             std::lock_guard<std::mutex> l (queueMutex);
             voided = clearKeptLocked();
             keepRecordLocked (record96);
         }
-        std::printf ("Edit buffer kept: an earlier reply is still owed\n");
+        std::printf ("Edit buffer kept: a reply is still owed\n");
         if (voided.isNotEmpty())
             notify (droppedText (voided, replacedBuffer));
         notify ("The pedal is late with an answer: the preset is held and sent as soon as it is ready.");
+    };
+    if (step == Step::owed)
+    {
+        // an earlier reply is still owed
+        keepRecord();
         return 2;
     }
     if (step == Step::gone)
@@ -776,6 +780,12 @@ int QZ_usbController::writeEditBuffer (const uint8_t* record96)
     for (int c = 0; c < 3; ++c)
     {
         const int r = ackExchange ([&] { buildEditBufferChunk (ioBuffer, c, record96); }, 64, 1, 3);
+        if (r < 0 && hasDevice() && isOutOfStep())
+        {
+            // written, its acknowledgement late (or cut short): the pedal's buffer may be part old, part new
+            keepRecord();
+            return r;
+        }
         if (r != 0)
             return r;
         // the pedal's edit buffer is this record's now: nothing kept for the one before may follow it

@@ -156,6 +156,8 @@ public:
     /**
         The three 0x12 chunks of the edit buffer: 0, 1 refused, -1 failed, 2 kept
         for later (an earlier reply is still owed). Edits kept before it are void.
+        When a chunk's acknowledgement is late (-1), the whole record is kept and
+        goes again once the pedal answers.
     */
     int writeEditBuffer (const uint8_t* record96);
     /** Read global settings (0x02): 25 bytes into out. */

@@ -1059,6 +1059,35 @@ TEST_F (LateReply, ManyHeldWordsGoInSlices)
     EXPECT_GE (calls, 200 / QZ_usbController::keptWordsPerCall);
 }
 
+// A preset sent whole whose own acknowledgement is late: the pedal's buffer is part old, part new until
+// the whole record goes again once the pedal answers; an edit made after it follows it.
+TEST_F (LateReply, APresetSentWholeWhoseAcknowledgementIsLateGoesAgainWhole)
+{
+    EditorModel editor;
+    Record library = SimPedal::defaultPreset (70);
+    for (size_t i = 0; i < 82; ++i)
+        library[i] = (uint8_t) (library[i] ^ 0x5A);
+    int wordsCanGo = 0;
+    usb.onWordsCanGo = [&] { ++wordsCanGo; };
+    captured ([&] {
+        auto lateChunk = late (0x12, 2100);
+        lateChunk.skip = 1;   // the second chunk's acknowledgement
+        pedal.addFault (lateChunk);
+        editor.show (library);
+        EXPECT_EQ (usb.writeEditBuffer (library.data()), -1);
+        editor.edit (0x00330215);
+        EXPECT_EQ (usb.sendLiveWord (0x00330215), 1);
+        for (int i = 0; i < 40 && (usb.keptLiveWords() > 0 || usb.editBufferKept()); ++i)
+        {
+            liveReadFor (250);
+            if (std::exchange (wordsCanGo, 0) > 0)
+                usb.sendKeptLiveWords();
+        }
+    });
+    EXPECT_FALSE (usb.editBufferKept());
+    EXPECT_EQ (pedal.editBuffer, editor.shows());
+}
+
 // Twenty thousand edits during a long hang: no more than maxKeptWords words are held, beyond them the
 // editor's record goes as one edit-buffer write; the pedal ends as the editor shows it; and no call made
 // with edits held holds the caller longer than keptCallLimitMs of the pedal's time, though the record's
