@@ -138,10 +138,12 @@ MainComponent::MainComponent (Seams seamsToUse)
     addAndMakeVisible (*usb);
     usb->setVisible (false);
     usb->onNotice = [this] (const juce::String& text) { logTimestamped ("[%02d:%02d:%02d]:  %s\n", text.toRawUTF8()); };
+    // held edits beyond a few dozen go as the editor's whole record
+    usb->editBufferRecord = [this] (uint8_t* out96) { std::memcpy (out96, PresetRecord::bytes (params), sizeof (Parameters_t)); };
     usb->onWordsCanGo = [safe = juce::Component::SafePointer<MainComponent> (this)] {
         juce::MessageManager::callAsync ([safe] {
             if (safe != nullptr)
-                safe->usb->sendKeptLiveWords();
+                safe->resumeAfterStall();
         });
     };
 
@@ -805,18 +807,7 @@ void MainComponent::reloadCurrentPreset()
 
 void MainComponent::readCurrentPreset (int flag)
 {
-    const int preset = (int) sharedParamsTree.getProperty (SharedParamsTree::presetId, 0);
-
-    // a preset number outside the pedal's 96 slots is never asked for; the record
-    // is read into a buffer of its own, so a bank image that a worker job keeps
-    // in sharedBuffer meanwhile stays whole
-    uint8_t record[sizeof (Parameters_t)];
-    if (preset >= 0 && preset < numPresets && usb->readPreset (preset, record, flag) == 0)
-    {
-        std::memcpy (PresetRecord::bytes (params), record, sizeof (Parameters_t));
-        parametersPanel->updateFromParameters();
-        presetPanel->refreshCurrentTitle();
-    }
+    readPresetIntoEditor (flag);
 
     expressionButton->setToggleState (false, juce::dontSendNotification);
     if (! localPresetPanel->isVisible())
@@ -825,6 +816,41 @@ void MainComponent::readCurrentPreset (int flag)
         dashboardButton->setToggleState (true, juce::dontSendNotification);
     }
     expressionPanel->setVisible (false);
+}
+
+void MainComponent::readPresetIntoEditor (int flag)
+{
+    const int preset = (int) sharedParamsTree.getProperty (SharedParamsTree::presetId, 0);
+
+    // a preset number outside the pedal's 96 slots is never asked for; the record
+    // is read into a buffer of its own, so a bank image that a worker job keeps
+    // in sharedBuffer meanwhile stays whole
+    uint8_t record[sizeof (Parameters_t)];
+    const bool inBank = preset >= 0 && preset < numPresets;
+    if (inBank && usb->readPreset (preset, record, flag) == 0)
+    {
+        std::memcpy (PresetRecord::bytes (params), record, sizeof (Parameters_t));
+        parametersPanel->updateFromParameters();
+        presetPanel->refreshCurrentTitle();
+        presetReadWaiting = -1;   // the editor shows the current preset: a read held back is spent
+    }
+    else if (inBank && usb->waitsForStep())
+    {
+        // not sent: the pedal is late with an earlier answer; read once it answers again
+        presetReadWaiting = flag;
+        usb->callWhenInStep();
+    }
+}
+
+void MainComponent::resumeAfterStall()
+{
+    // a preset read the stall held back goes first: the edits held meanwhile were made on the record it replaces
+    if (presetReadWaiting >= 0)
+    {
+        const int flag = std::exchange (presetReadWaiting, -1);
+        readPresetIntoEditor (flag);
+    }
+    usb->sendKeptLiveWords();
 }
 
 void MainComponent::sendLibraryPresetToPedal()

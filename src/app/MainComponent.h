@@ -193,6 +193,7 @@ public:
     // The pedal switched presets: the list reads its next selection with the reload flag.
     void setPresetReloadFlag();
     int presetEditedMarks = 0;   // how often the mark was asked for
+    int presetReadWaiting = -1;  // the flag of a preset read held back by a late pedal (-1 none)
 
     // ---- global settings and MIDI map ----------------------------------------
     // Reads the 25 settings bytes into globalSettingsBlock; false leaves it as it was.
@@ -436,6 +437,10 @@ public:
 private:
     void connectSequence (bool fromConnectButton);
     void readCurrentPreset (int flag);
+    /** The read of readCurrentPreset; one the link holds back for a late pedal goes once it answers. */
+    void readPresetIntoEditor (int flag);
+    /** The link is back in step: the preset read held back, then the held edits. */
+    void resumeAfterStall();
     void showBox (const char* title, const char* text);
     static bool messageThreadOwnsComponents();
     void appendLogText (const juce::String& text);

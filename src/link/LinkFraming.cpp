@@ -52,7 +52,8 @@ ReportKind reportKind (const uint8_t* report, int length)
     if (length < 12)
         return ReportKind::unknown;
     if (length == 12)
-        return ReportKind::event;
+        // a reply cut to its first 12 bytes keeps its count byte, which says more follow
+        return report[0] < 12 ? ReportKind::event : ReportKind::data;
     if (length < fullReportSize)
         return ReportKind::data;
 

@@ -33,8 +33,9 @@ enum class ReportKind
 {
     none,            // nothing was read
     acknowledgement, // a status reply: 1..4 bytes, or a full-size report whose length byte says 1..3
-    event,           // a live event: 12 bytes, or a full-size report whose length byte says 4..11
-    data,            // a data reply: 13 bytes or more (a full-size report with any other length byte)
+    event,           // a live event: 12 bytes (byte 0 below 12), or a full-size report whose length byte says 4..11
+    data,            // a data reply: 13 bytes or more (a full-size report with any other length byte), or
+                     // the first 12 bytes of one (byte 0, its count byte, 12 or more)
     unknown          // 5..11 bytes: no report of the pedal has that length
 };
 

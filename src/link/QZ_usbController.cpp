@@ -19,11 +19,6 @@ constexpr int liveWordReads = 4;
 /** Live events read at most while one reply is awaited (a safety net: the reply is queued behind finitely many). */
 constexpr int maxReportsPerReply = 4096;
 
-/** True while a wait that began at start has not lasted timeoutMs of real time. */
-bool stillWaiting (double start, int timeoutMs)
-{
-    return juce::Time::getMillisecondCounterHiRes() - start < (double) timeoutMs;
-}
 /** The fewest report bytes that hold a whole live event (report byte 0 and the four event bytes). */
 constexpr int eventReportBytes = 5;
 /** The identify reply: PedalInfo_t in bytes 1..10, its CRC in 11..12. */
@@ -31,6 +26,17 @@ constexpr int identifyReplyLength = 13;
 constexpr size_t identifyCrcEnd = 12;
 /** Kept words go out for about this long a call at most (and keptWordsPerCall words). */
 constexpr int keptWordsSliceMs = 50;
+/** Reads of 40 ms the step probe of a live word waits at most: the kept words behind it get the rest of the call. */
+constexpr int keptProbeReads = 2;
+/** The live event that tells the pedal switched presets (its byte 1 the preset). */
+constexpr uint8_t presetChangeEvent = 21;
+constexpr const char* replacedBuffer = "another preset replaces the pedal's edit buffer";
+
+/** "2 held edit(s) were dropped: why." */
+juce::String droppedText (const juce::String& what, const juce::String& why)
+{
+    return what + (what == "The held preset" ? " was" : " were") + " dropped: " + why + ".";
+}
 /** Reports a live read drops (owed or stray replies) before it gives up for this poll. */
 constexpr int maxDroppedPerLiveRead = 64;
 
@@ -114,23 +120,20 @@ int QZ_usbController::open()
     if (auto old = device.exchange (nullptr))
         hid->close (old);
 
-    size_t wordsLost = 0;
+    juce::String lost;
     {
         std::lock_guard<std::mutex> l (queueMutex);
         held.clear();
         if (pedalWasGone)
         {
-            outOfStep = false;
-            owed.clear();
-            pedalMode = -1;
-            pedalIdKnown = false;   // another pedal may be plugged in
+            owed.forgetPedal();   // another pedal may be plugged in
+            lastAskedAgainMs = -1.0e12;
         }
-        // the editor takes the pedal's state on connecting: words kept for the old connection are void
-        wordsLost = keptWords.size();
-        keptWords.clear();
+        // the editor takes the pedal's state on connecting: what was kept for the old connection is void
+        lost = clearKeptLocked();
     }
-    if (wordsLost > 0)
-        notify (juce::String ((int) wordsLost) + " live edit(s) did not reach the pedal before it was connected again.");
+    if (lost.isNotEmpty())
+        notify (lost + " did not reach the pedal before it was connected again.");
 
     device.store (hid->open (pedalVendorId, pedalProductId));
     return hasDevice() ? 0 : -2;
@@ -218,49 +221,54 @@ void QZ_usbController::holdEvent (const Report& report)
 bool QZ_usbController::isOutOfStep() const
 {
     std::lock_guard<std::mutex> l (queueMutex);
-    return outOfStep;
+    return ! owed.inStep();
 }
 
 void QZ_usbController::loseStep()
 {
     std::lock_guard<std::mutex> l (queueMutex);
-    outOfStep = true;
+    owed.loseStep();
 }
 
-bool QZ_usbController::isIdentifyReply (const Report& report)
+QZ_usbController::Debt QZ_usbController::noteWritten (const Expect& expect, const uint8_t* frame, size_t length)
 {
-    // PedalInfo_t in bytes 1..10 (byte 1 the mode: 1 bootloader, any other value the application),
-    // its CRC in 11..12; what follows is not the pedal's to define
-    return report.length >= identifyReplyLength && crcCheckPasses (report.bytes + 1, identifyCrcEnd);
-}
-
-uint64_t QZ_usbController::noteWritten (Debt::Kind kind, int mode)
-{
-    std::lock_guard<std::mutex> l (queueMutex);
     Debt debt;
-    debt.kind = kind;
-    debt.mode = mode;
-    debt.writtenMs = hid->millisecondCounter();
-    debt.id = ++lastDebtId;
-    owed.push_back (debt);
-    return debt.id;
+    if (expect.identify)
+    {
+        debt.kind = OwedReplies::Kind::identify;
+        debt.mode = expect.bootloader ? 1 : 0;
+    }
+    else if (expect.bootloader)
+    {
+        debt.kind = OwedReplies::Kind::bootloader;
+    }
+    else if (expect.kind == ReportKind::acknowledgement)
+    {
+        debt.kind = OwedReplies::Kind::acknowledgement;
+    }
+    else
+    {
+        debt.kind = OwedReplies::Kind::data;
+        debt.replyLength = expect.replyLength;
+        debt.crcEnd = expect.crcEnd;
+    }
+    debt.request = OwedReplies::digest (frame, expect.requestKey > 0 ? std::min (expect.requestKey, length) : length);
+    std::lock_guard<std::mutex> l (queueMutex);
+    debt.id = owed.add (debt, now());
+    return debt;
 }
 
-void QZ_usbController::expireDebtsLocked()
+bool QZ_usbController::writtenWhole (const Expect& expect, int written, size_t length)
 {
-    const double now = hid->millisecondCounter();
-    const auto before = owed.size();
-    owed.erase (std::remove_if (owed.begin(), owed.end(),
-                                [now] (const Debt& d) { return now - d.writtenMs > (double) longestReplyDelayMs; }),
-                owed.end());
-    if (owed.size() != before)
-        std::printf ("%d request(s) never answered\n", (int) (before - owed.size()));
-}
-
-bool QZ_usbController::identifyOwedLocked()
-{
-    expireDebtsLocked();
-    return std::any_of (owed.begin(), owed.end(), [] (const Debt& d) { return d.kind == Debt::Kind::identify; });
+    if (written == (int) length)
+        return true;
+    // part of it went out: the pedal may answer what it got, and nothing else may pass for that reply
+    if (written > 0)
+    {
+        noteWritten (expect, ioBuffer, length);
+        loseStep();
+    }
+    return false;
 }
 
 void QZ_usbController::notify (const juce::String& text)
@@ -270,99 +278,47 @@ void QZ_usbController::notify (const juce::String& text)
         onNotice (text);
 }
 
-QZ_usbController::Settled QZ_usbController::sortReport (const Report& report, bool bootloader, int awaitMode)
+QZ_usbController::Settled QZ_usbController::sortReport (const Report& report, bool bootloader)
 {
     Settled settled;
 
     // the bootloader sends no live events: every report of it is a reply
-    const auto kind = bootloader ? ReportKind::data : reportKind (report.bytes, report.length);
-    if (kind == ReportKind::event)
+    if (! bootloader && reportKind (report.bytes, report.length) == ReportKind::event)
     {
         holdEvent (report);
+        noteEvent (report.bytes, report.length);
         settled.sorted = Sorted::event;
         return settled;
     }
 
-    const bool identifyShaped = isIdentifyReply (report);
-    const int mode = identifyShaped ? (report.bytes[1] == 1 ? 1 : 0) : -1;
-    // a valid reply of another request (a preset, MIDI or settings chunk): never a spoilt identify reply
-    const bool validData = kind == ReportKind::data
-                           && ((report.length >= fullReportSize && crcCheckPasses (report.bytes + 1, 34))
-                               || (report.length >= 39 && crcCheckPasses (report.bytes + 1, 27)));
-
     bool wordsCanGo = false;
-    const char* why = nullptr;
+    OwedReplies::Placement placed;
     {
         std::lock_guard<std::mutex> l (queueMutex);
-        expireDebtsLocked();
-
-        // the pedal's own identify reply: its id as learnt at connect (before, every reply of that shape)
-        const bool known = identifyShaped
-                           && (! pedalIdKnown || std::memcmp (report.bytes + 2, knownPedalId, sizeof (knownPedalId)) == 0);
-        // the mode the pedal runs: the identifies of the other mode get no reply
-        const int pedalRuns = awaitMode >= 0 ? awaitMode : pedalMode;
-        settled.identify = known;
-
-        auto canBelongTo = [&] (const Debt& d) {
-            switch (d.kind)
-            {
-                case Debt::Kind::identify:
-                    if (known)
-                        return d.mode == mode;
-                    // a spoilt identify reply (cut short or failing its check) of the mode the pedal runs
-                    return ! validData && (pedalRuns < 0 || d.mode == pedalRuns);
-                case Debt::Kind::data:
-                case Debt::Kind::bootloader:
-                    return ! known;
-                case Debt::Kind::acknowledgement:
-                    return kind == ReportKind::acknowledgement;
-            }
-            return false;
-        };
-
-        const auto it = std::find_if (owed.begin(), owed.end(), canBelongTo);
-        if (it == owed.end())
+        const int expired = owed.expire (now());
+        if (expired > 0)
+            std::printf ("%d request(s) never answered\n", expired);
+        placed = owed.place (report.bytes, report.length, bootloader, now());
+        if (placed.placed == OwedReplies::Placed::paid)
         {
-            why = known ? "reply of an earlier identify" : "a reply no request waits for";
-        }
-        else
-        {
-            // the pedal answers in order: the requests before this one got their replies or never will
-            if (it != owed.begin())
-                std::printf ("%d request(s) never answered\n", (int) (it - owed.begin()));
-            settled.debt = *it;
+            if (placed.unanswered > 0)
+                std::printf ("%d request(s) never answered\n", placed.unanswered);
             settled.sorted = Sorted::paid;
-            owed.erase (owed.begin(), it + 1);
-            if (known && settled.debt.kind == Debt::Kind::identify)
-            {
-                // the pedal runs the mode its reply names: the other mode's identifies get no reply
-                pedalMode = mode;
-                owed.erase (std::remove_if (owed.begin(), owed.end(), [mode] (const Debt& d) {
-                                return d.kind == Debt::Kind::identify && d.mode != mode;
-                            }),
-                            owed.end());
-            }
-
-            const bool identifyOwed = std::any_of (owed.begin(), owed.end(),
-                                                   [] (const Debt& d) { return d.kind == Debt::Kind::identify; });
-            if (outOfStep && known && settled.debt.kind == Debt::Kind::identify && ! identifyOwed)
-            {
-                // the last identify owed is answered, and with it everything before it
-                outOfStep = false;
-                owed.clear();
-                settled.backInStep = true;
+            settled.debt = placed.debt;
+            settled.backInStep = placed.backInStep;
+            if (placed.backInStep)
                 std::printf ("Back in step with the pedal: its identify reply came\n");
-                wordsCanGo = ! keptWords.empty();
-            }
-            else if (outOfStep && owed.empty() && ! keptWords.empty())
-            {
-                // all that was owed came: one probe brings the link back, and the kept words with it
-                wordsCanGo = true;
-            }
+            // back in step, or all that was owed came (one probe brings the link back): what waits can go
+            if (placed.backInStep || (owed.nothingOwed() && (keptLocked() || inStepWanted)))
+                wordsCanGo = wakeWantedLocked();
         }
+        settled.spoilt = placed.spoiltForNewest;
+        settled.cut = placed.shortForNewest;
     }
-    if (why != nullptr)
-        printDropped (why, report);
+    if (placed.placed == OwedReplies::Placed::surplus)
+        printDropped ("a surplus identify reply", report);
+    else if (placed.placed == OwedReplies::Placed::stray && ! placed.spoiltForNewest)
+        printDropped ("a reply no request waits for", report);
     if (wordsCanGo && onWordsCanGo)
         onWordsCanGo();
     return settled;
@@ -373,24 +329,33 @@ void QZ_usbController::takeQueuedReports (bool bootloader)
     // whatever is queued before a request is written cannot be its reply
     Report report;
     for (size_t i = 0; i < maxHeldReports && readReport (report, 0) > 0; ++i)
-        if (sortReport (report, bootloader).sorted == Sorted::paid)
+    {
+        const auto settled = sortReport (report, bootloader);
+        if (settled.sorted == Sorted::paid)
             printDropped ("owed reply of an earlier request", report);
+        else if (settled.spoilt)
+            printDropped ("a spoilt reply of an earlier request", report);
+    }
 }
 
 QZ_usbController::Step QZ_usbController::regainStep (int timeoutMs, int emptyReadsAllowed, int& emptyReads,
                                                      bool bootloader)
 {
+    bool askAgain = false;
     {
         std::lock_guard<std::mutex> l (queueMutex);
-        if (! outOfStep)
+        owed.expire (now());
+        if (owed.inStep())
             return Step::inStep;
-        if (identifyOwedLocked())
+        if (owed.identifyOnItsWay (now(), replyTimeoutMs))
         {
-            // a probe (or an identify) is on its way: the queue was taken, and waiting for it
-            // again would hold the caller once for every wait of the stall
+            // a probe is on its way: the queue was taken, and waiting for it again would hold the
+            // caller once for every wait of a stall
             std::printf ("Still out of step with the pedal: the request is not sent\n");
             return Step::owed;
         }
+        // a probe that went unanswered for a reply's time-out is asked again: its reply may be lost
+        askAgain = owed.identifyOwed();
     }
 
     // the step probe: an identify of the mode the exchange speaks
@@ -403,10 +368,20 @@ QZ_usbController::Step QZ_usbController::regainStep (int timeoutMs, int emptyRea
     auto handle = device.load();
     if (handle == nullptr || hid->write (handle, probe, sizeof (probe)) != (int) sizeof (probe))
         return Step::gone;
-    noteWritten (Debt::Kind::identify, bootloader ? 1 : 0);
+    Expect expect;
+    expect.identify = true;
+    expect.bootloader = bootloader;
+    noteWritten (expect, probe, sizeof (probe));
+
+    // asked again in a stall, it costs the caller one short read: the answer may come at any later call
+    if (askAgain)
+    {
+        timeoutMs = std::min (timeoutMs, liveWordReadTimeoutMs);
+        emptyReadsAllowed = std::min (emptyReadsAllowed, emptyReads + 1);
+    }
 
     Report report;
-    const double start = juce::Time::getMillisecondCounterHiRes();
+    const double start = now();
     for (int i = 0; i < maxReportsPerReply && emptyReads < emptyReadsAllowed
                     && stillWaiting (start, timeoutMs * emptyReadsAllowed); ++i)
     {
@@ -421,22 +396,19 @@ QZ_usbController::Step QZ_usbController::regainStep (int timeoutMs, int emptyRea
         const auto settled = sortReport (report, bootloader);
         if (settled.sorted == Sorted::paid && ! settled.backInStep)
             printDropped ("owed reply of an earlier request", report);
-        if (settled.backInStep)
-        {
-            // what is queued behind it (another identify's reply) is no one's
-            takeQueuedReports (bootloader);
+        std::lock_guard<std::mutex> l (queueMutex);
+        if (owed.inStep())
             return Step::inStep;
-        }
     }
     std::printf ("The pedal's identify reply did not come: the request is not sent\n");
     return Step::owed;
 }
 
-QZ_usbController::Got QZ_usbController::awaitReply (const Expect& expect, uint64_t awaited, int timeoutMs,
-                                                    int emptyReadsAllowed, int& emptyReads, Report& reply)
+QZ_usbController::Got QZ_usbController::awaitReply (const Expect& expect, const Debt& awaited, int timeoutMs,
+                                                    int emptyReadsAllowed, int& emptyReads, Report& reply,
+                                                    bool lastWait)
 {
-    const int awaitMode = expect.identify ? (expect.bootloader ? 1 : 0) : -1;
-    const double start = juce::Time::getMillisecondCounterHiRes();
+    const double start = now();
     for (int i = 0; i < maxReportsPerReply && stillWaiting (start, timeoutMs * emptyReadsAllowed); ++i)
     {
         const int r = readReport (reply, timeoutMs);
@@ -452,100 +424,43 @@ QZ_usbController::Got QZ_usbController::awaitReply (const Expect& expect, uint64
             continue;
         }
 
-        const auto settled = sortReport (reply, expect.bootloader, awaitMode);
-        if (settled.sorted != Sorted::paid)
-            continue;
-
-        // an identify reply answers every identify alike: the pedal tells what it runs now
-        const bool answer = settled.debt.id == awaited
-                            || (expect.identify && settled.identify && settled.debt.kind == Debt::Kind::identify);
-        if (! answer)
+        // an identify asks whichever mode runs: the reports are told as the application's
+        const auto settled = sortReport (reply, expect.bootloader && ! expect.identify);
+        if (settled.sorted == Sorted::paid)
         {
+            // its own reply, or that of the same request sent before (a retry's); an identify reply
+            // answers every identify alike: the pedal tells what it runs now
+            const bool answer = settled.debt.id == awaited.id
+                                || (! expect.bootloader && settled.debt.request == awaited.request)
+                                || (expect.identify && settled.debt.kind == OwedReplies::Kind::identify);
+            if (answer)
+                return Got::reply;
             printDropped ("owed reply of an earlier request", reply);
             continue;
         }
-
-        if (expect.identify)
+        if (settled.spoilt)
         {
-            if (settled.identify)
-            {
-                if (settled.debt.id != awaited)
-                    settleOwnIdentify (expect.bootloader, timeoutMs);
-                return Got::reply;
-            }
-            printDropped (reply.length < identifyReplyLength ? "shorter than the reply awaited" : "failed the reply check",
-                          reply);
-            if (reply.length < identifyReplyLength)
-            {
-                loseStep();
-                return Got::tooShort;
-            }
-            return Got::badReply;
+            // its reply may be this one, spoilt: cut short, another whole one may still come
+            printDropped (settled.cut ? "shorter than the reply awaited" : "failed the reply check", reply);
+            return settled.cut ? Got::tooShort : Got::badReply;
         }
-
-        if (expect.kind == ReportKind::none)
-            return Got::reply;
-        const auto kind = expect.bootloader ? ReportKind::data : reportKind (reply.bytes, reply.length);
-        if (kind == ReportKind::acknowledgement && expect.kind == ReportKind::acknowledgement)
-            return Got::reply;
-        if (kind != ReportKind::data || (size_t) reply.length < expect.replyLength)
-        {
-            // a reply cut short: another whole one may still come for the same request
-            printDropped ("shorter than the reply awaited", reply);
-            loseStep();
-            return Got::tooShort;
-        }
-        if (expect.crcEnd == 0 || crcCheckPasses (reply.bytes + 1, expect.crcEnd))
-            return Got::reply;
-        printDropped ("failed the reply check", reply);
-        return Got::badReply;
     }
 
     // the reply may still come, and would look like a later one
-    loseStep();
+    if (lastWait)
+        loseStep();
     return Got::nothing;
 }
 
-void QZ_usbController::settleOwnIdentify (bool bootloader, int timeoutMs)
-{
-    // the reply came for an earlier identify: this one's own comes right behind it, or it never will
-    // (an earlier one was lost); either way the pedal answers now, and the user started again
-    Report report;
-    int emptyReads = 0;
-    const double start = juce::Time::getMillisecondCounterHiRes();
-    for (int i = 0; i < maxReportsPerReply && emptyReads < 1 && stillWaiting (start, timeoutMs); ++i)
-    {
-        {
-            std::lock_guard<std::mutex> l (queueMutex);
-            if (! outOfStep)
-                return;
-        }
-        const int r = readReport (report, timeoutMs);
-        if (r < 0)
-            return;
-        if (r == 0)
-            ++emptyReads;
-        else
-            sortReport (report, bootloader, bootloader ? 1 : 0);
-    }
-
-    bool wordsCanGo = false;
-    {
-        std::lock_guard<std::mutex> l (queueMutex);
-        if (! outOfStep)
-            return;
-        std::printf ("Back in step with the pedal: it answers its identify now\n");
-        outOfStep = false;
-        owed.clear();
-        wordsCanGo = ! keptWords.empty();
-    }
-    if (wordsCanGo && onWordsCanGo)
-        onWordsCanGo();
-}
-
-bool QZ_usbController::prepareRequest (int timeoutMs, bool bootloader)
+bool QZ_usbController::prepareRequest (int timeoutMs, bool bootloader, size_t retryLength)
 {
     takeQueuedReports (bootloader);
+    if (retryLength > 0)
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        if (owed.onlyOwes (OwedReplies::digest (ioBuffer, retryLength)))
+            return true;
+    }
     int emptyReads = 0;
     return regainStep (timeoutMs, 1, emptyReads, bootloader) == Step::inStep;
 }
@@ -557,12 +472,13 @@ int QZ_usbController::ackExchange (const std::function<void()>& build, size_t wr
 
     for (int attempt = 0; attempt < tries; ++attempt)
     {
-        if (! prepareRequest (replyTimeoutMs, false))
+        build();
+        if (! prepareRequest (replyTimeoutMs, false, attempt > 0 ? writeLength : 0))
             return -1;
         build();
-        if (writeFrame (writeLength) != (int) writeLength)
+        if (! writtenWhole (expect, writeFrame (writeLength), writeLength))
             return -1;
-        const auto debt = noteWritten (Debt::Kind::acknowledgement);
+        const auto debt = noteWritten (expect, ioBuffer, writeLength);
 
         Report reply;
         int emptyReads = 0;
@@ -577,21 +493,23 @@ int QZ_usbController::ackExchange (const std::function<void()>& build, size_t wr
     return 1;
 }
 
-int QZ_usbController::dataExchange (const std::function<void()>& build, size_t writeLength, size_t replyLength,
-                                    size_t crcEnd, int tries)
+int QZ_usbController::dataExchange (const std::function<void()>& build, size_t writeLength, size_t requestKey,
+                                    size_t replyLength, size_t crcEnd, int tries)
 {
     Expect expect;
     expect.replyLength = replyLength;
     expect.crcEnd = crcEnd;
+    expect.requestKey = requestKey;
 
     for (int attempt = 0; attempt < tries; ++attempt)
     {
-        if (! prepareRequest (replyTimeoutMs, false))
+        build();
+        if (! prepareRequest (replyTimeoutMs, false, attempt > 0 ? requestKey : 0))
             return -1;
         build();
-        if (writeFrame (writeLength) != (int) writeLength)
+        if (! writtenWhole (expect, writeFrame (writeLength), writeLength))
             return -1;
-        const auto debt = noteWritten (Debt::Kind::data);
+        const auto debt = noteWritten (expect, ioBuffer, writeLength);
 
         Report reply;
         int emptyReads = 0;
@@ -607,12 +525,12 @@ int QZ_usbController::dataExchange (const std::function<void()>& build, size_t w
     return 1;
 }
 
-int QZ_usbController::bootRead (int timeoutMs)
+int QZ_usbController::bootRead (int timeoutMs, size_t requestLength)
 {
     Expect expect;
     expect.kind = ReportKind::none;
     expect.bootloader = true;
-    const auto debt = noteWritten (Debt::Kind::bootloader, 1);
+    const auto debt = noteWritten (expect, ioBuffer, requestLength);
     Report reply;
     int emptyReads = 0;
     const auto got = awaitReply (expect, debt, timeoutMs, 1, emptyReads, reply);
@@ -643,7 +561,7 @@ int QZ_usbController::identify (bool bootloader)
 
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        takeQueuedReports (bootloader);
+        takeQueuedReports (false);
         if (bootloader)
         {
             std::memset (ioBuffer, 0, 64);
@@ -654,9 +572,9 @@ int QZ_usbController::identify (bool bootloader)
             ioBuffer[1] = 0x00;
         }
 
-        if (writeFrame (64) != 64)
+        if (! writtenWhole (expect, writeFrame (64), 64))
             return -1;
-        const auto debt = noteWritten (Debt::Kind::identify, bootloader ? 1 : 0);
+        const auto debt = noteWritten (expect, ioBuffer, 64);
 
         Report reply;
         int emptyReads = 0;
@@ -665,10 +583,9 @@ int QZ_usbController::identify (bool bootloader)
             std::memcpy (ioBuffer, reply.bytes, std::min ((size_t) reply.length, sizeof (ioBuffer)));
         if (got == Got::reply)
         {
-            // the pedal's identify: one of these is never another request's reply
+            // the pedal's identify reply: a surplus one is told by these bytes
             std::lock_guard<std::mutex> l (queueMutex);
-            std::memcpy (knownPedalId, reply.bytes + 2, sizeof (knownPedalId));
-            pedalIdKnown = true;
+            owed.learnIdentify (reply.bytes, reply.length);
             return reply.length;
         }
         if (got == Got::nothing && bootloader)
@@ -715,11 +632,15 @@ int QZ_usbController::readPreset (int preset, uint8_t* out96, int flag)
             ioBuffer[2] = (uint8_t) c;
             ioBuffer[3] = (uint8_t) preset;
             ioBuffer[4] = (uint8_t) flag;
-        }, 12, 64, 34, 3);
+        }, 12, 5, 64, 34, 3);
 
         if (r != 0)
             return r;
         std::memcpy (out96 + 32 * c, ioBuffer + 1, 32);
+        // the preset read goes into the editor in place of the record the kept edits were made on
+        // (flag 1: and the pedal's edit buffer with it); a read that never reached the pedal voids nothing
+        if (c == 0)
+            voidKept ("another preset was loaded");
     }
     return 0;
 }
@@ -741,7 +662,7 @@ int QZ_usbController::readAllPresetChunks (uint8_t* bank9216)
                 ioBuffer[2] = (uint8_t) c;
                 ioBuffer[3] = (uint8_t) p;
                 ioBuffer[4] = 0;
-            }, 12, 64, 34, 3);
+            }, 12, 5, 64, 34, 3);
 
             if (r != 0)
                 return r;
@@ -811,25 +732,65 @@ int QZ_usbController::writePreset (int preset, const uint8_t* record96)
     return 0;
 }
 
+namespace
+{
+/** Builds 3F 12 c, 32 record bytes, CRC over bytes 2..35. */
+void buildEditBufferChunk (uint8_t* frame, int chunk, const uint8_t* record)
+{
+    frame[0] = 0x3F;
+    frame[1] = 0x12;
+    frame[2] = (uint8_t) chunk;
+    std::memcpy (frame + 3, record + 32 * chunk, 32);
+    // byte 35 is not set: it keeps what the buffer held, and the CRC covers it
+    appendCrc (frame + 2, 34);
+}
+} // namespace
+
 int QZ_usbController::writeEditBuffer (const uint8_t* record96)
 {
     if (! hasDevice())
         return -1;
 
     BusClaim claim (*this);
+    takeQueuedReports (false);
+    int emptyReads = 0;
+    const auto step = regainStep (replyTimeoutMs, 1, emptyReads, false);
+    // the record waits in place of what was kept for the buffer it replaces, and goes whole
+    auto keepRecord = [&] {
+        juce::String voided;
+        {
+            std::lock_guard<std::mutex> l (queueMutex);
+            voided = clearKeptLocked();
+            keepRecordLocked (record96);
+        }
+        std::printf ("Edit buffer kept: a reply is still owed\n");
+        if (voided.isNotEmpty())
+            notify (droppedText (voided, replacedBuffer));
+        notify ("The pedal is late with an answer: the preset is held and sent as soon as it is ready.");
+    };
+    if (step == Step::owed)
+    {
+        // an earlier reply is still owed
+        keepRecord();
+        return 2;
+    }
+    if (step == Step::gone)
+        return -1;
+
     for (int c = 0; c < 3; ++c)
     {
-        const int r = ackExchange ([&] {
-            ioBuffer[0] = 0x3F;
-            ioBuffer[1] = 0x12;
-            ioBuffer[2] = (uint8_t) c;
-            std::memcpy (ioBuffer + 3, record96 + 32 * c, 32);
-            // byte 35 is not set: it keeps what the buffer held, and the CRC covers it
-            appendCrc (ioBuffer + 2, 34);
-        }, 64, 1, 3);
-
+        const int r = ackExchange ([&] { buildEditBufferChunk (ioBuffer, c, record96); }, 64, 1, 3);
+        if (r < 0 && hasDevice() && isOutOfStep())
+        {
+            // written, its acknowledgement late (or cut short): the pedal's buffer may be part old, part new
+            keepRecord();
+            return r;
+        }
         if (r != 0)
             return r;
+        // the pedal's edit buffer is this record's now: nothing kept for the one before may follow it
+        if (c == 0)
+            voidKept (replacedBuffer);
     }
     return 0;
 }
@@ -846,7 +807,9 @@ int QZ_usbController::readGlobalSettings (uint8_t* out25)
 
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        if (! prepareRequest (replyTimeoutMs, false))
+        ioBuffer[0] = 0x01;
+        ioBuffer[1] = 0x02;
+        if (! prepareRequest (replyTimeoutMs, false, attempt > 0 ? 2 : 0))
             return -1;
         ioBuffer[0] = 0x01;
         ioBuffer[1] = 0x02;
@@ -856,9 +819,9 @@ int QZ_usbController::readGlobalSettings (uint8_t* out25)
             std::printf ("Sending CMD_GET_GLOBALS command FAILED, error code : %d.\n", w);
             return -1;
         }
-        if (w < 2)
+        if (! writtenWhole (expect, w, 2))
             return -1;
-        const auto debt = noteWritten (Debt::Kind::data);
+        const auto debt = noteWritten (expect, ioBuffer, 2);
 
         Report reply;
         int emptyReads = 0;
@@ -888,7 +851,7 @@ int QZ_usbController::readMidiMap (uint8_t* out128)
             ioBuffer[0] = 0x0B;
             ioBuffer[1] = 0x04;
             ioBuffer[2] = (uint8_t) c;
-        }, 12, 64, 34, 3);
+        }, 12, 3, 64, 34, 3);
 
         if (r != 0)
             return r;
@@ -951,10 +914,17 @@ int QZ_usbController::sendLiveWord (uint32_t word)
     BusClaim claim (*this);
     takeQueuedReports (false);
 
-    // four reads of 40 ms that bring nothing, shared with getting back in step and the words
-    // kept before this one: a word holds the message thread little longer than 160 ms
+    // with edits kept, the probe and the kept edits share keptCallLimitMs; a word alone keeps its
+    // four reads of 40 ms (shared with its probe)
+    const double deadline = hid->millisecondCounter() + keptCallLimitMs;
+    bool keptBefore = false;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        keptBefore = keptLocked();
+    }
     int emptyReads = 0;
-    const auto step = regainStep (liveWordReadTimeoutMs, liveWordReads, emptyReads, false);
+    const auto step = regainStep (liveWordReadTimeoutMs, keptBefore ? keptProbeReads : liveWordReads, emptyReads,
+                                  false);
     if (step == Step::gone)
     {
         // the pedal is gone, not late: nothing is kept for it
@@ -962,15 +932,35 @@ int QZ_usbController::sendLiveWord (uint32_t word)
         notify ("An edit could not be sent to the pedal: check the USB connection.");
         return -1;
     }
-    if (step == Step::owed || keptLiveWords() > 0)
+    if (step == Step::owed)
+        return keepLiveWord (word);
+
+    bool kept = false;
     {
-        // behind the words kept before it, in its place
-        const int kept = keepLiveWord (word);
-        if (kept < 0 || step == Step::owed)
-            return kept;
-        return sendKeptLocked (emptyReads) && keptLiveWords() == 0 ? 0 : 1;
+        std::lock_guard<std::mutex> l (queueMutex);
+        kept = keptLocked();
     }
-    const int r = exchangeLiveWord (word, emptyReads);
+    if (kept && (word & 0xFF) != 0x2A)
+    {
+        // behind what was kept before it, in its place
+        const int r = keepLiveWord (word);
+        if (r < 0)
+            return r;
+        const bool wentOut = sendKeptLocked (emptyReads, deadline);
+        std::lock_guard<std::mutex> l (queueMutex);
+        return wentOut && ! keptLocked() ? 0 : 1;
+    }
+    if (kept)
+    {
+        // a preset slot word goes after what was kept, now or never
+        const bool wentOut = sendKeptLocked (emptyReads, deadline);
+        if (! wentOut || keptLiveWords() > 0 || editBufferKept())
+        {
+            std::printf ("Live word 0x%08X not sent: held edits go first\n", (unsigned) word);
+            return -1;
+        }
+    }
+    const int r = exchangeLiveWord (word, emptyReads, kept ? deadline : -1.0);
     if (r == -2)
         notify ("An edit could not be sent to the pedal: check the USB connection.");
     return r == 0 ? 0 : -1;
@@ -978,13 +968,19 @@ int QZ_usbController::sendLiveWord (uint32_t word)
 
 int QZ_usbController::sendKeptLiveWords()
 {
-    if (! hasDevice() || keptLiveWords() == 0)
+    if (! hasDevice())
         return 0;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        if (! keptLocked())
+            return 0;
+    }
 
     BusClaim claim (*this);
     takeQueuedReports (false);
+    const double deadline = hid->millisecondCounter() + keptCallLimitMs;
     int emptyReads = 0;
-    const auto step = regainStep (liveWordReadTimeoutMs, liveWordReads, emptyReads, false);
+    const auto step = regainStep (liveWordReadTimeoutMs, keptProbeReads, emptyReads, false);
     if (step == Step::gone)
     {
         dropKeptWords ("the pedal is gone", true);
@@ -992,14 +988,34 @@ int QZ_usbController::sendKeptLiveWords()
     }
     if (step == Step::owed)
         return 1;
-    sendKeptLocked (emptyReads);
-    return keptLiveWords() > 0 ? 1 : 0;
+    sendKeptLocked (emptyReads, deadline);
+    std::lock_guard<std::mutex> l (queueMutex);
+    return keptLocked() ? 1 : 0;
 }
 
 size_t QZ_usbController::keptLiveWords() const
 {
     std::lock_guard<std::mutex> l (queueMutex);
     return keptWords.size();
+}
+
+void QZ_usbController::callWhenInStep()
+{
+    std::lock_guard<std::mutex> l (queueMutex);
+    inStepWanted = true;
+}
+
+bool QZ_usbController::wakeWantedLocked()
+{
+    const bool wanted = keptLocked() || inStepWanted;
+    inStepWanted = false;
+    return wanted;
+}
+
+bool QZ_usbController::editBufferKept() const
+{
+    std::lock_guard<std::mutex> l (queueMutex);
+    return recordKept;
 }
 
 namespace
@@ -1017,13 +1033,32 @@ int QZ_usbController::keepLiveWord (uint32_t word)
         return -1;
     }
 
+    // the editor's record holds this edit and every one before it (an edit writes the record first)
+    std::array<uint8_t, 96> record {};
+    bool haveRecord = false;
     bool first = false;
     {
         std::lock_guard<std::mutex> l (queueMutex);
-        first = keptWords.empty();
+        haveRecord = editBufferRecord != nullptr && keptWords.size() >= maxKeptWords;
+    }
+    if (haveRecord)
+        editBufferRecord (record.data());
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        first = ! keptLocked();
+        ++keptEdits;
+        if (haveRecord)
+        {
+            // many edits: the editor's record goes as one edit-buffer write in place of their history
+            recordEdits += keptWords.size() + 1;
+            keptWords.clear();
+            keptRecord = record;
+            recordKept = true;
+            keptRecordChunks = 0;
+        }
         // a new value of the parameter (opcode and sub-index) of the word kept just before it replaces that
         // one: the pedal ends where it would have; a toggle is never merged
-        if (! first && ! isToggleWord (word) && (keptWords.back() & 0xFFFF) == (word & 0xFFFF))
+        else if (! keptWords.empty() && ! isToggleWord (word) && (keptWords.back() & 0xFFFF) == (word & 0xFFFF))
             keptWords.back() = word;
         else
             keptWords.push_back (word);
@@ -1034,77 +1069,198 @@ int QZ_usbController::keepLiveWord (uint32_t word)
     return 1;
 }
 
-void QZ_usbController::dropKeptWords (const char* why, bool tell)
+void QZ_usbController::keepRecordLocked (const uint8_t* record96)
 {
-    size_t lost = 0;
-    {
-        std::lock_guard<std::mutex> l (queueMutex);
-        lost = keptWords.size();
-        keptWords.clear();
-    }
-    if (lost == 0)
-        return;
-    std::printf ("%d kept live word(s) dropped: %s\n", (int) lost, why);
-    if (tell)
-        notify (juce::String ((int) lost) + " held edit(s) did not reach the pedal: check the USB connection.");
+    std::memcpy (keptRecord.data(), record96, keptRecord.size());
+    recordKept = true;
+    keptRecordChunks = 0;
+    keptPreset = true;
 }
 
-bool QZ_usbController::sendKeptLocked (int& emptyReads)
+juce::String QZ_usbController::keptTextLocked() const
 {
-    const double start = juce::Time::getMillisecondCounterHiRes();
+    const size_t edits = keptWords.size() + (recordKept ? recordEdits : 0);
+    const bool preset = recordKept && keptPreset;
+    if (preset)
+        return edits > 0 ? "The held preset and " + juce::String ((int) edits) + " edit(s)" : juce::String ("The held preset");
+    return edits > 0 ? juce::String ((int) edits) + " held edit(s)" : juce::String();
+}
+
+juce::String QZ_usbController::clearKeptLocked()
+{
+    auto text = keptTextLocked();
+    if (keptLocked())
+        ++keptVoided;
+    keptWords.clear();
+    recordKept = false;
+    keptRecordChunks = 0;
+    keptPreset = false;
+    keptEdits = 0;
+    recordEdits = 0;
+    return text;
+}
+
+void QZ_usbController::dropKeptWords (const char* why, bool tell)
+{
+    juce::String lost;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        lost = clearKeptLocked();
+    }
+    if (lost.isEmpty())
+        return;
+    std::printf ("Kept edits dropped (%s): %s\n", why, lost.toRawUTF8());
+    if (tell)
+        notify (lost + " did not reach the pedal: check the USB connection.");
+}
+
+void QZ_usbController::voidKept (const juce::String& why)
+{
+    juce::String voided;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        voided = clearKeptLocked();
+    }
+    if (voided.isNotEmpty())
+        notify (droppedText (voided, why));
+}
+
+void QZ_usbController::noteEvent (const uint8_t* bytes, int length)
+{
+    // the pedal's edit buffer is the new preset's now; the handler loads it into the editor
+    if (length >= 3 && bytes[1] == presetChangeEvent && bytes[2] < 96)
+        voidKept ("the pedal switched to another preset");
+}
+
+bool QZ_usbController::sendKeptLocked (int& emptyReads, double deadlineMs)
+{
+    const double start = hid->millisecondCounter();
+    uint64_t voided = 0;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        voided = keptVoided;
+    }
     int sent = 0;
+    int refusals = 0;
     for (;;)
     {
+        int chunk = -1;
+        std::array<uint8_t, 96> record {};
         uint32_t word = 0;
         {
             std::lock_guard<std::mutex> l (queueMutex);
-            if (keptWords.empty())
+            // void meanwhile (the pedal switched presets): the user was told, nothing more goes
+            if (keptVoided != voided)
+                return true;
+            if (! keptLocked())
                 break;
-            word = keptWords.front();
+            if (recordKept)
+            {
+                chunk = keptRecordChunks;
+                record = keptRecord;
+            }
+            else
+            {
+                word = keptWords.front();
+            }
         }
-        // at least one word a call, however slow the machine: every call moves the held words on
-        if (sent == keptWordsPerCall || (sent > 0 && ! stillWaiting (start, keptWordsSliceMs)))
+        // at least one a call, however slow the machine: every call moves what is kept on; none
+        // starts once the call's time is spent
+        const double now = hid->millisecondCounter();
+        if (sent == keptWordsPerCall || (sent > 0 && now - start >= keptWordsSliceMs)
+            || now + liveWordReadTimeoutMs / 2 > deadlineMs)
         {
             // the rest in the next call, from the message loop: no call holds the caller long
             if (onWordsCanGo)
                 onWordsCanGo();
             return true;
         }
+
+        int r = 0;
+        if (chunk >= 0)
         {
-            std::lock_guard<std::mutex> l (queueMutex);
-            keptWords.erase (keptWords.begin());
+            // the edit-buffer write goes before the words kept after it, chunk by chunk
+            r = exchangeAcknowledged ([&] { buildEditBufferChunk (ioBuffer, chunk, record.data()); }, 64, emptyReads,
+                                      deadlineMs, true);
+            if (r == 1)
+            {
+                // refused: the same chunk again, three tries in all
+                if (++refusals < 3)
+                    continue;
+                dropKeptWords ("the pedal refused the edit buffer", false);
+                notify ("The held edits did not reach the pedal: it refused them.");
+                return false;
+            }
+            if (r != -2)
+            {
+                refusals = 0;
+                std::lock_guard<std::mutex> l (queueMutex);
+                if (recordKept && keptVoided == voided && ++keptRecordChunks == 3)
+                    recordKept = false;
+            }
+        }
+        else
+        {
+            {
+                std::lock_guard<std::mutex> l (queueMutex);
+                keptWords.erase (keptWords.begin());
+            }
+            r = exchangeLiveWord (word, emptyReads, deadlineMs);
+            if (r == -2)
+            {
+                // not written: it goes with the rest, told as one
+                std::lock_guard<std::mutex> l (queueMutex);
+                keptWords.insert (keptWords.begin(), word);
+            }
         }
         ++sent;
-        const int r = exchangeLiveWord (word, emptyReads);
         if (r == -2)
         {
-            // not written: neither it nor those behind it will reach the pedal
-            notify ("An edit could not be sent to the pedal: check the USB connection.");
-            dropKeptWords ("a word could not be written", true);
+            // not written: neither it nor what is behind it will reach the pedal
+            dropKeptWords ("an edit could not be written", true);
             return false;
         }
         if (r != 0)
         {
-            // written, its acknowledgement late: the link is out of step, the words after it wait again
+            // written, its acknowledgement late: the link is out of step, what is behind it waits again
             // (onWordsCanGo when it is back)
             return false;
         }
     }
     if (sent > 0)
-        notify ("The held edits were sent to the pedal.");
+    {
+        juce::String what;
+        {
+            std::lock_guard<std::mutex> l (queueMutex);
+            what = keptPreset ? (keptEdits > 0 ? "The held preset and edits were" : "The held preset was")
+                              : "The held edits were";
+            keptPreset = false;
+            keptEdits = 0;
+            recordEdits = 0;
+        }
+        notify (what + " sent to the pedal.");
+    }
     return true;
 }
 
-int QZ_usbController::exchangeLiveWord (uint32_t word, int& emptyReads)
+int QZ_usbController::exchangeLiveWord (uint32_t word, int& emptyReads, double deadlineMs)
 {
-    auto writeWord = [&] {
+    return exchangeAcknowledged ([&] {
         ioBuffer[0] = 0x0B;
         ioBuffer[1] = (uint8_t) (word & 0xFF);
         ioBuffer[2] = (uint8_t) ((word >> 8) & 0xFF);
         ioBuffer[3] = (uint8_t) ((word >> 16) & 0xFF);
         ioBuffer[4] = (uint8_t) ((word >> 24) & 0xFF);
         std::memset (ioBuffer + 5, 0, 7);   // nothing of an earlier exchange goes out with the word
-        return writeFrame (12);
+    }, 12, emptyReads, deadlineMs, false);
+}
+
+int QZ_usbController::exchangeAcknowledged (const std::function<void()>& build, size_t length, int& emptyReads,
+                                            double deadlineMs, bool checkStatus)
+{
+    auto writeWord = [&] {
+        build();
+        return writeFrame (length);
     };
 
     int w = writeWord();
@@ -1125,34 +1281,38 @@ int QZ_usbController::exchangeLiveWord (uint32_t word, int& emptyReads)
         w = writeWord();
     }
 
-    if (w < 12)
-        return -2;
-    const auto debt = noteWritten (Debt::Kind::acknowledgement);
-
     Expect expect;
     expect.kind = ReportKind::acknowledgement;
+    if (! writtenWhole (expect, w, length))
+        return -2;
+    const auto debt = noteWritten (expect, ioBuffer, length);
+
     Report reply;
     int r = 0;
     while (emptyReads < liveWordReads)
     {
+        // a call sending kept edits waits no read past its deadline
+        int timeoutMs = liveWordReadTimeoutMs;
+        if (deadlineMs >= 0)
+        {
+            timeoutMs = std::min (timeoutMs, (int) (deadlineMs - hid->millisecondCounter()));
+            if (timeoutMs <= 0)
+                break;
+        }
         const int before = emptyReads;
-        const auto got = awaitReply (expect, debt, liveWordReadTimeoutMs, before + 1, emptyReads, reply);
+        // each empty read may yet be followed by the acknowledgement: only the last one leaves it owed
+        const auto got = awaitReply (expect, debt, timeoutMs, before + 1, emptyReads, reply, false);
         if (got == Got::reply)
         {
             std::memcpy (ioBuffer, reply.bytes, (size_t) std::min (reply.length, 2));
+            if (checkStatus && (reply.length < 2 || ! isAcknowledged (reply.bytes[1])))
+                return 1;
             return 0;
         }
         if (got != Got::nothing)
         {
             r = -1;
             break;
-        }
-        {
-            // each empty read may yet be followed by the acknowledgement: the link is in step
-            // again until the last one (awaitReply put it out of step)
-            std::lock_guard<std::mutex> l (queueMutex);
-            if (emptyReads < liveWordReads)
-                outOfStep = false;
         }
         if (emptyReads == 2)
         {
@@ -1206,12 +1366,29 @@ int QZ_usbController::readLiveReport (uint8_t* buffer, size_t length, int timeou
         {
             result = (int) std::min (length, (size_t) report.length);
             std::memcpy (buffer, report.bytes, (size_t) result);
+            noteEvent (report.bytes, report.length);
             break;
         }
         if (sortReport (report, false).sorted == Sorted::paid)
             printDropped ("owed reply of an earlier request", report);
     }
     liveReadActive.store (0);
+
+    // edits kept (or a request held back) behind a probe unanswered for a reply's time-out, or none
+    // sent yet: the owner is asked to send them, and with them the probe again, once a time-out at most
+    bool askAgain = false;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        const double t = now();
+        if ((keptLocked() || inStepWanted) && ! owed.inStep() && ! owed.identifyOnItsWay (t, replyTimeoutMs)
+            && t - lastAskedAgainMs >= replyTimeoutMs)
+        {
+            lastAskedAgainMs = t;
+            askAgain = true;
+        }
+    }
+    if (askAgain && onWordsCanGo)
+        onWordsCanGo();
     return result;
 }
 

@@ -2,10 +2,12 @@
 
 #include "link/HidInterface.h"
 #include "link/LinkFraming.h"
+#include "link/OwedReplies.h"
 #include "look/IdleProgressBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <cstdint>
@@ -31,42 +33,51 @@
     Replies and the pedal's live events arrive in one input queue, in arrival
     order, and a reply names no request. Every report is told by its kind
     (ReportKind: an acknowledgement, a live event or a data reply, by length;
-    where the device pads every report to 64 bytes, by its length byte):
-    events are kept, in order, for the live read (readLiveReport hands them
-    out first); a data reply is the reply awaited only when it has the reply's
-    length (its CRC then decides between good and bad), an acknowledgement only
-    when one is awaited; any other report is dropped with a line on standard
-    output.
+    a 12-byte report whose count byte says more follow is a cut reply; where
+    the device pads every report to 64 bytes, by its length byte): events are
+    kept, in order, for the live read (readLiveReport hands them out first);
+    replies are placed among what the pedal owes (OwedReplies); anything else
+    is dropped with a line on standard output.
 
     The pedal answers in order, and a request left unanswered puts the link out
     of step: its reply may still come, at any time, and looks like any later
-    one. The link keeps what it is owed as an ordered list (kind, mode, time
-    written), in the order the pedal answers; each debt expires on its own,
-    longestReplyDelayMs after its request was written. A reply of any quality
-    (cut short, a failed check) pays the oldest debt it can belong to, and the
-    debts before that one are answered or never will be. An identify reply is
-    told as the pedal defines it (its check over bytes 1..12 passes; mode 1 the
-    bootloader, any other value the application), and one that repeats the
-    identify learnt at connect is never taken for another request's data; one
-    that does not is left to the owed list to place. A pedal answers the
-    identifies of the mode it runs and none of the other.
+    one. What it is owed is kept in that order, each debt with the reply it
+    waits for (kind, length, check) and expiring longestReplyDelayMs after its
+    request on the link's clock (the HID layer's millisecondCounter, virtual in
+    tests), the clock every wait is bounded by too. A reply pays the oldest
+    debt it can be; a reply awaited in step is its request's, whatever its
+    bytes look like. A report that can be no debt's reply, or one spoilt (cut
+    short, failing its check), pays nothing and puts the link out of step; the
+    exchange that awaited it asks again at once (its own earlier sends' replies
+    are as good an answer), and the next other request goes through a probe.
 
     Out of step, no request but an identify is sent: the next exchange sends one
     identify (the step probe), and the link is back in step when an identify
-    reply has paid the last identify owed. An exchange that finds a probe
-    already on its way does not wait for it again: it takes what is queued and
-    fails at once (-1), so a long stall costs one wait. An identify (the
-    connect's) is always sent: a pedal that answers it now brings the link back
-    in step, whatever was owed before. Opening the device again keeps what is
-    owed (a reply on its way arrives on the new handle too) unless the old
-    handle is dead (the pedal was gone, and with it what it owed).
+    reply has settled everything owed before it. An exchange that finds a probe
+    on its way does not wait for it again: it takes what is queued and fails at
+    once (-1), so a long stall costs one wait; a probe unanswered for a reply's
+    time-out is asked again (its reply may be lost), at the cost of one short
+    read. Identify replies are all alike: the ones that may still come are told
+    by their bytes (surplus). An identify (the connect's) is always sent: a
+    pedal that answers it now brings the link back in step, whatever was owed
+    before. Opening the device again keeps what is owed (a reply on its way
+    arrives on the new handle too) unless the old handle is dead (the pedal was
+    gone, and with it what it owed and what it said it is).
 
     Live words while the link is out of step are kept and sent in their order
     once it is back in step, a few at a time; a word that repeats the parameter
     (opcode and sub-index) of the word kept just before it replaces that one
     (an engine exchange, a toggle, is never merged; a word copying or
     exchanging preset slots is never kept: its caller is told at once).
-    onNotice tells the user when words are kept, sent late or lost.
+    Beyond maxKeptWords the words give way to the editor's whole record
+    (editBufferRecord), kept as one edit-buffer write that goes before the
+    words kept after it. Kept words belong to the edit buffer they were made
+    on: a request that replaces it (an edit-buffer write, a preset read that
+    selects a preset, the pedal switching presets) voids them, and an
+    edit-buffer write the link cannot send yet is kept in their place. Calls
+    made while edits are kept hold their caller keptCallLimitMs at most (a
+    word sent alone keeps its four reads of 40 ms).
+    onNotice tells the user when words are kept, sent late, voided or lost.
 */
 class QZ_usbController : public juce::Component
 {
@@ -95,6 +106,7 @@ public:
     int getPedalInfo();
     int getBootloaderInfo();
     int writeSettingsBlock (const uint8_t* block25);
+    /** Flag 1 selects the preset on the pedal (its edit buffer with it), flag 0 only reads it. */
     int readPreset (int preset, uint8_t* out96, int flag);
     int writeAllPresets (const uint8_t* bank9216);
     /**
@@ -113,7 +125,21 @@ public:
     */
     int sendKeptLiveWords();
     static constexpr int keptWordsPerCall = 16;
+    /** Words kept at most; beyond them the editor's record goes instead (when editBufferRecord is set). */
+    static constexpr size_t maxKeptWords = 32;
+    /** The longest a call sending kept words holds its caller (on the link's clock). */
+    static constexpr int keptCallLimitMs = 100;
     size_t keptLiveWords() const;
+    /** An edit-buffer write is kept (a preset sent, or the editor's record standing for many edits). */
+    bool editBufferKept() const;
+
+    /** Message thread: the editor's record as it stands now (96 bytes into out), every edit in it. */
+    std::function<void (uint8_t* out96)> editBufferRecord;
+
+    /** An earlier reply is still owed: requests other than live words fail at once until the pedal answers. */
+    bool waitsForStep() const { return isOutOfStep(); }
+    /** onWordsCanGo once the link is back in step, edits kept or not (a request the stall held back can go). */
+    void callWhenInStep();
 
     /** Any thread, without the link's locks: a line the user should read (the log pane). */
     std::function<void (const juce::String&)> onNotice;
@@ -127,7 +153,12 @@ public:
     int readAllPresetChunks (uint8_t* bank9216);
     /** One preset written as three 0x07 chunks (the single-preset write). */
     int writePreset (int preset, const uint8_t* record96);
-    /** The three 0x12 chunks of the edit buffer. */
+    /**
+        The three 0x12 chunks of the edit buffer: 0, 1 refused, -1 failed, 2 kept
+        for later (an earlier reply is still owed). Edits kept before it are void.
+        When a chunk's acknowledgement is late (-1), the whole record is kept and
+        goes again once the pedal answers.
+    */
     int writeEditBuffer (const uint8_t* record96);
     /** Read global settings (0x02): 25 bytes into out. */
     int readGlobalSettings (uint8_t* out25);
@@ -241,8 +272,8 @@ private:
         size_t crcEnd = 0;      // ... and the end of its CRC check (0: none)
         bool identify = false;  // the identify itself: the pedal's identify reply is the answer
         bool bootloader = false; // a bootloader exchange: no live events, every report a reply
+        size_t requestKey = 0;  // the request's bytes that name it (0: all written; the rest keep what the buffer held)
     };
-
     enum class Got
     {
         reply,      // the reply awaited (a data reply passed its CRC); it is in the Report
@@ -256,24 +287,20 @@ private:
     std::mutex transactionMutex;
     juce::String progressText;
 
-    mutable std::mutex queueMutex;        // guards held and the step state below
+    mutable std::mutex queueMutex;        // guards held, owed and what is kept below
     std::deque<HeldEvent> held;           // live events taken off the queue by transactions
-    bool outOfStep = false;               // an unanswered request's reply may still come
-
-    /** A reply the pedal owes: what its request was and when it was written. */
-    struct Debt
-    {
-        enum class Kind { identify, data, acknowledgement, bootloader } kind = Kind::data;
-        int mode = 0;              // identify: 0 application, 1 bootloader
-        double writtenMs = 0;
-        uint64_t id = 0;
-    };
-    std::deque<Debt> owed;                // oldest first, in the order the pedal answers
-    uint64_t lastDebtId = 0;
-    int pedalMode = -1;                   // the mode of the last identify reply (-1: none yet)
-    uint8_t knownPedalId[6] = {};         // the pedal id of the identify learnt (reply bytes 2..7)
-    bool pedalIdKnown = false;
+    OwedReplies owed;                     // the replies the pedal owes, on the link's clock
+    using Debt = OwedReplies::Debt;
+    double lastAskedAgainMs = -1.0e12;    // the live read last asked for kept edits behind a lost probe
     std::vector<uint32_t> keptWords;      // live words waiting for the link to be in step, oldest first
+    bool recordKept = false;              // an edit-buffer write waits before the kept words ...
+    std::array<uint8_t, 96> keptRecord {}; // ... of this record,
+    int keptRecordChunks = 0;             // of which this many chunks went out
+    bool keptPreset = false;              // a preset sent whole is among what is kept
+    size_t keptEdits = 0;                 // the edits kept since the link lost its step (for the line when they went)
+    size_t recordEdits = 0;               // the edits the kept record stands for
+    uint64_t keptVoided = 0;              // counts the times what was kept became void
+    bool inStepWanted = false;            // callWhenInStep: onWordsCanGo once back in step
 
     bool hasDevice() const { return device.load() != nullptr; }
     void waitForLiveRead();
@@ -287,22 +314,45 @@ private:
 
     bool isOutOfStep() const;
     void loseStep();
-    /** The identify reply as the pedal defines it: the check over bytes 1..12 passes. */
-    static bool isIdentifyReply (const Report& report);
-    /** A request just written: its reply is owed from now on. */
-    uint64_t noteWritten (Debt::Kind kind, int mode = 0);
-    /** Debts older than longestReplyDelayMs are forgotten. Call with queueMutex held. */
-    void expireDebtsLocked();
-    bool identifyOwedLocked();
+    /** The link's clock: debts expire and every wait is bounded on it. */
+    double now() const { return hid->millisecondCounter(); }
+    /** True while a wait that began at start (the link's clock) has not lasted timeoutMs. */
+    bool stillWaiting (double start, int timeoutMs) const { return now() - start < (double) timeoutMs; }
+    /** The request of length bytes just written from frame: its reply (as expect says) is owed from now on. */
+    Debt noteWritten (const Expect& expect, const uint8_t* frame, size_t length);
+    /** Whether a write went out whole; one cut short still leaves its reply owed (it may be answered). */
+    bool writtenWhole (const Expect& expect, int written, size_t length);
     void notify (const juce::String& text);
-    /** A word exchange in step: 0 acknowledged, -1 not (the link is then out of step), -2 not written whole. */
-    int exchangeLiveWord (uint32_t word, int& emptyReads);
+    /**
+        A word exchange in step: 0 acknowledged, -1 not (the link is then out of step), -2 not written whole.
+        With a deadline (the link's clock, ms) no read waits past it.
+    */
+    int exchangeLiveWord (uint32_t word, int& emptyReads, double deadlineMs = -1);
+    /** The same for the frame build() puts in ioBuffer (length bytes); 1 when the pedal refused it. */
+    int exchangeAcknowledged (const std::function<void()>& build, size_t length, int& emptyReads, double deadlineMs,
+                              bool checkStatus);
     /** Keeps a word for later (1), or -1 for a word that is never kept. */
     int keepLiveWord (uint32_t word);
-    /** In step: up to keptWordsPerCall kept words go out in order; false when one failed (the link is out of step or gone). */
-    bool sendKeptLocked (int& emptyReads);
-    /** The kept words, void now: the user is told how many when tell is set. */
+    /** Keeps an edit-buffer write of a preset sent whole (clear what was kept first). Call with queueMutex held. */
+    void keepRecordLocked (const uint8_t* record96);
+    bool keptLocked() const { return recordKept || ! keptWords.empty(); }
+    /** Kept edits, or a caller waiting for the link to be in step: onWordsCanGo when it is. Clears the wait. */
+    bool wakeWantedLocked();
+    /**
+        In step: the kept record, then the kept words go out in order, within keptWordsPerCall
+        exchanges, keptWordsSliceMs and deadlineMs; false when one failed (the link is out of step or gone).
+    */
+    bool sendKeptLocked (int& emptyReads, double deadlineMs);
+    /** What is kept, as the log says it ("2 held edit(s)", "The held preset"); empty when nothing is. */
+    juce::String keptTextLocked() const;
+    /** Forgets what is kept; returns how the log names it. Call with queueMutex held. */
+    juce::String clearKeptLocked();
+    /** What is kept, lost now: the user is told (when tell is set) that it did not reach the pedal. */
     void dropKeptWords (const char* why, bool tell);
+    /** What is kept, void now: its edit buffer was replaced (why); the user is told. */
+    void voidKept (const juce::String& why);
+    /** A live event that tells the pedal switched presets: what was kept for its old edit buffer is void. */
+    void noteEvent (const uint8_t* bytes, int length);
 
     enum class Sorted
     {
@@ -314,15 +364,16 @@ private:
     {
         Sorted sorted = Sorted::dropped;
         Debt debt;                      // the debt paid
-        bool identify = false;          // the report is an identify reply
         bool backInStep = false;        // it brought the link back in step
+        bool spoilt = false;            // dropped: it may be the newest request's reply, spoilt ...
+        bool cut = false;               // ... and cut short
     };
     /**
         What a report read while the link waits means: events are kept, a reply
-        pays the oldest debt it can belong to (awaitMode: the mode of the identify
-        waiting, -1 none), anything else is dropped with a line.
+        pays the oldest debt it can be (OwedReplies), anything else is dropped
+        with a line.
     */
-    Settled sortReport (const Report& report, bool bootloader, int awaitMode = -1);
+    Settled sortReport (const Report& report, bool bootloader);
 
     /** Before a request is written: every report already queued is taken off (events kept, the rest dropped). */
     void takeQueuedReports (bool bootloader);
@@ -335,25 +386,26 @@ private:
     */
     enum class Step { inStep, owed, gone };
     Step regainStep (int timeoutMs, int emptyReadsAllowed, int& emptyReads, bool bootloader);
-    /** Reads until the reply of debt awaited comes; a time-out or a short reply leaves the link out of step. */
-    Got awaitReply (const Expect& expect, uint64_t awaited, int timeoutMs, int emptyReadsAllowed, int& emptyReads,
-                    Report& reply);
     /**
-        An identify reply came for an earlier identify while this one's is owed:
-        reads for its own within timeoutMs, then the link is in step (the pedal
-        answers now; a later identify reply is told by its bytes).
+        Reads until the reply of the debt awaited comes (or of the same request
+        sent before: a retry's); a time-out or a short reply leaves the link out of step.
     */
-    void settleOwnIdentify (bool bootloader, int timeoutMs);
-    /** takeQueuedReports and regainStep with one wait of timeoutMs; false: the exchange fails with -1. */
-    bool prepareRequest (int timeoutMs, bool bootloader);
+    Got awaitReply (const Expect& expect, const Debt& awaited, int timeoutMs, int emptyReadsAllowed, int& emptyReads,
+                    Report& reply, bool lastWait = true);
+    /**
+        takeQueuedReports and regainStep with one wait of timeoutMs; false: the exchange fails with -1.
+        A retry (the request built in ioBuffer, named by its first length bytes) goes at once when only its own
+        earlier sends are owed: whichever reply comes is its answer.
+    */
+    bool prepareRequest (int timeoutMs, bool bootloader, size_t retryLength = 0);
 
     /** Up to tries sends of build(); 0 on an accepted acknowledgement, 1 after tries refusals, -1 on I/O failure. */
     int ackExchange (const std::function<void()>& build, size_t writeLength, int minReplyBytes, int tries);
     /** Up to tries sends of build(); 0 when the CRC over reply bytes 1..crcEnd passes (reply in ioBuffer), 1 after tries failures, -1 on I/O failure. */
-    int dataExchange (const std::function<void()>& build, size_t writeLength, size_t replyLength,
+    int dataExchange (const std::function<void()>& build, size_t writeLength, size_t requestKey, size_t replyLength,
                       size_t crcEnd, int tries);
     /** The reply of the bootloader request just written, into ioBuffer: the bytes read, 0 none in time, -1 on error. */
-    int bootRead (int timeoutMs);
+    int bootRead (int timeoutMs, size_t requestLength = 65);
     int identify (bool bootloader);
     int writeTwelveByteRequest (uint8_t command, bool bootloaderFrame);
     void showBarValue (double value, const juce::String& text);

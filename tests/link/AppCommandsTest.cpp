@@ -1,5 +1,7 @@
 #include "LinkTestFixture.h"
 
+#include <gmock/gmock.h>
+
 #include "link/PedalInfo_t.h"
 
 #include <cstring>
@@ -185,10 +187,11 @@ TEST_F (Settings, ReadRetriesCrcFailures)
     pedal.addFault (fault (SimFault::badCrc, 0x02, 3));
     EXPECT_EQ (usb.readGlobalSettings (out), 1);
 
+    // (the replies that failed may each have been a stray one: the link is back in step first)
     pedal.addFault (fault (SimFault::writeError, 0x02));
     int r = 0;
-    EXPECT_EQ (captured ([&] { r = usb.readGlobalSettings (out); }),
-               "Sending CMD_GET_GLOBALS command FAILED, error code : -1.\n");
+    EXPECT_THAT (captured ([&] { r = usb.readGlobalSettings (out); }),
+                 testing::EndsWith ("Sending CMD_GET_GLOBALS command FAILED, error code : -1.\n"));
     EXPECT_EQ (r, -1);
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -15,6 +16,12 @@ using Event = std::array<uint8_t, 4>;
 
 std::string captured (const std::function<void()>& action)
 {
+    // RIDORA_LINK_OUTPUT=1 shows the link's lines (and the failures among them) instead
+    if (std::getenv ("RIDORA_LINK_OUTPUT") != nullptr)
+    {
+        action();
+        return {};
+    }
     testing::internal::CaptureStdout();
     action();
     return testing::internal::GetCapturedStdout();
@@ -43,8 +50,11 @@ protected:
         usb.busFree = 1;
         // connected as the program connects: identified first
         ASSERT_EQ (usb.getPedalInfo(), 64);
+        std::memcpy (identifyReply, usb.ioBuffer, sizeof (identifyReply));
         pedal.clearLog();
     }
+
+    uint8_t identifyReply[64] = {};   // the pedal's identify reply as the link learnt it
 
     /** What the live-read loop would dispatch, each told to the pedal (which lists anything it did not send as an event). */
     std::vector<Event> liveEvents()
@@ -97,8 +107,9 @@ protected:
         return Outcome::failed;
     }
 
-    /** The connect's identify in either order, then its bulk read. */
-    Outcome connectExactly (bool applicationFirst)
+    /** The connect's identify in either order, then its bulk read (of the pedal plugged in: `p`). */
+    Outcome connectExactly (bool applicationFirst) { return connectExactly (applicationFirst, pedal); }
+    Outcome connectExactly (bool applicationFirst, SimPedal& p)
     {
         if (usb.open() != 0)
             return Outcome::failed;
@@ -109,24 +120,41 @@ protected:
             return Outcome::failed;
         const auto info = PedalInfo_t::fromReply (usb.ioBuffer);
         EXPECT_FALSE (info.isBootloader());
-        EXPECT_EQ (std::string (info.pedalId, info.pedalId + 6), pedal.pedalId);
+        EXPECT_EQ (std::string (info.pedalId, info.pedalId + 6), p.pedalId);
         std::vector<uint8_t> bank (9216, 0xEE);
         if (usb.readAllPresetChunks (bank.data()) != 0)
             return Outcome::failed;
-        EXPECT_EQ (bank, pedal.bank()) << "the bank read with another request's bytes";
+        EXPECT_EQ (bank, p.bank()) << "the bank read with another request's bytes";
+        return Outcome::exact;
+    }
+
+    /** A read of n bytes: when it says it succeeded, they must be the pedal's own. */
+    Outcome readExactly (const std::string& what, size_t n, const std::function<int (uint8_t*)>& read,
+                         const uint8_t* pedalBytes)
+    {
+        std::vector<uint8_t> out (n, 0xEE);
+        if (read (out.data()) != 0)
+            return Outcome::failed;
+        EXPECT_TRUE (std::equal (out.begin(), out.end(), pedalBytes)) << what << " read with another request's bytes";
         return Outcome::exact;
     }
 
     Outcome readPresetExactly (int preset)
     {
-        uint8_t record[96];
-        std::memset (record, 0xEE, sizeof (record));
-        const int r = usb.readPreset (preset, record, 1);
-        if (r != 0)
-            return Outcome::failed;
-        EXPECT_TRUE (std::equal (record, record + 96, pedal.presets[(size_t) preset].begin()))
-            << "preset " << preset << " read with another request's bytes";
-        return Outcome::exact;
+        return readExactly ("preset " + std::to_string (preset), 96,
+                            [&] (uint8_t* out) { return usb.readPreset (preset, out, 1); },
+                            pedal.presets[(size_t) preset].data());
+    }
+
+    Outcome readSettingsExactly()
+    {
+        return readExactly ("settings", 25, [&] (uint8_t* out) { return usb.readGlobalSettings (out); },
+                            pedal.settings.data());
+    }
+
+    Outcome readMidiMapExactly()
+    {
+        return readExactly ("MIDI map", 128, [&] (uint8_t* out) { return usb.readMidiMap (out); }, pedal.midiMap.data());
     }
 
     Outcome writeSettingsAcknowledged (uint8_t fill)
@@ -158,20 +186,8 @@ TEST_F (LateReply, NeverTakenForAnotherRequestsReplyNorDispatchedAsAnEvent)
               return Outcome::exact;
           } },
         { "preset chunk", 0x06, 1000, [&] { return readPresetExactly (5); } },
-        { "settings block", 0x02, 1000, [&] {
-              uint8_t out[25];
-              if (usb.readGlobalSettings (out) != 0)
-                  return Outcome::failed;
-              EXPECT_TRUE (std::equal (out, out + 25, pedal.settings.begin()));
-              return Outcome::exact;
-          } },
-        { "MIDI chunk", 0x04, 1000, [&] {
-              uint8_t out[128];
-              if (usb.readMidiMap (out) != 0)
-                  return Outcome::failed;
-              EXPECT_TRUE (std::equal (out, out + 128, pedal.midiMap.begin()));
-              return Outcome::exact;
-          } },
+        { "settings block", 0x02, 1000, [&] { return readSettingsExactly(); } },
+        { "MIDI chunk", 0x04, 1000, [&] { return readMidiMapExactly(); } },
         { "write acknowledgement", 0x03, 1000, [&] { return writeSettingsAcknowledged (0x02); } },
         { "live-word acknowledgement", 0x13, 160, [&] {
               return usb.sendLiveWord (0x00050113) == 0 ? Outcome::exact : Outcome::failed;
@@ -199,15 +215,21 @@ TEST_F (LateReply, NeverTakenForAnotherRequestsReplyNorDispatchedAsAnEvent)
     const std::pair<Next, const char*> nexts[] = { { Next::read, "another read" }, { Next::write, "a write" },
                                                   { Next::liveRead, "the live read" } };
 
-    // a pedal that pads with zeros, and one that leaves what its buffer held and reports its application as mode 2
+    // a pedal that pads with zeros, and one that leaves what its buffer held and reports its application as
+    // mode 2; one that answers at once, and one that takes a few ms a request (with the plainest and the
+    // most padded pedal: each pair of them is met in a run)
+    for (const int replyDelay : { 0, 3 })
     for (const bool filler : { false, true })
     for (const bool fixedSize : { false, true })
+    if (replyDelay == 0 || filler == fixedSize)
     for (const auto& kind : kinds)
         for (const auto& lateness : latenesses)
             for (const auto& [next, nextName] : nexts)
             {
                 SCOPED_TRACE (std::string (kind.name) + ", " + lateness.name + ", then " + nextName
-                              + (fixedSize ? ", 64-byte reports" : "") + (filler ? ", filler and mode 2" : ""));
+                              + (fixedSize ? ", 64-byte reports" : "") + (filler ? ", filler and mode 2" : "")
+                              + (replyDelay > 0 ? ", replies a few ms apart" : ""));
+                pedal.setReplyDelay (replyDelay);
                 pedal.setFixedReportSize (fixedSize);
                 pedal.setReplyFiller (filler ? 0xA5 : 0x00);
                 pedal.applicationModeByte = filler ? 2 : 0;
@@ -374,12 +396,13 @@ TEST_F (LateReply, RequestLogOfABadReplyAndOfUnansweredLiveWords)
     EXPECT_EQ (pedal.liveWords, (std::vector<uint32_t> { 0x00000113, 0x00000114, 0x00000115 }));
 
     // each word: written, then read four times for 40 ms; the identify in front of a word
-    // (the link's way back in step after the unanswered one) is answered at once
+    // (the link's way back in step after the unanswered one) is answered at once; the first
+    // goes after one too: the settings requests sent again might each still be answered
     log = pedal.requests();
     std::vector<int> commands;
     for (const auto& request : log)
         commands.push_back (request.command());
-    EXPECT_EQ (commands, (std::vector<int> { 0x13, 0x00, 0x14, 0x00, 0x15 }));
+    EXPECT_EQ (commands, (std::vector<int> { 0x00, 0x13, 0x00, 0x14, 0x00, 0x15 }));
     for (const auto& request : log)
         if (request.command() != 0x00)
             EXPECT_EQ (request.readTimeouts, (std::vector<int> { 40, 40, 40, 40 })) << request.command();
@@ -556,8 +579,10 @@ TEST_F (LateReply, ALongStallCostsOneWayBack)
     ASSERT_EQ (read, Outcome::exact);
     const auto longWaits = std::count_if (waits.begin(), waits.end(), [] (int64_t w) { return w >= 1000; });
     EXPECT_LE (longWaits, 2) << "one wait for the reply, one for the identify";
-    EXPECT_LE (pedal.requestsWithCommand (0x00).size(), 1u) << "one identify on the way back";
-    EXPECT_GE (waits.size(), 29u);   // the pedal really was 30 s late
+    // an identify unanswered for a reply's time-out is asked again (its reply may be lost), at
+    // most once an attempt, and without a long wait (above)
+    EXPECT_LE (pedal.requestsWithCommand (0x00).size(), waits.size());
+    EXPECT_GE (waits.size(), 27u);   // the pedal really was 30 s late
 }
 
 // Live words while an earlier acknowledgement is owed: the pedal ends at the value the editor
@@ -667,11 +692,14 @@ TEST_F (LateReply, OneSpoiltOrLostIdentifyReplyNeverLocksTheUserOut)
           } },
     };
 
+    for (const int replyDelay : { 0, 3 })
     for (const bool applicationFirst : { true, false })
         for (const auto& spoil : spoils)
         {
             SCOPED_TRACE (std::string (spoil.name) + (applicationFirst ? ", application identify first"
-                                                                       : ", bootloader identify first"));
+                                                                       : ", bootloader identify first")
+                          + (replyDelay > 0 ? ", replies a few ms apart" : ""));
+            pedal.setReplyDelay (replyDelay);
             pedal.unplug();
             pedal.plugIn();
             ASSERT_EQ (usb.open(), 0);
@@ -786,7 +814,8 @@ TEST_F (LateReply, HeldWordsLeaveTheEditBufferAsWordsSentInStep)
     }
 }
 
-// Out of step, a word copying or exchanging preset slots is refused at once, never held.
+// Out of step, a word copying or exchanging preset slots is refused at once, never held; in step
+// with edits still held it goes behind them.
 TEST_F (LateReply, PresetSlotWordsAreNeverHeld)
 {
     pedal.addFault (late (0x06, 2100));
@@ -799,6 +828,17 @@ TEST_F (LateReply, PresetSlotWordsAreNeverHeld)
     EXPECT_EQ (usb.keptLiveWords(), 0u);
     for (const auto w : pedal.liveWords)
         EXPECT_NE (w & 0xFF, 0x2Au);
+
+    // back in step with edits still held: it goes behind them, at once
+    pedal.clearLog();
+    pedal.addFault (late (0x06, 2100));
+    captured ([&] {
+        readPresetExactly (3);
+        EXPECT_EQ (usb.sendLiveWord (0x00010113), 1);
+        liveReadFor (3000);
+        EXPECT_EQ (usb.sendLiveWord (0x0205012A), 0);
+    });
+    EXPECT_EQ (pedal.liveWords, (std::vector<uint32_t> { 0x00010113, 0x0205012A }));
 }
 
 // While held words go and one's acknowledgement is late, the words behind it wait (the link is out
@@ -828,6 +868,158 @@ TEST_F (LateReply, HeldWordsWaitBehindALateAcknowledgement)
     EXPECT_EQ (pedal.liveWords, (std::vector<uint32_t> { 0x00010113u, 0x00020114u, 0x00030115u }));
     ASSERT_FALSE (notices.empty());
     EXPECT_TRUE (notices.back().contains ("sent"));
+}
+
+namespace
+{
+using Record = std::array<uint8_t, 96>;
+
+/** What the editor shows: its record as a pedal in step with it would hold it after the same edits. */
+struct EditorModel
+{
+    std::shared_ptr<SimHidInterface> sim = std::make_shared<SimHidInterface>();
+    QZ_usbController link { sim };
+
+    EditorModel() { EXPECT_EQ (link.open(), 0); }
+    void edit (uint32_t word) { EXPECT_EQ (link.sendLiveWord (word), 0); }
+    void show (const Record& record)
+    {
+        auto l = sim->pedal().lock();
+        sim->pedal().editBuffer = record;
+    }
+    Record shows() const
+    {
+        auto l = sim->pedal().lock();
+        return sim->pedal().editBuffer;
+    }
+};
+
+/** Two parameters in turn (none merge), values from i. */
+uint32_t editWord (uint32_t i) { return 0x00000015u | ((i % 2) << 8) | ((i & 0x7F) << 16); }
+} // namespace
+
+// Held edits belong to the edit buffer they were made on. A request that replaces it (a preset sent
+// whole, a preset picked and read, the pedal switching presets), early in a stall, at its end with the
+// held edits about to go, or between two slices of them: the pedal's edit buffer ends as the editor
+// shows it, with an edit made after it too, and no line says held edits were sent that were not.
+TEST_F (LateReply, HeldEditsNeverLandOnTheNextPreset)
+{
+    pedal.presetReadSelects = true;
+    Record library = SimPedal::defaultPreset (70);
+    for (size_t i = 0; i < 82; ++i)
+        library[i] = (uint8_t) (library[i] ^ 0x5A);
+
+    enum class When { early, atTheEnd, betweenSlices };
+    enum class Replace { presetSent, presetPicked, pedalSwitched };
+    for (const auto when : { When::early, When::atTheEnd, When::betweenSlices })
+    {
+        for (const auto replace : { Replace::presetSent, Replace::presetPicked, Replace::pedalSwitched })
+        {
+            SCOPED_TRACE ("when " + std::to_string ((int) when) + ", replaced by " + std::to_string ((int) replace));
+            EditorModel editor;
+            {
+                auto l = pedal.lock();
+                pedal.editBuffer = pedal.presets[0];
+                pedal.currentPreset = 0;
+            }
+            editor.show (pedal.presets[0]);
+            std::vector<juce::String> notices;
+            int wordsCanGo = 0;
+            usb.onNotice = [&] (const juce::String& text) { notices.push_back (text); };
+            usb.onWordsCanGo = [&] { ++wordsCanGo; };
+            usb.editBufferRecord = [&] (uint8_t* out) { std::memcpy (out, editor.shows().data(), 96); };
+
+            // the program: an edit goes to the editor's record and to the pedal; a preset read into the
+            // editor that the stall held back goes again once the link is back, before the held edits
+            struct Read { int preset = -1; int flag = 0; } waiting;
+            auto edit = [&] (uint32_t word) {
+                editor.edit (word);
+                usb.sendLiveWord (word);
+            };
+            auto read = [&] (int preset, int flag) {
+                uint8_t record[96];
+                if (usb.readPreset (preset, record, flag) == 0)
+                {
+                    editor.show (SimPedal::defaultPreset (preset));
+                    EXPECT_TRUE (std::equal (record, record + 96, pedal.presets[(size_t) preset].begin()));
+                    waiting = {};
+                }
+                else if (usb.waitsForStep())
+                {
+                    waiting = { preset, flag };
+                    usb.callWhenInStep();
+                }
+            };
+            auto messageLoop = [&] {
+                if (std::exchange (wordsCanGo, 0) == 0)
+                    return;
+                if (waiting.preset >= 0)
+                    read (waiting.preset, waiting.flag);
+                usb.sendKeptLiveWords();
+            };
+
+            size_t firstAfter = 0;
+            captured ([&] {
+                pedal.addFault (late (0x13, 2100));
+                edit (0x00010113);   // its acknowledgement is late: the edits after it are held
+                for (uint32_t i = 0; i < (when == When::betweenSlices ? 20u : 2u); ++i)
+                    edit (editWord (i));
+                if (when == When::early)
+                    liveReadFor (200);
+                else
+                    liveReadFor (3000);   // the acknowledgement came: the held edits can go
+                if (when == When::betweenSlices)
+                {
+                    ASSERT_GT (wordsCanGo, 0);
+                    wordsCanGo = 0;
+                    usb.sendKeptLiveWords();
+                    ASSERT_GT (usb.keptLiveWords(), 0u) << "one slice went, the rest waits";
+                }
+
+                firstAfter = notices.size();
+                switch (replace)
+                {
+                    case Replace::presetSent:
+                        editor.show (library);
+                        usb.writeEditBuffer (library.data());
+                        break;
+                    case Replace::presetPicked:
+                        read (50, 1);
+                        break;
+                    case Replace::pedalSwitched:
+                        pedal.changePresetOnPedal (40);
+                        EXPECT_EQ (liveReadFor (100), (std::vector<Event> { { 21, 40, 0, 0 } }));
+                        messageLoop();   // the held edits' turn on the message loop comes before the reload's
+                        read (40, 0);
+                        break;
+                }
+                edit (0x00330215);   // an edit after it
+
+                for (int i = 0; i < 40 && (usb.keptLiveWords() > 0 || usb.editBufferKept() || waiting.preset >= 0); ++i)
+                {
+                    liveReadFor (250);
+                    messageLoop();
+                }
+            });
+            EXPECT_EQ (usb.keptLiveWords(), 0u);
+            EXPECT_FALSE (usb.editBufferKept());
+            EXPECT_EQ (waiting.preset, -1);
+            EXPECT_EQ (pedal.editBuffer, editor.shows()) << "the pedal's edit buffer as the editor shows it";
+            for (size_t i = firstAfter; i < notices.size(); ++i)
+                EXPECT_FALSE (notices[i].contains ("held edits were sent")) << notices[i];
+            ASSERT_GT (notices.size(), firstAfter);
+            if (replace == Replace::presetSent && when == When::early)
+                EXPECT_EQ (notices.back(), "The held preset and edits were sent to the pedal.");
+            else
+                EXPECT_TRUE (notices[firstAfter].contains ("dropped")) << notices[firstAfter];
+
+            pedal.clearFaults();
+            liveReadFor (3000);
+            usb.onNotice = nullptr;
+            usb.onWordsCanGo = nullptr;
+            usb.editBufferRecord = nullptr;
+        }
+    }
 }
 
 // Many held words go a slice at a time, each call asking for the next from the message loop:
@@ -865,6 +1057,95 @@ TEST_F (LateReply, ManyHeldWordsGoInSlices)
     });
     EXPECT_EQ (pedal.liveWords, words);
     EXPECT_GE (calls, 200 / QZ_usbController::keptWordsPerCall);
+}
+
+// A preset sent whole whose own acknowledgement is late: the pedal's buffer is part old, part new until
+// the whole record goes again once the pedal answers; an edit made after it follows it.
+TEST_F (LateReply, APresetSentWholeWhoseAcknowledgementIsLateGoesAgainWhole)
+{
+    EditorModel editor;
+    Record library = SimPedal::defaultPreset (70);
+    for (size_t i = 0; i < 82; ++i)
+        library[i] = (uint8_t) (library[i] ^ 0x5A);
+    int wordsCanGo = 0;
+    usb.onWordsCanGo = [&] { ++wordsCanGo; };
+    captured ([&] {
+        auto lateChunk = late (0x12, 2100);
+        lateChunk.skip = 1;   // the second chunk's acknowledgement
+        pedal.addFault (lateChunk);
+        editor.show (library);
+        EXPECT_EQ (usb.writeEditBuffer (library.data()), -1);
+        editor.edit (0x00330215);
+        EXPECT_EQ (usb.sendLiveWord (0x00330215), 1);
+        for (int i = 0; i < 40 && (usb.keptLiveWords() > 0 || usb.editBufferKept()); ++i)
+        {
+            liveReadFor (250);
+            if (std::exchange (wordsCanGo, 0) > 0)
+                usb.sendKeptLiveWords();
+        }
+    });
+    EXPECT_FALSE (usb.editBufferKept());
+    EXPECT_EQ (pedal.editBuffer, editor.shows());
+}
+
+// Twenty thousand edits during a long hang: no more than maxKeptWords words are held, beyond them the
+// editor's record goes as one edit-buffer write; the pedal ends as the editor shows it; and no call made
+// with edits held holds the caller longer than keptCallLimitMs of the pedal's time, though the record's
+// and a word's acknowledgements come late while they go (a word alone keeps its four reads of 40 ms).
+TEST_F (LateReply, ThousandsOfHeldEditsStayBoundedAndNoCallHoldsTheCallerLong)
+{
+    EditorModel editor;
+    int wordsCanGo = 0;
+    std::vector<juce::String> notices;
+    usb.onWordsCanGo = [&] { ++wordsCanGo; };
+    usb.onNotice = [&] (const juce::String& text) { notices.push_back (text); };
+    usb.editBufferRecord = [&] (uint8_t* out) { std::memcpy (out, editor.shows().data(), 96); };
+
+    int64_t longest = 0;
+    size_t mostKept = 0;
+    auto heldCall = [&] (const std::function<void()>& call) {
+        const auto start = pedal.nowMs();
+        call();
+        longest = std::max (longest, pedal.nowMs() - start);
+        mostKept = std::max (mostKept, usb.keptLiveWords());
+    };
+    captured ([&] {
+        pedal.addFault (late (0x06, 35000));
+        EXPECT_EQ (readPresetExactly (3), Outcome::failed);
+        for (uint32_t i = 0; i < 20000; ++i)
+        {
+            // wet and dry of both engines, now and then an engine exchange
+            const uint32_t word = i % 997 == 996 ? 0x00000128u
+                                                 : ((i % 4 < 2 ? 0x15u : 0x1Du) | ((i % 2) << 8) | (((i * 7) & 0x7F) << 16));
+            editor.edit (word);
+            if (i == 0)
+                usb.sendLiveWord (word);
+            else
+                heldCall ([&] { EXPECT_EQ (usb.sendLiveWord (word), 1); });
+            if (i % 1000 == 999)
+                liveReadFor (1500);   // the hang goes on: 30 s in all
+        }
+        EXPECT_LE (mostKept, QZ_usbController::maxKeptWords);
+        EXPECT_TRUE (usb.editBufferKept());
+
+        pedal.addFault (late (0x12, 300));
+        pedal.addFault (late (0x15, 300));
+        liveReadFor (6000);   // the pedal answers again
+        for (int i = 0; i < 400 && (usb.keptLiveWords() > 0 || usb.editBufferKept()); ++i)
+        {
+            if (std::exchange (wordsCanGo, 0) > 0)
+                heldCall ([&] { usb.sendKeptLiveWords(); });
+            liveReadFor (100);
+        }
+    });
+    EXPECT_EQ (usb.keptLiveWords(), 0u);
+    EXPECT_FALSE (usb.editBufferKept());
+    EXPECT_EQ (pedal.editBuffer, editor.shows()) << "the pedal's edit buffer as the editor shows it";
+    EXPECT_LE (longest, QZ_usbController::keptCallLimitMs) << "the pedal's time one call held the caller";
+    EXPECT_LE (pedal.liveWords.size(), QZ_usbController::maxKeptWords + 2) << "the edits went as a record, not as their history";
+    EXPECT_LE (pedal.requestsWithCommand (0x12).size(), 6u);
+    ASSERT_FALSE (notices.empty());
+    EXPECT_EQ (notices.back(), "The held edits were sent to the pedal.");
 }
 
 // What the log pane says: a word for a pedal that is gone is not held as late; words held for an
@@ -928,8 +1209,35 @@ TEST_F (LateReply, NoticesSayWhatHappenedToTheEdits)
         EXPECT_EQ (usb.keptLiveWords(), 0u);
         EXPECT_EQ (pedal.liveWords.back(), 0x00010113u);
         ASSERT_GE (notices.size(), 2u);
-        EXPECT_TRUE (notices.back().contains ("did not reach the pedal"));
+        EXPECT_EQ (notices.back(), "2 held edit(s) did not reach the pedal: check the USB connection.");
     }
+    {
+        SCOPED_TRACE ("the last held edit cannot be written");
+        holdWords ({ 0x00010113u, 0x00020114u, 0x00030115u });
+        pedal.addFault (fault (SimFault::writeError, 0x15, 4));
+        captured ([&] { usb.sendKeptLiveWords(); });
+        EXPECT_EQ (usb.keptLiveWords(), 0u);
+        EXPECT_EQ (pedal.liveWords.back(), 0x00020114u);
+        ASSERT_GE (notices.size(), 2u);
+        EXPECT_EQ (notices.back(), "1 held edit(s) did not reach the pedal: check the USB connection.");
+        for (const auto& n : notices)
+            EXPECT_FALSE (n.contains ("were sent")) << n;
+    }
+}
+
+// The edit whose own send brings the link back in step goes behind the edits held before it: on
+// the same parameter the pedal ends on the newest value.
+TEST_F (LateReply, AnEditThatBringsTheLinkBackGoesBehindTheHeldOnes)
+{
+    captured ([&] {
+        pedal.addFault (late (0x06, 2100));
+        readPresetExactly (3);
+        EXPECT_EQ (usb.sendLiveWord (0x00010115), 1);
+        EXPECT_EQ (usb.sendLiveWord (0x00200116), 1);
+        liveReadFor (3000);   // the reply came; the held edits have not gone yet
+        EXPECT_EQ (usb.sendLiveWord (0x00020115), 0);   // its step probe brings the link back
+    });
+    EXPECT_EQ (pedal.liveWords, (std::vector<uint32_t> { 0x00010115, 0x00200116, 0x00020115 }));
 }
 
 // The narrow ways a reply could pass for another's: a preset chunk shaped like an identify reply,
@@ -1047,4 +1355,319 @@ TEST_F (LateReply, OwedRepliesAreKeptAsThePedalOwesThem)
     }
     for (const auto& v : pedal.violations())
         ADD_FAILURE() << "protocol violation: " << v;
+}
+
+namespace
+{
+SimFaultRule unasked (SimFault kind, int command, int delayMs, int skip = 0)
+{
+    auto r = fault (kind, command, 1, skip);
+    r.delayMs = delayMs;
+    return r;
+}
+} // namespace
+
+// Data whose bytes repeat the pedal's identify reply (a preset's heel and toe values spell it in chunk 2)
+// is data like any other: awaited in step, a reply is its request's. A preset, the MIDI map, the settings
+// block and a bootloader row carrying it read exactly, Connect reads the bank in both orders, also once
+// back in step after a late reply.
+TEST_F (LateReply, DataCarryingThePedalsIdentifyReadsExactly)
+{
+    for (const int replyDelay : { 0, 3 })
+    {
+        SCOPED_TRACE (replyDelay);
+        pedal.setReplyDelay (replyDelay);
+        std::copy (identifyReply + 1, identifyReply + 13, pedal.presets[9].begin() + 64);
+        std::copy (identifyReply + 1, identifyReply + 13, pedal.midiMap.begin() + 32);
+        std::copy (identifyReply + 1, identifyReply + 13, pedal.settings.begin());
+        std::vector<Event> events;
+        captured ([&] {
+            EXPECT_EQ (readPresetExactly (9), Outcome::exact);
+            EXPECT_EQ (readMidiMapExactly(), Outcome::exact);
+            EXPECT_EQ (readSettingsExactly(), Outcome::exact);
+            for (const bool applicationFirst : { true, false })
+                EXPECT_EQ (connectExactly (applicationFirst), Outcome::exact) << "application first: " << applicationFirst;
+
+            pedal.addFault (late (0x06, 2500));
+            EXPECT_EQ (readPresetExactly (3), Outcome::failed);
+            EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (9); }, events), Outcome::exact);
+            EXPECT_EQ (readMidiMapExactly(), Outcome::exact);
+        });
+    }
+
+    pedal.setMode (SimMode::bootloader);
+    ASSERT_EQ (usb.open(), 0);
+    ASSERT_EQ (usb.getBootloaderInfo(), 64);
+    uint8_t bootIdentify[64];
+    std::memcpy (bootIdentify, usb.ioBuffer, sizeof (bootIdentify));
+    pedal.phase2.assign (4 * 64, 0xFF);
+    std::copy (bootIdentify, bootIdentify + 13, pedal.phase2.begin() + 2 * 64);
+    uint8_t row[64];
+    captured ([&] { EXPECT_EQ (usb.bootReadRow (2, row), 0); });
+    EXPECT_TRUE (std::equal (row, row + 64, pedal.phase2.begin() + 2 * 64));
+}
+
+// One report more than the pedal owes, with a pedal that answers one request after the other: a stray
+// report that passes no check right after a request, a reply sent twice, the Connect's own identify
+// reply late and spoilt behind a late read. Every operation gives the pedal's own data or fails (never
+// another request's data as a success) and the next tries work.
+TEST_F (LateReply, AStrayOrRepeatedReportNeverGivesWrongData)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    auto connectBehindALateRead = [&] (int ownReplyDelayMs, bool applicationFirst) {
+        pedal.addFault (late (0x06, 3000));
+        readPresetExactly (3);
+        readPresetExactly (4);
+        auto spoiltLate = late (0x00, ownReplyDelayMs);
+        spoiltLate.spoil = true;
+        spoiltLate.when = applicationIdentify;
+        pedal.addFault (spoiltLate);
+        connectExactly (applicationFirst);
+    };
+    const Case cases[] = {
+        { "a stray report right after chunk 0's request", [&] {
+              pedal.addFault (unasked (SimFault::strayReport, 0x06, 0));
+              readPresetExactly (4);
+              readPresetExactly (5);
+              readSettingsExactly();
+          } },
+        { "a stray report right after a settings request", [&] {
+              pedal.addFault (unasked (SimFault::strayReport, 0x02, 0));
+              readSettingsExactly();
+              readPresetExactly (5);
+          } },
+        { "a stray report during the bulk read", [&] {
+              pedal.addFault (unasked (SimFault::strayReport, 0x06, 0, 100));
+              connectExactly (true);
+          } },
+        { "a request written short that the pedal answers all the same", [&] {
+              auto cutShort = fault (SimFault::shortWrite, 0x06);
+              cutShort.handled = true;
+              pedal.addFault (cutShort);
+              EXPECT_EQ (readPresetExactly (4), Outcome::failed);
+              readPresetExactly (5);
+              readMidiMapExactly();
+          } },
+        { "a settings reply sent twice, 10 ms apart", [&] {
+              pedal.addFault (unasked (SimFault::duplicateReply, 0x02, 10));
+              readSettingsExactly();
+              readMidiMapExactly();
+              readPresetExactly (6);
+          } },
+        { "an acknowledgement sent twice", [&] {
+              pedal.addFault (unasked (SimFault::duplicateReply, 0x03, 1));
+              writeSettingsAcknowledged (0x04);
+              readPresetExactly (6);
+          } },
+        // the read's probe is answered behind the late reply, then paid by the Connect's identify reply
+        // ... or the Connect's own, which comes 1.6 or 2.5 s late with its check spoilt
+        { "the Connect's own identify reply 1.6 s late and spoilt, behind a late read and its probe",
+          [&] { connectBehindALateRead (1600, true); } },
+        { "the same, 2.5 s late", [&] { connectBehindALateRead (2500, true); } },
+        { "the same, bootloader identify first", [&] { connectBehindALateRead (2500, false); } },
+    };
+
+    // a pedal that sends each report at its own length, and one that pads every report to 64 bytes
+    // (a settings reply then passes a preset chunk's check: its count byte tells it apart)
+    for (const bool fixedSize : { false, true })
+    for (const int replyDelay : { 2, 6 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.name) + ", replies " + std::to_string (replyDelay) + " ms apart"
+                          + (fixedSize ? ", 64-byte reports" : ""));
+            pedal.setFixedReportSize (fixedSize);
+            pedal.setReplyDelay (replyDelay);
+            pedal.clearFaults();
+            pedal.clearLog();
+            std::vector<Event> events;
+            captured ([&] {
+                c.run();
+                pedal.clearFaults();
+                EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (40); }, events), Outcome::exact);
+                EXPECT_EQ (readSettingsExactly(), Outcome::exact);
+                liveEvents();
+                int connectTries = 0;
+                while (connectTries < 2 && connectExactly (connectTries % 2 == 0) != Outcome::exact)
+                    ++connectTries;
+                EXPECT_LT (connectTries, 2) << "Connect failed twice";
+            });
+            for (const auto& v : pedal.violations())
+                ADD_FAILURE() << "protocol violation: " << v;
+        }
+}
+
+// The step probe's reply lost: the link asks again after a reply time-out, so a pedal that answers is
+// back in step within seconds of answering, not after the longest delay a reply may have.
+TEST_F (LateReply, ALostProbeReplyIsAskedForAgain)
+{
+    for (const int replyDelay : { 0, 3 })
+    {
+        SCOPED_TRACE (replyDelay);
+        pedal.setReplyDelay (replyDelay);
+        pedal.clearFaults();
+        std::vector<Event> events;
+        captured ([&] {
+            pedal.addFault (fault (SimFault::noReply, 0x06));
+            EXPECT_EQ (readPresetExactly (4), Outcome::failed);
+            auto lost = fault (SimFault::noReply, 0x00);
+            lost.when = applicationIdentify;
+            pedal.addFault (lost);
+            EXPECT_EQ (readPresetExactly (4), Outcome::failed);
+            const auto answersFrom = pedal.nowMs();
+            EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (5); }, events), Outcome::exact);
+            EXPECT_LE (pedal.nowMs() - answersFrom, 5000) << "back in step within 5 s";
+        });
+    }
+}
+
+// A reply cut to its first 12 bytes has a live event's length; its count byte tells it apart. It is
+// never dispatched as an event, whichever request it answers, whoever reads it.
+TEST_F (LateReply, AReplyCutToTwelveBytesIsNoLiveEvent)
+{
+    struct Kind
+    {
+        const char* name;
+        int command;
+        std::function<void()> run;
+    };
+    const Kind kinds[] = {
+        { "identify", 0x00, [&] { usb.getPedalInfo(); } },
+        { "preset chunk", 0x06, [&] { readPresetExactly (7); } },
+        { "settings block", 0x02, [&] { readSettingsExactly(); } },
+        { "MIDI chunk", 0x04, [&] { readMidiMapExactly(); } },
+    };
+    for (const bool thenWhole : { false, true })
+        for (const auto& kind : kinds)
+        {
+            SCOPED_TRACE (std::string (kind.name) + (thenWhole ? ", the whole reply 2 s later" : ""));
+            pedal.clearFaults();
+            pedal.clearLog();
+            const auto eventsBefore = pedal.emittedEvents().size();
+            auto cut = fault (thenWhole ? SimFault::shortThenLateReply : SimFault::shortReply, kind.command);
+            cut.bytes = 12;
+            cut.delayMs = 2000;
+            if (kind.command == 0x00)
+                cut.when = applicationIdentify;
+            pedal.addFault (cut);
+            std::vector<Event> events;
+            captured ([&] {
+                kind.run();
+                pedal.queueLiveEvent (19, 0x40, 0x01);
+                events = liveReadFor (3000);
+                EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (40); }, events), Outcome::exact);
+                const auto rest = liveEvents();
+                events.insert (events.end(), rest.begin(), rest.end());
+            });
+            const auto emitted = pedal.emittedEvents();
+            EXPECT_EQ (events, std::vector<Event> (emitted.begin() + (long) eventsBefore, emitted.end()));
+            for (const auto& v : pedal.violations())
+                ADD_FAILURE() << "protocol violation: " << v;
+        }
+}
+
+// Waits are measured on the link's own clock, the one debts expire on: a pedal slow to hand over each
+// report (in real time) still has its reply read within the time-out of its own time.
+TEST_F (LateReply, WaitsAreMeasuredOnTheLinksOwnClock)
+{
+    auto before = fault (SimFault::eventBeforeReply, 0x06);
+    before.count = 60;
+    pedal.addFault (before);
+    pedal.setReadLatency (std::chrono::milliseconds (20));
+    Outcome read = Outcome::failed;
+    captured ([&] { read = readPresetExactly (2); });
+    pedal.setReadLatency (std::chrono::microseconds (0));
+    EXPECT_EQ (read, Outcome::exact);
+    EXPECT_EQ (liveEvents().size(), 60u);
+}
+
+// Connect after what the last connection left behind: a live word's acknowledgement late on a quiet
+// handle; another pedal plugged in after an unplug; the Connect's identify answered by an earlier
+// identify's reply and its own never. Connect succeeds at once, and a request lost after it costs
+// seconds, not 40.
+TEST_F (LateReply, ConnectAfterWhatTheLastConnectionLeft)
+{
+    std::vector<Event> events;
+    for (const bool applicationFirst : { true, false })
+    {
+        SCOPED_TRACE (applicationFirst ? "application identify first" : "bootloader identify first");
+        pedal.clearFaults();
+        pedal.addFault (late (0x13, 1500));
+        captured ([&] {
+            EXPECT_NE (usb.sendLiveWord (0x00050113), 0);
+            EXPECT_EQ (connectExactly (applicationFirst), Outcome::exact) << "a late acknowledgement";
+        });
+        captured ([&] { liveEvents(); });
+    }
+    {
+        SCOPED_TRACE ("the identify answered by an earlier one's reply, its own never");
+        pedal.clearFaults();
+        pedal.addFault (late (0x06, 2000));
+        auto slowProbe = late (0x00, 1500);
+        slowProbe.when = applicationIdentify;
+        pedal.addFault (slowProbe);
+        auto lostOwn = fault (SimFault::noReply, 0x00);
+        lostOwn.when = applicationIdentify;
+        pedal.addFault (lostOwn);
+        captured ([&] {
+            EXPECT_EQ (readPresetExactly (3), Outcome::failed);
+            EXPECT_EQ (readPresetExactly (4), Outcome::failed);
+            EXPECT_EQ (connectExactly (true), Outcome::exact);
+            pedal.addFault (fault (SimFault::noReply, 0x06));
+            EXPECT_EQ (readPresetExactly (7), Outcome::failed);
+            const auto lostAt = pedal.nowMs();
+            EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (8); }, events), Outcome::exact);
+            EXPECT_LE (pedal.nowMs() - lostAt, 5000);
+        });
+    }
+    {
+        SCOPED_TRACE ("another pedal plugged in after an unplug");
+        pedal.clearFaults();
+        pedal.addFault (late (0x06, 2000));
+        captured ([&] { readPresetExactly (3); });
+        pedal.unplug();
+        auto& other = sim->addPedal();
+        other.pedalId = "CD5678";
+        other.applicationModeByte = 2;
+        for (int i = 0; i < 96; ++i)
+            other.presets[(size_t) i] = SimPedal::defaultPreset ((i + 17) % 96);
+        for (const bool applicationFirst : { true, false })
+        {
+            Outcome connected = Outcome::failed;
+            captured ([&] { connected = connectExactly (applicationFirst, other); });
+            EXPECT_EQ (connected, Outcome::exact) << "application first: " << applicationFirst;
+        }
+    }
+}
+
+// Edits held behind a probe whose reply is lost go out within seconds while the user does nothing
+// more: the live read asks the owner to send them, and the probe is asked again.
+TEST_F (LateReply, HeldEditsBehindALostProbeGoWithinSeconds)
+{
+    int wordsCanGo = 0;
+    usb.onWordsCanGo = [&] { ++wordsCanGo; };
+    pedal.addFault (fault (SimFault::noReply, 0x06));
+    auto lost = fault (SimFault::noReply, 0x00);
+    lost.when = applicationIdentify;
+    pedal.addFault (lost);
+    captured ([&] {
+        EXPECT_EQ (readPresetExactly (3), Outcome::failed);
+        EXPECT_EQ (usb.sendLiveWord (0x00010113), 1);
+        const auto keptAt = pedal.nowMs();
+        for (int i = 0; i < 400 && usb.keptLiveWords() > 0; ++i)
+        {
+            const int before = wordsCanGo;
+            liveReadFor (250);
+            if (wordsCanGo > before)
+                usb.sendKeptLiveWords();
+        }
+        EXPECT_EQ (usb.keptLiveWords(), 0u);
+        EXPECT_LE (pedal.nowMs() - keptAt, 5000) << "within 5 s, not after the 40 s a reply may take";
+    });
+    ASSERT_FALSE (pedal.liveWords.empty());
+    EXPECT_EQ (pedal.liveWords.back(), 0x00010113u);
+    usb.onWordsCanGo = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 
 using Bytes = std::vector<uint8_t>;
 
@@ -129,13 +130,41 @@ TEST (SimPedal, LateReplyStaysQueuedOnTheVirtualClock)
     EXPECT_EQ (raw.pedal.nowMs(), 1000);
     EXPECT_EQ (raw.pedal.pendingReports(), 1u);
     EXPECT_EQ (raw.read (reply, 1000), 0);
-    EXPECT_EQ (raw.read (reply, 1000), 64); // arrives at 2500 ms, inside the third wait
+    EXPECT_EQ (raw.read (reply, 1000), 39); // arrives at 2500 ms, inside the third wait (count byte 0x26)
+    EXPECT_EQ (reply[0], 0x26);
     EXPECT_EQ (raw.pedal.nowMs(), 2500);
     EXPECT_TRUE (LinkFraming::crcCheckPasses (reply.data() + 1, 27));
 
     const auto log = raw.pedal.requests();
     ASSERT_EQ (log.size(), 1u);
     EXPECT_EQ (log[0].readTimeouts, (std::vector<int> { 1000, 1000, 1000 }));
+}
+
+// A pedal that takes a few ms a request answers one request after the other; a stray report and a
+// reply sent twice come when the rule says, and hold back no reply.
+TEST (SimPedal, RepliesOneAfterTheOtherAndReportsNobodyAskedFor)
+{
+    RawPedal raw;
+    raw.pedal.setReplyDelay (3);
+    for (const auto& [kind, command, delayMs] : { std::tuple (SimFault::strayReport, 0x04, 0),
+                                                  std::tuple (SimFault::duplicateReply, 0x02, 10) })
+    {
+        SimFaultRule rule;
+        rule.kind = kind;
+        rule.command = command;
+        rule.delayMs = delayMs;
+        raw.pedal.addFault (rule);
+    }
+
+    raw.write ({ 0x0B, 0x04, 0 }, 12);
+    raw.write ({ 0x01, 0x02 }, 2);
+    Bytes r;
+    std::vector<std::pair<int64_t, size_t>> arrivals;
+    while (raw.read (r, 100) > 0)
+        arrivals.push_back ({ raw.pedal.nowMs(), r.size() });
+    // the stray at once, the chunk's reply 3 ms on, the settings 3 ms after it, its copy 10 ms later
+    const std::vector<std::pair<int64_t, size_t>> expected { { 0, 64 }, { 3, 64 }, { 6, 39 }, { 16, 39 } };
+    EXPECT_EQ (arrivals, expected);
 }
 
 TEST (SimPedal, RepliesAndEventsShareOneQueueInArrivalOrder)
@@ -162,11 +191,9 @@ TEST (SimPedal, RepliesAndEventsShareOneQueueInArrivalOrder)
     while (raw.read (r, 2000) > 0)
         heads.push_back (Bytes (r.begin(), r.begin() + 2));
     // MIDI map byte 0 is 1, settings byte 0 is 0x16: the pedal answers in order
-    EXPECT_EQ (heads, (std::vector<Bytes> { { 0x04, 3 }, { 0x04, 9 }, { 0x04, 5 }, { 0x3F, 0x16 }, { 0x3F, 1 } }));
-    // read as one reader would, the settings reply came while the MIDI request waited
-    const auto found = raw.pedal.violations();
-    ASSERT_EQ (found.size(), 1u);
-    EXPECT_NE (found[0].find ("reply to request #1 taken by request #2"), std::string::npos) << found[0];
+    EXPECT_EQ (heads, (std::vector<Bytes> { { 0x04, 3 }, { 0x04, 9 }, { 0x04, 5 }, { 0x26, 0x16 }, { 0x3F, 1 } }));
+    // the settings reply came while the MIDI request waited, and the reader read on
+    EXPECT_TRUE (raw.pedal.violations().empty());
 
     // a device with one report size pads every report to 64 bytes, byte 0 kept
     raw.pedal.setFixedReportSize (true);
@@ -181,29 +208,42 @@ TEST (SimPedal, RepliesAndEventsShareOneQueueInArrivalOrder)
 
 TEST (SimPedal, NoticesAReplyTakenByTheWrongRequestOrDispatchedAsAnEvent)
 {
+    // a reply read while a later request waits is taken for it when the thread's next call is a write
+    // of another request; read on (waiting), it was dropped; asked again, it was taken for a spoilt reply
+    // of its own; a waiting identify may read what earlier requests are owed (the link drops them on its
+    // way back in step); an identify reply is no exception the other way round
+    struct Case
     {
-        RawPedal raw;
-        raw.write ({ 0x0B, 0x04, 0 }, 12);
-        raw.write ({ 0x0B, 0x04, 1 }, 12);
-        Bytes r;
-        raw.read (r, 1000);   // chunk 0's reply, while chunk 1 waits for its own
-        const auto found = raw.pedal.violations();
-        ASSERT_EQ (found.size(), 1u);
-        EXPECT_NE (found[0].find ("reply to request #1 taken by request #2"), std::string::npos) << found[0];
-    }
-    for (const bool identifyFirst : { true, false })
+        const char* name;
+        Bytes first, second;
+        size_t firstLength, secondLength;
+        bool readsOn;
+        Bytes next;
+        bool violation;
+    };
+    const Bytes identify { 0x3F, 0x00 }, chunk { 0x0B, 0x06, 0, 9, 0 }, midi0 { 0x0B, 0x04, 0 }, midi1 { 0x0B, 0x04, 1 };
+    const Case cases[] = {
+        { "a chunk's reply acted on by the next", midi0, midi1, 12, 12, false, midi0, true },
+        { "a chunk's reply dropped by the next", midi0, midi1, 12, 12, true, midi0, false },
+        { "a chunk's reply taken for the next one's, spoilt: asked again", midi0, midi1, 12, 12, false, midi1, false },
+        { "an identify reply acted on by a chunk", identify, chunk, 64, 12, false, midi0, true },
+        { "an identify reply dropped by a chunk", identify, chunk, 64, 12, true, midi0, false },
+        { "a chunk's reply read by the identify after it", chunk, identify, 12, 64, false, midi0, false },
+    };
+    for (const auto& c : cases)
     {
-        // an identify reply read while another request waits is taken for it; a waiting identify
-        // may read what earlier requests are owed (the link drops them on its way back in step)
+        SCOPED_TRACE (c.name);
         RawPedal raw;
-        const Bytes identify { 0x3F, 0x00 }, chunk { 0x0B, 0x06, 0, 9, 0 };
-        raw.write (identifyFirst ? identify : chunk, identifyFirst ? 64 : 12);
-        raw.write (identifyFirst ? chunk : identify, identifyFirst ? 12 : 64);
+        raw.write (c.first, c.firstLength);
+        raw.write (c.second, c.secondLength);
         Bytes r;
         raw.read (r, 1000);
+        if (c.readsOn)
+            raw.read (r, 1000);
+        raw.write (c.next, 12);
         const auto found = raw.pedal.violations();
-        ASSERT_EQ (found.size(), identifyFirst ? 1u : 0u);
-        if (identifyFirst)
+        ASSERT_EQ (found.size(), c.violation ? 1u : 0u);
+        if (c.violation)
             EXPECT_NE (found[0].find ("reply to request #1 taken by request #2"), std::string::npos) << found[0];
     }
     {
@@ -262,7 +302,7 @@ TEST (SimPedal, UnplugAfterTheNthRequestAndPlugInAgain)
     raw.pedal.unplugAfter (2);
     Bytes reply;
     EXPECT_EQ (raw.write ({ 0x01, 0x02 }, 2), 2);
-    EXPECT_EQ (raw.read (reply, 1000), 64);
+    EXPECT_EQ (raw.read (reply, 1000), 39);
     EXPECT_EQ (raw.write ({ 0x01, 0x02 }, 2), 2);
     EXPECT_EQ (raw.write ({ 0x01, 0x02 }, 2), -1);
     EXPECT_EQ (raw.read (reply, 1000), -1);

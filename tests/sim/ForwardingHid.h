@@ -22,6 +22,7 @@ public:
     int readTimeout (HidHandle d, uint8_t* data, size_t n, int ms) override { return inner->readTimeout (d, data, n, ms); }
     std::wstring error (HidHandle d) override { return inner->error (d); }
     void close (HidHandle d) override { inner->close (d); }
+    double millisecondCounter() override { return inner->millisecondCounter(); }
 
 protected:
     std::shared_ptr<HidInterface> inner;

@@ -25,6 +25,32 @@ std::string hex (int value)
     return text;
 }
 
+/**
+    The bytes of an application request its command names (the rest keep what the program's buffer
+    held and mean nothing): two requests alike in these are the same request.
+*/
+size_t namedBytes (const std::vector<uint8_t>& r)
+{
+    if (r.size() < 2 || r[0] == 0x00)
+        return r.size(); // the bootloader's: every byte
+    switch (r[1])
+    {
+        case 0x00: case 0x02: case 0x0C: case 0x0D: return 2;
+        case 0x03: return 29;
+        case 0x04: return 3;
+        case 0x05: return 37;
+        case 0x06: return 5;
+        case 0x07: case 0x12: return 38;
+        default: return 5; // a live word
+    }
+}
+
+bool sameRequest (const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    const size_t n = namedBytes (a);
+    return n == namedBytes (b) && a.size() >= n && b.size() >= n && std::equal (a.begin(), a.begin() + (long) n, b.begin());
+}
+
 /** Report length and length byte the pedal expects for each application command. */
 bool expectedApplicationFrame (int command, size_t& length, int& lengthByte)
 {
@@ -266,6 +292,12 @@ void SimPedal::setReplyFiller (uint8_t filler)
     replyFiller = filler;
 }
 
+void SimPedal::setReplyDelay (int ms)
+{
+    std::lock_guard<std::mutex> l (mutex);
+    replyDelayMs = std::max (0, ms);
+}
+
 void SimPedal::setReadLatency (std::chrono::microseconds latency)
 {
     std::lock_guard<std::mutex> l (mutex);
@@ -306,6 +338,7 @@ void SimPedal::clearLog()
     std::lock_guard<std::mutex> l (mutex);
     log.clear();
     lastRequestOfThread.clear();
+    takenByThread.clear();
     violationList.clear();
 }
 
@@ -387,6 +420,15 @@ int SimPedal::hidWrite (int generationOfHandle, const uint8_t* data, size_t leng
     ++requestCount;
     std::vector<uint8_t> bytes (data, data + length);
 
+    // a reply read for another request, and the thread's next call is a write: it acted on it (unless
+    // it asks for the same again: it took the report for its own reply spoilt)
+    if (auto taken = takenByThread.find (std::this_thread::get_id()); taken != takenByThread.end())
+    {
+        if (! sameRequest (taken->second.first, bytes))
+            violation (taken->second.second);
+        takenByThread.erase (taken);
+    }
+
     SimRequest entry;
     entry.sequence = requestCount;
     entry.mode = mode;
@@ -415,7 +457,8 @@ int SimPedal::hidWrite (int generationOfHandle, const uint8_t* data, size_t leng
     lastRequestOfThread[entry.thread] = log.size();
     log.push_back (entry);
 
-    if (result != (int) length)
+    // a write cut short is not handled, unless the rule says the pedal got it whole
+    if (result != (int) length && ! (fault != nullptr && fault->kind == SimFault::shortWrite && fault->handled))
         return result;
 
     replyStates[requestCount].request = bytes;
@@ -424,7 +467,8 @@ int SimPedal::hidWrite (int generationOfHandle, const uint8_t* data, size_t leng
     const auto eventRules = matchEventFaults (bytes);
     std::vector<SimFaultRule> before, behind;
     for (const auto& rule : eventRules)
-        (rule.kind == SimFault::eventBeforeReply ? before : behind).push_back (rule);
+        if (rule.kind == SimFault::eventBeforeReply || rule.kind == SimFault::eventBeforeNextRequest)
+            (rule.kind == SimFault::eventBeforeReply ? before : behind).push_back (rule);
     emitFaultEvents (before, virtualMs);
 
     // a zero byte 0 is the report number: it is not sent
@@ -438,13 +482,44 @@ int SimPedal::hidWrite (int generationOfHandle, const uint8_t* data, size_t leng
         if (r.isReply && r.requestSequence == requestCount)
             replyDue = std::max (replyDue, r.dueMs);
     emitFaultEvents (behind, replyDue);
+    emitExtraReports (eventRules, entry.atMs, replyDue);
 
     return result;
 }
 
 bool SimPedal::isEventFault (SimFault kind)
 {
-    return kind == SimFault::eventBeforeReply || kind == SimFault::eventBeforeNextRequest;
+    return kind == SimFault::eventBeforeReply || kind == SimFault::eventBeforeNextRequest
+           || kind == SimFault::strayReport || kind == SimFault::duplicateReply;
+}
+
+void SimPedal::emitExtraReports (const std::vector<SimFaultRule>& rules, int64_t requestMs, int64_t replyDueMs)
+{
+    for (const auto& rule : rules)
+    {
+        Report report;
+        report.isReply = false;   // nothing asked for it: it holds back no reply
+        if (rule.kind == SimFault::strayReport)
+        {
+            // a whole report that passes no check: a count byte that names no report, no valid CRC anywhere
+            report.bytes.assign (reportSize, 0);
+            report.bytes[0] = 0x3F;
+            for (size_t i = 1; i < reportSize; ++i)
+                report.bytes[i] = (uint8_t) (0x9D + 7 * i);
+            report.dueMs = requestMs + std::max (0, rule.delayMs);
+            enqueue (std::move (report));
+        }
+        else if (rule.kind == SimFault::duplicateReply)
+        {
+            for (const auto& r : input)
+                if (r.isReply && r.requestSequence == requestCount)
+                    report.bytes = r.bytes;
+            if (report.bytes.empty())
+                continue;
+            report.dueMs = replyDueMs + std::max (0, rule.delayMs);
+            enqueue (std::move (report));
+        }
+    }
 }
 
 std::vector<SimFaultRule> SimPedal::matchEventFaults (const std::vector<uint8_t>& request)
@@ -464,8 +539,9 @@ std::vector<SimFaultRule> SimPedal::matchEventFaults (const std::vector<uint8_t>
 void SimPedal::emitFaultEvents (const std::vector<SimFaultRule>& rules, int64_t dueMs)
 {
     for (const auto& rule : rules)
-        for (int i = 0; i < rule.count; ++i)
-            emitEventLocked (rule.event ? *rule.event : generatedEvent(), dueMs);
+        if (rule.kind == SimFault::eventBeforeReply || rule.kind == SimFault::eventBeforeNextRequest)
+            for (int i = 0; i < rule.count; ++i)
+                emitEventLocked (rule.event ? *rule.event : generatedEvent(), dueMs);
 }
 
 int SimPedal::hidRead (int generationOfHandle, uint8_t* data, size_t length, int timeoutMs)
@@ -480,6 +556,10 @@ int SimPedal::hidRead (int generationOfHandle, uint8_t* data, size_t length, int
         const auto mine = lastRequestOfThread.find (me);
         if (mine != lastRequestOfThread.end() && timeoutMs != 0)
             log[mine->second].readTimeouts.push_back (timeoutMs);
+        // it waits on for its reply: whatever it read before was not taken for its request
+        // (a poll of 0 ms before the next request is no wait)
+        if (timeoutMs != 0)
+            takenByThread.erase (me);
 
         if (! present || generationOfHandle != handleGeneration)
             return -1;
@@ -509,21 +589,19 @@ int SimPedal::hidRead (int generationOfHandle, uint8_t* data, size_t length, int
                 head[i] = next.bytes[i + 1];
             deliveredReplies.push_back (head);
 
-            // the reader's own latest request still waits for its reply, and this one answers
-            // another (different) request: it is about to be taken for the wrong one
+            // the reader's own latest request still waits for its reply, and this one answers another
+            // (different) request: if the thread's next call is a write, it took it for its own
             if (mine != lastRequestOfThread.end())
             {
                 const int latest = log[mine->second].sequence;
                 const auto& latestState = replyStates[latest];
                 // while an identify waits, the link reads what earlier requests are owed and drops it
-                // (it waits for the identify's reply to be in step again); an identify reply is no exception
-                // the other way round: read while another request waits, it is taken for that one's
                 auto isIdentify = [] (const std::vector<uint8_t>& r) { return r.size() > 1 && r[1] == 0x00; };
                 const bool probing = isIdentify (latestState.request);
                 if (latest != next.requestSequence && latestState.pending && ! probing
-                    && latestState.request != replyStates[next.requestSequence].request)
-                    violation ("reply to request #" + std::to_string (next.requestSequence)
-                               + " taken by request #" + std::to_string (latest));
+                    && ! sameRequest (latestState.request, replyStates[next.requestSequence].request))
+                    takenByThread[me] = { latestState.request, "reply to request #" + std::to_string (next.requestSequence)
+                                                                   + " taken by request #" + std::to_string (latest) };
             }
         }
 
@@ -561,7 +639,7 @@ void SimPedal::queueReply (std::vector<uint8_t> reply, const SimFaultRule* fault
                 Report cut;
                 const size_t keep = std::min (reply.size(), (size_t) std::max (0, fault->bytes >= 0 ? fault->bytes : 1));
                 cut.bytes.assign (reply.begin(), reply.begin() + (long) keep);
-                cut.dueMs = std::max (virtualMs, lastReplyDueMs);
+                cut.dueMs = std::max (virtualMs, lastReplyDueMs) + replyDelayMs;
                 cut.requestSequence = requestCount;
                 cut.requester = std::this_thread::get_id();
                 lastReplyDueMs = cut.dueMs;
@@ -580,7 +658,8 @@ void SimPedal::queueReply (std::vector<uint8_t> reply, const SimFaultRule* fault
     Report report;
     report.bytes = std::move (reply);
     // the pedal answers in order: a reply never overtakes an earlier one
-    report.dueMs = std::max (virtualMs + (late ? fault->delayMs : 0), lastReplyDueMs);
+    // one request after the other: each takes the pedal replyDelayMs
+    report.dueMs = std::max (virtualMs + (late ? fault->delayMs : 0), std::max (virtualMs, lastReplyDueMs) + replyDelayMs);
     lastReplyDueMs = report.dueMs;
     report.requestSequence = requestCount;
     report.requester = std::this_thread::get_id();
@@ -627,7 +706,7 @@ std::vector<uint8_t> SimPedal::identifyReply() const
 void SimPedal::queueIdentifyReply (const SimFaultRule* fault)
 {
     auto reply = identifyReply();
-    if (fault != nullptr && fault->kind == SimFault::badCrc)
+    if (fault != nullptr && (fault->kind == SimFault::badCrc || fault->spoil))
         reply[12] ^= 0x5A;
     queueReply (std::move (reply), fault);
 }
@@ -667,7 +746,7 @@ void SimPedal::handleApplication (const std::vector<uint8_t>& b, size_t length, 
     auto ack = [&] (bool ok) { queueReply (statusReply (refused ? fault->status : (ok ? 0x00 : 0xFF)), fault); };
     auto data = [&] (const uint8_t* payload, size_t n) {
         auto reply = dataReply (payload, n);
-        if (fault != nullptr && fault->kind == SimFault::badCrc)
+        if (fault != nullptr && (fault->kind == SimFault::badCrc || fault->spoil))
             reply[n + 1] ^= 0x5A;
         queueReply (std::move (reply), fault);
     };
@@ -682,7 +761,17 @@ void SimPedal::handleApplication (const std::vector<uint8_t>& b, size_t length, 
     switch (command)
     {
         case 0x00: queueIdentifyReply (fault); break;
-        case 0x02: data (settings.data(), settings.size()); break;
+        case 0x02:
+        {
+            // a 39-byte report (count byte 0x26): the settings, their CRC
+            auto reply = dataReply (settings.data(), settings.size());
+            reply.resize (39);
+            reply[0] = 0x26;
+            if (fault != nullptr && (fault->kind == SimFault::badCrc || fault->spoil))
+                reply[26] ^= 0x5A;
+            queueReply (std::move (reply), fault);
+            break;
+        }
         case 0x03:
         {
             const bool ok = checkRequestCrc (b, 2, 25, "settings write");
@@ -709,6 +798,11 @@ void SimPedal::handleApplication (const std::vector<uint8_t>& b, size_t length, 
                             & indexOk (b[4], 2, "preset read flag");
             if (ok)
                 data (presets[b[3]].data() + 32 * b[2], 32);
+            if (ok && presetReadSelects && b[2] == 0 && b[4] == 1)
+            {
+                currentPreset = b[3];
+                editBuffer = presets[b[3]];
+            }
             break;
         }
         case 0x07:

@@ -36,7 +36,10 @@ enum class SimFault
     shortThenLateReply, // the reply cut to `bytes` bytes at once, then the whole reply `delayMs` later
     // live events the pedal emits around a request; these combine with one reply fault above
     eventBeforeReply,       // `count` events arrive between the request and its reply
-    eventBeforeNextRequest  // `count` events arrive right behind the reply, before the next request
+    eventBeforeNextRequest, // `count` events arrive right behind the reply, before the next request
+    // reports no request asked for; these combine with the faults above too
+    strayReport,            // a 64-byte report that fails every check arrives `delayMs` after the request
+    duplicateReply          // the reply comes twice, the copy `delayMs` after it
 };
 
 struct SimFaultRule
@@ -49,6 +52,8 @@ struct SimFaultRule
     uint8_t status = 0xFF;
     int delayMs = 2000;
     int bytes = -1;
+    bool spoil = false;                          // the reply's check fails too (as badCrc), with any kind
+    bool handled = false;                        // shortWrite: the pedal got it all the same and answers it
     int count = 1;                               // events of the event faults
     std::optional<std::array<uint8_t, 4>> event; // their bytes 1..4; unset: distinct generated events
 };
@@ -91,12 +96,14 @@ struct SimSection
     acknowledgement 2, a live event 12 (every bootloader reply 64), unless
     setFixedReportSize pads every report to 64. Replies go out in the order of
     their requests: a late reply holds back every later one. The pedal lists a
-    violation when a reply is read by a thread while a later, different request
-    of that thread still waits for its own reply (the reply was taken by
-    another request; only a waiting identify is exempt: the link reads owed
-    replies while it waits for the identify it sends to get back in step; an
-    identify reply read while another request waits is a violation), and when a test reports as dispatched an
-    event the pedal never emitted in that order (noteDispatchedEvent).
+    violation when a thread reads a reply while a later, different request of
+    that thread still waits for its own, and then acts on it: its next call is
+    a write of another request (the reply was taken for that request), not
+    another read that waits (the link dropped it and waited on; a waiting
+    identify reads what earlier requests are owed on its way back in step) nor
+    the same request again (the link took it for its reply, spoilt). It also lists an event a test reports
+    as dispatched that the pedal never emitted in that order
+    (noteDispatchedEvent).
 
     Thread-safe: every entry point takes the pedal's mutex. Set the public state
     up before a test talks to the pedal (or hold lock() while changing it).
@@ -117,6 +124,8 @@ public:
     std::array<std::array<uint8_t, 96>, 96> presets {};
     std::array<uint8_t, 96> editBuffer {};
     int currentPreset = 0;
+    /** A preset read with flag 1 selects the preset: it becomes the current one, the edit buffer holds it. */
+    bool presetReadSelects = false;
     std::array<uint8_t, 25> settings {};
     std::array<uint8_t, 128> midiMap {};
     std::vector<uint32_t> liveWords;   // every live word received, byte 0 = lowest byte
@@ -172,6 +181,12 @@ public:
         filler instead of zeros.
     */
     void setReplyFiller (uint8_t filler);
+    /**
+        The pedal takes this long for each request (virtual time): it answers one
+        request after the other, each reply this long after the one before or
+        after its request, whichever is later. Zero by default.
+    */
+    void setReplyDelay (int ms);
     /** Real-time delay of each report read (for benchmarks); zero by default. */
     void setReadLatency (std::chrono::microseconds latency);
     /** The real time the pedal has spent in those delays so far (a sleep lasts a little longer than asked). */
@@ -232,6 +247,9 @@ private:
     int generatedEvents = 0;
     std::vector<SimRequest> log;
     std::map<std::thread::id, size_t> lastRequestOfThread;
+    // a reply read while another request waited, not yet waited past: that request, the violation
+    std::map<std::thread::id, std::pair<std::vector<uint8_t>, std::string>> takenByThread;
+    int replyDelayMs = 0;
     std::vector<std::string> violationList;
     std::vector<SimFaultRule> faults;
     int unplugAfterRequests = -1;
@@ -259,6 +277,8 @@ private:
     void emitFaultEvents (const std::vector<SimFaultRule>& rules, int64_t dueMs);
     std::vector<SimFaultRule> matchEventFaults (const std::vector<uint8_t>& request);
     static bool isEventFault (SimFault kind);
+    /** The unsolicited reports of the stray and duplicate faults, due from dueMs on. */
+    void emitExtraReports (const std::vector<SimFaultRule>& rules, int64_t requestMs, int64_t replyDueMs);
     void handleApplication (const std::vector<uint8_t>& b, size_t length, const SimFaultRule* fault);
     void handleBootloader (const std::vector<uint8_t>& b, size_t length, const SimFaultRule* fault);
     std::vector<uint8_t> dataReply (const uint8_t* payload, size_t n) const;

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+/**
+    What the pedal owes the link, and what a report read means among it.
+
+    The pedal answers in order, each request once at most, and a reply names
+    no request. Every request written adds a debt that records the reply it
+    waits for (its kind and, for data, the reply's length and check). A report
+    pays the oldest debt whose reply it can be (the debts before that one were
+    answered or never will be); a debt is cleared only when a reply paid it,
+    a reply of a later request came, or its expiry passed. A report that can be
+    no debt's reply (cut short, failing every check, a reply nothing asked
+    for) pays nothing and puts the link out of step.
+
+    Out of step, the link gets back through an identify (the step probe): its
+    reply settles everything before it. Identify replies are all alike, so one
+    pays the newest identify owed, and the identify replies that may still
+    come for the others (or for an identify given up at its expiry) are
+    counted as surplus: while any may come, a report byte for byte the pedal's
+    identify reply as learnt (before Connect learnt one: any identify reply)
+    is taken for one of them, and one that also passes an owed data reply's
+    check pays the identify owed after that data. At no other time does the
+    learnt identify decide anything: a reply awaited in step is that
+    request's, whatever its bytes look like.
+
+    What no rule tells apart: a reply the pedal sends twice, when the request
+    after it waits for a reply of the same kind, length and check (a preset
+    chunk's copy during the bulk read, an acknowledgement's copy while a write
+    waits). A reply names no request and the copy passes every check the real
+    reply passes; with replies a few ms apart it may come before or after the
+    next one. A copy of another kind is told by its length or count byte (a
+    settings reply has 39 bytes, count byte 0x26; a chunk's 64, 0x3F) and
+    pays nothing. Nor a record whose bytes are the identify reply's byte for
+    byte, read while an identify reply may still come: it is taken for that.
+
+    Plain code over bytes, without locks or clock: the caller passes the time.
+*/
+class OwedReplies
+{
+public:
+    enum class Kind
+    {
+        identify,        // an identify: its reply passes the check over bytes 1..12, mode byte 1 the bootloader
+        data,            // a data reply of at least replyLength bytes whose check over 1..crcEnd passes
+        acknowledgement, // a status reply (1..4 bytes, or a padded report whose length byte says 1..3)
+        bootloader       // any report of the bootloader
+    };
+
+    struct Debt
+    {
+        Kind kind = Kind::data;
+        int mode = 0;            // identify: 0 application, 1 bootloader
+        size_t replyLength = 0;  // data: the fewest bytes of its reply ...
+        size_t crcEnd = 0;       // ... and the end of its check (0: none)
+        uint64_t request = 0;    // the request's digest: a retry of the same request has the same
+        double writtenMs = 0;
+        uint64_t id = 0;
+    };
+
+    /** A request unanswered this long is taken as never answered. */
+    static constexpr double longestReplyDelayMs = 40000;
+    /** Surplus identify replies counted at most. */
+    static constexpr size_t maxSurplus = 64;
+
+    enum class Placed
+    {
+        paid,    // it paid `debt`
+        surplus, // an identify reply owed from before: dropped
+        stray    // no debt's reply: dropped, the link is out of step
+    };
+
+    struct Placement
+    {
+        Placed placed = Placed::stray;
+        Debt debt;                     // paid: the debt it paid
+        int unanswered = 0;            // paid: debts before it that will never be answered
+        bool spoiltForNewest = false;  // stray: it may be the newest debt's reply, cut short or failing its check
+        bool shortForNewest = false;   // ... and shorter than that reply
+        bool backInStep = false;       // paid: it brought the link back in step
+    };
+
+    /** A request was written: returns the debt's id. */
+    uint64_t add (Debt debt, double nowMs);
+
+    /** A report read (no live event) placed among what is owed. */
+    Placement place (const uint8_t* bytes, int length, bool bootloader, double nowMs);
+
+    /** Debts past their expiry are forgotten (identifies among them counted as surplus); returns how many. */
+    int expire (double nowMs);
+
+    bool inStep() const { return ! outOfStep && owed.empty(); }
+    bool isOutOfStep() const { return outOfStep; }
+    void loseStep() { outOfStep = true; }
+    bool nothingOwed() const { return owed.empty(); }
+    /** Only replies of this very request are owed: a retry may go at once (any of them is its answer). */
+    bool onlyOwes (uint64_t request) const;
+    bool identifyOwed() const;
+    /** The newest identify owed was written less than withinMs ago. */
+    bool identifyOnItsWay (double nowMs, double withinMs) const;
+    size_t surplusIdentifies() const { return surplus.size(); }
+
+    /** The pedal's identify reply as Connect read it. */
+    void learnIdentify (const uint8_t* bytes, int length);
+    /** The pedal is gone, and with it everything it owed: another pedal may answer next. */
+    void forgetPedal();
+    /** The mode of the last identify reply (-1: none yet). */
+    int pedalMode() const { return mode; }
+
+    /** A digest of a request's bytes. */
+    static uint64_t digest (const uint8_t* bytes, size_t length);
+
+    /** The identify reply as the pedal defines it: the check over bytes 1..12 passes. */
+    static bool isIdentifyReply (const uint8_t* bytes, int length);
+
+    /** The length a reply says it has: a full-size report's length byte, else its own length. */
+    static size_t replyLength (const uint8_t* bytes, int length);
+
+private:
+    struct Shape;
+    Shape shapeOf (const uint8_t* bytes, int length, bool bootloader) const;
+    static bool good (const Debt& d, const Shape& s, const uint8_t* bytes, int length);
+    static bool spoilt (const Debt& d, const Shape& s, const uint8_t* bytes, int length);
+    void payUpTo (std::deque<Debt>::iterator it, Placement& p);
+    void addSurplus (size_t count, double nowMs);
+
+    std::deque<Debt> owed;           // oldest first, in the order the pedal answers
+    std::deque<double> surplus;      // identify replies that may still come: the time each is given up
+    bool outOfStep = false;
+    uint64_t lastId = 0;
+    int mode = -1;
+    std::vector<uint8_t> learnt;     // the identify reply learnt (empty: none)
+};

@@ -1,0 +1,263 @@
+// What a report read means among the replies the pedal owes, without any HID: each kind of report
+// against each kind of debt, then the orders the link meets when it is out of step.
+#include "link/LinkFraming.h"
+#include "link/OwedReplies.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+using Kind = OwedReplies::Kind;
+using Placed = OwedReplies::Placed;
+
+/** A data reply: count byte, payload at byte 1, its CRC, zeros to `length`. */
+Bytes dataReply (uint8_t countByte, Bytes payload, size_t length)
+{
+    Bytes r (std::max (length, payload.size() + 3), 0);
+    r[0] = countByte;
+    std::copy (payload.begin(), payload.end(), r.begin() + 1);
+    LinkFraming::appendCrc (r.data() + 1, payload.size());
+    r.resize (length);
+    return r;
+}
+
+Bytes chunkPayload()
+{
+    Bytes p (32);
+    for (size_t i = 0; i < p.size(); ++i)
+        p[i] = (uint8_t) (i * 3 + 1);
+    return p;
+}
+
+const Bytes identifyReply = dataReply (0x3F, { 0, 'A', 'B', '1', '2', '3', '4', 0x16, 2, 0x21 }, 64);
+const Bytes chunkReply = dataReply (0x3F, chunkPayload(), 64);
+const Bytes settingsReply = dataReply (0x26, Bytes (25, 0x01), 39);
+const Bytes ackReply { 0x01, 0x00 };
+
+Bytes spoilt (Bytes r, size_t at)
+{
+    r[at] ^= 0x5A;
+    return r;
+}
+
+Bytes cut (Bytes r, size_t n)
+{
+    r.resize (n);
+    return r;
+}
+
+/** A chunk whose bytes 1..12 are the identify reply's (a record carrying it), the rest its own. */
+Bytes chunkCarryingTheIdentify()
+{
+    auto p = chunkPayload();
+    std::copy (identifyReply.begin() + 1, identifyReply.begin() + 13, p.begin());
+    return dataReply (0x3F, p, 64);
+}
+
+Bytes strayReport()
+{
+    Bytes r (64);
+    r[0] = 0x3F;
+    for (size_t i = 1; i < r.size(); ++i)
+        r[i] = (uint8_t) (0x9D + 7 * i);
+    return r;
+}
+
+OwedReplies::Debt debt (Kind kind, uint64_t request = 1)
+{
+    OwedReplies::Debt d;
+    d.kind = kind;
+    d.request = request;
+    if (kind == Kind::data)
+    {
+        d.replyLength = 64;
+        d.crcEnd = 34;
+    }
+    return d;
+}
+
+OwedReplies::Debt settingsDebt()
+{
+    auto d = debt (Kind::data, 2);
+    d.replyLength = 39;
+    d.crcEnd = 27;
+    return d;
+}
+
+/** What became of a report: paid, a spoilt reply of the newest debt (cut or not), stray, surplus. */
+std::string outcome (const OwedReplies::Placement& p)
+{
+    switch (p.placed)
+    {
+        case Placed::paid: return "paid";
+        case Placed::surplus: return "surplus";
+        case Placed::stray: return p.spoiltForNewest ? (p.shortForNewest ? "cut" : "spoilt") : "stray";
+    }
+    return "?";
+}
+} // namespace
+
+// Each report kind against each debt kind, the debt alone owed (in step, awaited): a reply pays
+// only a debt it can be; one that may be the debt's reply spoilt is told so (the exchange asks
+// again or fails) and pays nothing; anything else is stray. The identify the link learnt decides
+// nothing here: data awaited in step is data, whatever its bytes.
+TEST (OwedReplies, EachReportKindAgainstEachDebtKind)
+{
+    struct Report
+    {
+        const char* name;
+        Bytes bytes;
+    };
+    const Report reports[] = {
+        { "acknowledgement", ackReply },
+        { "preset chunk", chunkReply },
+        { "preset chunk failing its check", spoilt (chunkReply, 33) },
+        { "preset chunk cut to 12 bytes", cut (chunkReply, 12) },
+        { "settings block", settingsReply },
+        { "identify reply", identifyReply },
+        { "identify reply failing its check", spoilt (identifyReply, 12) },
+        { "chunk carrying the identify", chunkCarryingTheIdentify() },
+        { "stray report", strayReport() },
+    };
+    struct Owed
+    {
+        const char* name;
+        OwedReplies::Debt debt;
+        bool bootloader;
+    };
+    const Owed debts[] = {
+        { "identify", debt (Kind::identify), false },
+        { "preset chunk", debt (Kind::data), false },
+        { "settings block", settingsDebt(), false },
+        { "acknowledgement", debt (Kind::acknowledgement), false },
+        { "bootloader", debt (Kind::bootloader), true },
+    };
+    // rows: the reports above; columns: the debts above
+    const std::vector<std::vector<std::string>> expected = {
+        { "stray", "stray", "stray", "paid", "paid" },
+        { "stray", "paid", "stray", "stray", "paid" },
+        { "spoilt", "spoilt", "spoilt", "stray", "paid" },
+        { "cut", "cut", "cut", "stray", "paid" },
+        { "stray", "stray", "paid", "stray", "paid" },
+        { "paid", "paid", "paid", "stray", "paid" },
+        { "spoilt", "spoilt", "spoilt", "stray", "paid" },
+        { "paid", "paid", "stray", "stray", "paid" },
+        { "spoilt", "spoilt", "spoilt", "stray", "paid" },
+    };
+
+    for (size_t r = 0; r < std::size (reports); ++r)
+        for (size_t d = 0; d < std::size (debts); ++d)
+        {
+            SCOPED_TRACE (std::string (reports[r].name) + " for " + debts[d].name);
+            OwedReplies owed;
+            owed.learnIdentify (identifyReply.data(), (int) identifyReply.size());
+            owed.add (debts[d].debt, 0);
+            const auto& bytes = reports[r].bytes;
+            const auto placed = owed.place (bytes.data(), (int) bytes.size(), debts[d].bootloader, 5);
+            EXPECT_EQ (outcome (placed), expected[r][d]);
+            EXPECT_EQ (owed.inStep(), placed.placed == Placed::paid) << "in step only once its reply came";
+            EXPECT_EQ (owed.isOutOfStep(), placed.placed == Placed::stray) << "a report owed to nobody";
+        }
+}
+
+// The orders the link meets out of step. Identify replies are all alike: one pays the newest identify
+// owed and settles what was before it; the replies that may still come for the others are surplus,
+// told by their bytes; a reply of a later request shows the older ones will never come.
+TEST (OwedReplies, OutOfStepTheProbeSettlesWhatCameBeforeIt)
+{
+    struct Step
+    {
+        Bytes report;
+        const char* outcome;
+        bool inStepAfter;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<OwedReplies::Debt> owed;
+        std::vector<Step> steps;
+        size_t surplusAfter;
+    };
+    const auto chunk = debt (Kind::data, 1), probe = debt (Kind::identify, 9), ack = debt (Kind::acknowledgement, 3);
+    const Case cases[] = {
+        { "the chunk's late reply, then the probe's", { chunk, probe },
+          { { chunkReply, "paid", false }, { identifyReply, "paid", true } }, 0 },
+        { "the chunk's reply lost: the probe's reply could be the chunk's too", { chunk, probe },
+          { { identifyReply, "paid", true } }, 1 },
+        { "then that surplus identify reply, byte for byte", { chunk, probe },
+          { { identifyReply, "paid", true }, { identifyReply, "surplus", true } }, 0 },
+        { "a chunk carrying the identify, late, before the probe's", { chunk, probe },
+          { { chunkCarryingTheIdentify(), "paid", false }, { identifyReply, "paid", true } }, 0 },
+        { "two probes, one reply: the other's may come", { chunk, probe, probe },
+          { { identifyReply, "paid", true } }, 2 },
+        { "a spoilt report pays nothing", { ack, probe },
+          { { strayReport(), "spoilt", false }, { ackReply, "paid", false }, { identifyReply, "paid", true } }, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OwedReplies owed;
+        owed.learnIdentify (identifyReply.data(), (int) identifyReply.size());
+        owed.loseStep();
+        for (const auto& d : c.owed)
+            owed.add (d, 0);
+        for (const auto& step : c.steps)
+        {
+            const auto placed = owed.place (step.report.data(), (int) step.report.size(), false, 10);
+            EXPECT_EQ (outcome (placed), step.outcome);
+            EXPECT_EQ (owed.inStep(), step.inStepAfter);
+        }
+        EXPECT_EQ (owed.surplusIdentifies(), c.surplusAfter);
+    }
+}
+
+// Debts expire on the clock they were written by; an identify given up may still be answered, and its
+// reply is then told by its bytes (surplus), never read as the data of a request awaited in step.
+TEST (OwedReplies, AnIdentifyGivenUpIsAnsweredLateAsSurplus)
+{
+    OwedReplies owed;
+    owed.learnIdentify (identifyReply.data(), (int) identifyReply.size());
+    owed.add (debt (Kind::identify), 0);
+    owed.loseStep();
+    EXPECT_EQ (owed.expire (OwedReplies::longestReplyDelayMs), 0);
+    EXPECT_EQ (owed.expire (OwedReplies::longestReplyDelayMs + 1), 1);
+    EXPECT_EQ (owed.surplusIdentifies(), 1u);
+    EXPECT_TRUE (owed.isOutOfStep());
+
+    // the link gets back in step through a probe answered now; then a chunk is awaited
+    owed.add (debt (Kind::identify), 41000);
+    auto placed = owed.place (identifyReply.data(), (int) identifyReply.size(), false, 41005);
+    EXPECT_TRUE (placed.backInStep);
+    EXPECT_EQ (owed.surplusIdentifies(), 1u) << "the one given up, or the probe's own";
+    owed.add (debt (Kind::data), 42000);
+    placed = owed.place (identifyReply.data(), (int) identifyReply.size(), false, 45000);
+    EXPECT_EQ (placed.placed, Placed::surplus);
+    placed = owed.place (chunkReply.data(), (int) chunkReply.size(), false, 45000);
+    EXPECT_EQ (placed.placed, Placed::paid);
+    const auto carrying = chunkCarryingTheIdentify();
+    owed.add (debt (Kind::data), 45000);
+    placed = owed.place (carrying.data(), (int) carrying.size(), false, 45001);
+    EXPECT_EQ (placed.placed, Placed::paid) << "a record carrying the identify is data";
+
+    // a reply of a later request: the identify replies owed from before can come no more
+    owed.add (debt (Kind::identify), 46000);
+    owed.add (debt (Kind::identify), 46000);
+    owed.place (identifyReply.data(), (int) identifyReply.size(), false, 46001);
+    EXPECT_EQ (owed.surplusIdentifies(), 1u);
+    owed.add (debt (Kind::acknowledgement), 46002);
+    owed.place (ackReply.data(), (int) ackReply.size(), false, 46003);
+    EXPECT_EQ (owed.surplusIdentifies(), 0u);
+    placed = owed.place (identifyReply.data(), (int) identifyReply.size(), false, 46004);
+    EXPECT_EQ (placed.placed, Placed::stray);
+
+    // the pedal gone, nothing it owed or said stays
+    owed.add (debt (Kind::data), 46000);
+    owed.forgetPedal();
+    EXPECT_TRUE (owed.inStep());
+    EXPECT_EQ (owed.surplusIdentifies(), 0u);
+}
