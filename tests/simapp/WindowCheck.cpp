@@ -527,7 +527,9 @@ void WindowCheck::checkDialog (const juce::String& name, juce::Component& dialog
     if (! work.contains (outer))
         fail (name + ": the dialog " + show (outer) + " is not inside the work area " + show (work));
 
-    // every button inside the dialog, or inside what a view in it scrolls
+    // every button shown whole as the dialog opens: inside the dialog, and
+    // inside the part of the panel its view shows (the window check's screens,
+    // 600 px high and more, leave room for every dialog's buttons unscrolled)
     std::function<void (juce::Component&)> walk = [&] (juce::Component& parent) {
         for (auto* child : parent.getChildren())
         {
@@ -537,12 +539,11 @@ void WindowCheck::checkDialog (const juce::String& name, juce::Component& dialog
             {
                 auto* view = b->findParentComponentOfClass<juce::Viewport>();
                 const bool inView = view != nullptr && dialog.isParentOf (view);
-                const auto inside = inView ? view->getViewedComponent()->getLocalBounds()
-                                           : dialog.getLocalBounds();
+                const auto inside = inView ? view->getViewArea() : dialog.getLocalBounds();
                 const auto at = inView ? view->getViewedComponent()->getLocalArea (b->getParentComponent(), b->getBounds())
                                        : dialog.getLocalArea (b->getParentComponent(), b->getBounds());
                 if (! inside.contains (at))
-                    fail (name + ": \"" + b->getButtonText() + "\" " + show (at) + " is out of reach (" + show (inside) + ")");
+                    fail (name + ": \"" + b->getButtonText() + "\" " + show (at) + " is cut (shown " + show (inside) + ")");
             }
             walk (*child);
         }

@@ -86,8 +86,8 @@ fi
 # against the simulated pedal: the settings dialogs read from it; a home of its
 # own (the library's dialogs write a preset there), apart from runs beside it
 mkdir -p "$work/home"
-# a screenshot of every dialog on the smallest screen (each costs a read of the whole screen)
-[[ $size == 1024x768 ]] && touch "$work/screenshots"
+# a screenshot of every dialog on the two smallest screens (each costs a read of the whole screen)
+[[ $size == 1024x768 || $size == 1024x600 ]] && touch "$work/screenshots"
 HOME="$work/home" "$sim" --window-check "$work" >"$work/sim.log" 2>&1 &
 sim_pid=$!
 pids+=("$sim_pid")
