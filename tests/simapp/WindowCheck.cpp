@@ -140,13 +140,45 @@ void collectControls (juce::Component& parent, juce::Viewport& holder, juce::Arr
 
 WindowCheck::WindowCheck (juce::File f) : folder (std::move (f)) {}
 
-WindowCheck::~WindowCheck() = default;
+WindowCheck::~WindowCheck()
+{
+    if (auto* window = mainWindow())
+        window->removeComponentListener (this);
+}
+
+void WindowCheck::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    if (wasResized)
+        noteShownSize();
+}
+
+void WindowCheck::componentVisibilityChanged (juce::Component&)
+{
+    noteShownSize();
+}
+
+void WindowCheck::noteShownSize()
+{
+    auto* window = mainWindow();
+    auto* content = window != nullptr ? window->getContentComponent() : nullptr;
+    if (content == nullptr || ! window->isVisible())
+        return;
+    const juce::Point<int> size { content->getWidth(), content->getHeight() };
+    if (shownSizes.isEmpty() || shownSizes.getLast() != size)
+        shownSizes.add (size);
+}
 
 void WindowCheck::start()
 {
     folder.getChildFile ("stop").deleteFile();
     startedMs = juce::Time::getMillisecondCounter();
     progressMs = startedMs;
+    // from before the window shows where it is not shown yet: the start's sizes as the display shows them
+    if (auto* window = mainWindow())
+    {
+        window->addComponentListener (this);
+        noteShownSize();
+    }
     // screenshots only where the script asks for them (the smallest screen): each one costs a read of the whole screen
     wantsScreenshots = folder.getChildFile ("screenshots").existsAsFile();
 #if JUCE_LINUX || JUCE_BSD
@@ -271,6 +303,16 @@ void WindowCheck::checkStart()
     if (std::abs (slackX) > 1 || std::abs (slackY) > 1)
         fail ("the window is not centred in the work area: " + show (outer) + " in " + show (work));
     checkControlsReachable ("at the start");
+
+    // shown at its start size from the first: no jump once a manager's frame is known
+    window.removeComponentListener (this);
+    if (shownSizes.size() > 1)
+    {
+        juce::StringArray seen;
+        for (auto p : shownSizes)
+            seen.add (juce::String (p.x) + " x " + juce::String (p.y));
+        fail ("the window changed its size after it showed: " + seen.joinIntoString (", then "));
+    }
 }
 
 void WindowCheck::checkShrunk()

@@ -23,7 +23,7 @@
 #include <functional>
 #include <vector>
 
-class WindowCheck : private juce::Timer
+class WindowCheck : private juce::Timer, private juce::ComponentListener
 {
 public:
     explicit WindowCheck (juce::File folder);
@@ -61,6 +61,10 @@ private:
     void screenshot (const juce::String& name);
 
     void timerCallback() override;
+    // the content's size each time it changes while the window shows, up to the start's checks
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void componentVisibilityChanged (juce::Component&) override;
+    void noteShownSize();
     void checkStart();
     void checkShrunk();
     // every control of the main component shown on the screen, scrolled into view where needed
@@ -75,6 +79,7 @@ private:
     int stableTicks = 0;
     juce::Rectangle<int> lastBounds;
     juce::Rectangle<int> startContent;
+    juce::Array<juce::Point<int>> shownSizes;   // the content as the window showed, and each size after
     int failures = 0;
     juce::uint32 startedMs = 0;
     juce::uint32 progressMs = 0;   // the last step or word: the give-up counts from there
