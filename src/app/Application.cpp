@@ -60,6 +60,11 @@ void Application::initialise(const juce::String&)
     window->addToDesktop();
     window->showWhenFramed();
     mainWindow = std::move(window);
+    // a monitor unplugged, a resolution or a panel changed: the window stays in reach
+    PendingDisplayEvents::onDesktopChange([this] {
+        if (mainWindow != nullptr)
+            mainWindow->followDesktop();
+    });
 }
 
 void Application::shutdown()
@@ -68,6 +73,7 @@ void Application::shutdown()
     // included), no window holds a look and feel of the window's content
     // when the content deletes it.
     releaseLookAndFeels();
+    PendingDisplayEvents::onDesktopChange({});
     mainWindow.reset();
     PendingDisplayEvents::uninstall();
     RepaintPacer::uninstall();
@@ -165,6 +171,17 @@ void Application::MainWindow::placeAtStart()
     const auto contentArea = WindowPlacement::startBounds(display->userArea, frameSize(), startSize);
     // the window's own bounds hold the frame it draws; the framework puts the native one around them
     setBounds(drawnFrame().addedTo(contentArea));
+}
+
+void Application::MainWindow::followDesktop()
+{
+    DesktopWorkArea::refresh();
+    auto* content = getContentComponent();
+    if (content == nullptr || ! isOnDesktop())
+        return;
+    const auto outer = frameSize().addedTo(content->getScreenBounds());
+    if (!DesktopWorkArea::around(getScreenBounds()).contains(outer))
+        placeAtStart();
 }
 
 void Application::MainWindow::watchFrame()

@@ -38,6 +38,10 @@ public:
         // window, and the window shows once it has told it, sized and placed
         // for it: it maps at its final size.
         void showWhenFramed();
+        // After the screen or the desktop's work area changed: a window no
+        // longer wholly inside the work area of its display is placed in it
+        // as at the start.
+        void followDesktop();
 
     private:
         void timerCallback() override;

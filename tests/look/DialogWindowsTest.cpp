@@ -99,7 +99,8 @@ TEST (DesktopWorkArea, TheManagersWorkAreaOrThePanelsReservations)
 
     // A panel on one display of two: each strip is read with its own edge's
     // span, the other spans left at 0 as panels leave them. Side by side
-    // (2390 x 768) and one above the other (1366 x 1536).
+    // (2390 x 768) and one above the other (1366 x 1536). And a display only
+    // partly on a screen cut while the program runs.
     const R left (0, 0, 1366, 768), right (1366, 0, 1024, 768), upper (0, 0, 1366, 768), lower (0, 768, 1366, 768);
     const S topOnTheRight { 0, 0, 30, 0, 0, 0, 0, 0, 1366, 2389, 0, 0 };
     const S bottomOnTheRight { 0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 1366, 2389 };
@@ -115,6 +116,7 @@ TEST (DesktopWorkArea, TheManagersWorkAreaOrThePanelsReservations)
         { "a left panel on the lower display: right of it", lower, R (0, 0, 1366, 1536), leftOnTheLower, lower.withTrimmedLeft (50) },
         { "a right panel on the lower display: the upper one whole", upper, R (0, 0, 1366, 1536), rightOnTheLower, upper },
         { "a right panel on the lower display: left of it", lower, R (0, 0, 1366, 1536), rightOnTheLower, lower.withTrimmedRight (60) },
+        { "a screen cut to 800 x 600, its display still reported at its old mode", upper, R (0, 0, 800, 600), S {}, R (0, 0, 800, 600) },
     };
     for (const auto& c : twins)
     {

@@ -272,9 +272,26 @@ void WindowCheck::timerCallback()
             break;
         case Phase::waitingForStop:
             if (folder.getChildFile ("stop").existsAsFile())
+            {
                 finish();
+            }
+            else if (folder.getChildFile ("screen-changed").existsAsFile())
+            {
+                phase = Phase::followingScreen;
+                stepTicks = 0;
+                stableTicks = 0;
+            }
             else
+            {
                 progressMs = juce::Time::getMillisecondCounter();   // waiting on the script, whose own limits hold
+            }
+            break;
+        case Phase::followingScreen:
+            if (followedScreen())
+            {
+                folder.getChildFile ("screen-changed").deleteFile();
+                phase = Phase::waitingForStop;
+            }
             break;
     }
 }
@@ -376,6 +393,29 @@ void WindowCheck::checkControlsReachable (const juce::String& when)
     }
     holder->setViewPosition (start);
     say (when + ": " + juce::String (checked) + " controls on the screen or scrolled into view");
+}
+
+bool WindowCheck::followedScreen()
+{
+    auto& window = *mainWindow();
+    auto* holder = window.getContentComponent();
+    DesktopWorkArea::apply();
+    const auto work = DesktopWorkArea::around (window.getScreenBounds());
+    const auto frame = window.frameSize();
+    const auto expected = WindowPlacement::startBounds (work, frame, { MainComponent::initialWidth, MainComponent::initialHeight });
+    const auto content = holder->getScreenBounds();
+    const bool there = content == expected && stableTicks >= settleTicks;
+    if (! there && ++stepTicks < stepGiveUpTicks)
+        return false;
+    const auto outer = frame.addedTo (content);
+    say ("followed the screen: work area " + show (work) + ", window " + show (outer) + ", content " + show (content));
+    if (content != expected)
+        fail ("after the screen changed the window's content stands at " + show (content) + ", not where it opens on the new screen, "
+              + show (expected));
+    if (! work.contains (outer.getTopLeft()))
+        fail ("after the screen changed the window's title bar " + show (outer) + " is off the work area " + show (work));
+    screenshot ("screen-changed");
+    return true;
 }
 
 std::vector<WindowCheck::DialogStep> WindowCheck::dialogSteps()

@@ -16,7 +16,10 @@
 // to its folder ("dialog-NAME.png") when the script leaves a file named
 // "screenshots" there. It tells the script where it is by lines on standard
 // output ("window-check: ready", "window-check: shrunk") and ends when the
-// script leaves a file named "stop" in its folder.
+// script leaves a file named "stop" in its folder. Where the script changes
+// the screen's size while the program runs (and leaves a file named
+// "screen-changed"), the window must move into the new work area as it would
+// open there ("window-check: followed the screen").
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -32,7 +35,7 @@ public:
     void start();
 
 private:
-    enum class Phase { settling, dialogs, waitingForShrink, shrinking, waitingForStop };
+    enum class Phase { settling, dialogs, waitingForShrink, shrinking, waitingForStop, followingScreen };
 
     // One dialog or box: how it opens, which window it is once shown, what is
     // checked on it, how it is closed and how that shows.
@@ -67,6 +70,9 @@ private:
     void noteShownSize();
     void checkStart();
     void checkShrunk();
+    // after the script changed the screen's size: true once the window stands
+    // where it would open on the new screen (said, with a failure after the give-up)
+    bool followedScreen();
     // every control of the main component shown on the screen, scrolled into view where needed
     void checkControlsReachable (const juce::String& when);
     void fail (const juce::String& text);
