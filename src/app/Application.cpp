@@ -7,7 +7,7 @@
 #include "look/PendingDisplayEvents.h"
 #include "look/RepaintPacer.h"
 #include "platform/DesktopWorkArea.h"
-#include "platform/RepeatedPlaceNotices.h"
+#include "platform/DisplayEventRepairs.h"
 
 const char* const Application::nameAndVersion = "DA Ridora 1.5.3";
 const char* const Application::quitRefusedText = "Updating still on process. Please do not close the program just yet.";
@@ -44,7 +44,7 @@ void Application::initialise(const juce::String&)
     // a key or paint notice that a waiting call read from the display is handed on at once
     PendingDisplayEvents::install();
     // the window manager's notice of a place the window already has closes no open menu
-    RepeatedPlaceNotices::install();
+    DisplayEventRepairs::install();
     // The component connects to the pedal and sizes itself before any window exists.
     auto content = makeContent ? makeContent() : std::make_unique<MainComponent>();
     auto* main = content.get();
@@ -72,7 +72,7 @@ void Application::shutdown()
     // when the content deletes it.
     releaseLookAndFeels();
     mainWindow.reset();
-    RepeatedPlaceNotices::uninstall();
+    DisplayEventRepairs::uninstall();
     PendingDisplayEvents::uninstall();
     RepaintPacer::uninstall();
 }

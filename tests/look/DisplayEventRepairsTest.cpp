@@ -1,17 +1,34 @@
 // A window manager's notice of a place the window already has leaves an open
-// menu open; a notice of a new place (the title bar dragged) still closes it.
+// menu open, a notice of a new place (the title bar dragged) still closes it;
+// a modifier key whose release went to the window manager is not held for ever.
 #include <gtest/gtest.h>
 
 #include "common/Pump.h"
 #include "look/PendingDisplayEvents.h"
-#include "platform/RepeatedPlaceNotices.h"
+#include "platform/DisplayEventRepairs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace
 {
+constexpr int keyPressEvent = KeyPress, keyReleaseEvent = KeyRelease;   // the display's names hide the framework's class
+#undef KeyPress
+
+struct KeyCatcher : juce::Component
+{
+    juce::Array<juce::KeyPress> keys;
+    juce::ModifierKeys modifiers;
+    void modifierKeysChanged (const juce::ModifierKeys& m) override { modifiers = m; }
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        keys.add (key);
+        return true;
+    }
+};
+
 struct CountedPaints : juce::Component
 {
     int paints = 0;
@@ -56,6 +73,20 @@ void sendPlaceNotice (Display* sender, ::Window target, juce::Rectangle<int> pla
     XSendEvent (sender, target, False, StructureNotifyMask, &notice);
 }
 
+void sendKey (Display* sender, ::Window target, int type, KeySym sym, unsigned int state)
+{
+    XEvent key {};
+    key.xkey.type = type;
+    key.xkey.display = sender;
+    key.xkey.window = target;
+    key.xkey.root = DefaultRootWindow (sender);
+    key.xkey.same_screen = True;
+    key.xkey.state = state;
+    key.xkey.keycode = XKeysymToKeycode (sender, sym);
+    XSendEvent (sender, target, False, type == keyPressEvent ? KeyPressMask : KeyReleaseMask, &key);
+    XSync (sender, False);
+}
+
 // an area of the window to paint again: once it is painted, everything the server sent before it has been handled
 void sendExpose (Display* sender, ::Window target)
 {
@@ -70,7 +101,7 @@ void sendExpose (Display* sender, ::Window target)
 }
 } // namespace
 
-TEST (RepeatedPlaceNotices, ANoticeOfThePlaceTheWindowHasLeavesItsMenuOpen)
+TEST (DisplayEventRepairs, ANoticeOfThePlaceTheWindowHasLeavesItsMenuOpen)
 {
     struct Case
     {
@@ -82,7 +113,7 @@ TEST (RepeatedPlaceNotices, ANoticeOfThePlaceTheWindowHasLeavesItsMenuOpen)
                            { "a new place (the title bar dragged)", 40, false } };
 
     ASSERT_TRUE (PendingDisplayEvents::install());
-    ASSERT_TRUE (RepeatedPlaceNotices::install());
+    ASSERT_TRUE (DisplayEventRepairs::install());
     auto* sender = XOpenDisplay (nullptr);
     ASSERT_NE (sender, nullptr);
     for (const auto& c : cases)
@@ -122,7 +153,46 @@ TEST (RepeatedPlaceNotices, ANoticeOfThePlaceTheWindowHasLeavesItsMenuOpen)
         pumpUntil ([&] { return chosen >= 0; }, 120000);
     }
     XCloseDisplay (sender);
-    RepeatedPlaceNotices::uninstall();
+    DisplayEventRepairs::uninstall();
     PendingDisplayEvents::uninstall();
-    EXPECT_FALSE (RepeatedPlaceNotices::isInstalled());
+    EXPECT_FALSE (DisplayEventRepairs::isInstalled());
+}
+
+// Alt+F4 on a window that stays (or Alt+Tab): the Alt press reaches the
+// window, its release goes to the window manager, which grabbed the keyboard.
+TEST (DisplayEventRepairs, AModifierReleasedWhileTheManagerHeldTheKeyboardIsNotHeldAfterwards)
+{
+    ASSERT_TRUE (PendingDisplayEvents::install());
+    ASSERT_TRUE (DisplayEventRepairs::install());
+    KeyCatcher window;
+    window.setBounds (100, 100, 200, 120);
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+    window.setWantsKeyboardFocus (true);
+    window.grabKeyboardFocus();
+    auto* sender = XOpenDisplay (nullptr);
+    ASSERT_NE (sender, nullptr);
+    const auto target = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+
+    sendKey (sender, target, keyPressEvent, XK_Alt_L, 0);
+    ASSERT_TRUE (pumpUntil ([&] { return window.modifiers.isAltDown(); }, 120000));
+    // the release went elsewhere; the next key comes with no modifier held
+    sendKey (sender, target, keyPressEvent, XK_Escape, 0);
+    ASSERT_TRUE (pumpUntil ([&] { return ! window.keys.isEmpty(); }, 120000));
+    EXPECT_EQ (window.keys.getLast(), juce::KeyPress (juce::KeyPress::escapeKey)) << window.keys.getLast().getTextDescription();
+
+    // a modifier the user does hold still counts
+    sendKey (sender, target, keyPressEvent, XK_Control_L, 0);
+    ASSERT_TRUE (pumpUntil ([&] { return window.modifiers.isCtrlDown(); }, 120000));
+    sendKey (sender, target, keyPressEvent, XK_a, ControlMask);
+    ASSERT_TRUE (pumpUntil ([&] { return window.keys.size() >= 2; }, 120000));
+    EXPECT_TRUE (window.keys.getLast().getModifiers().isCtrlDown()) << window.keys.getLast().getTextDescription();
+    sendKey (sender, target, keyReleaseEvent, XK_a, ControlMask);
+    sendKey (sender, target, keyReleaseEvent, XK_Control_L, ControlMask);
+
+    XCloseDisplay (sender);
+    window.removeFromDesktop();
+    DisplayEventRepairs::uninstall();
+    PendingDisplayEvents::uninstall();
+    juce::ModifierKeys::currentModifiers = {};
 }
