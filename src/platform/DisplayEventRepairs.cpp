@@ -68,7 +68,7 @@ Bool eventRead (Display* display, XEvent* event, xEvent* wire)
         // Only with nothing queued before it: the key is the next event handed
         // on, and the framework's count holds every event before it. (Behind
         // queued events, their own modifier keys would be counted after this.)
-        if (XQLength (display) == 0)
+        if (((_XPrivDisplay) display)->qlen == 0)   // XQLength, read without a call
             juce::ModifierKeys::currentModifiers = DisplayEventRepairs::modifiersOfKey (juce::ModifierKeys::currentModifiers,
                                                                                         event->xkey.state);
         return keep;
