@@ -95,6 +95,31 @@ TEST (DesktopWorkArea, TheManagersWorkAreaOrThePanelsReservations)
         SCOPED_TRACE (c.what);
         EXPECT_EQ (DesktopWorkArea::forDisplay (c.display, R (0, 0, 2390, 768), c.published, c.struts), c.expected);
     }
+
+    // A panel on one display of two: each strip is read with its own edge's
+    // span, the other spans left at 0 as panels leave them. Side by side
+    // (2390 x 768) and one above the other (1366 x 1536).
+    const R left (0, 0, 1366, 768), right (1366, 0, 1024, 768), upper (0, 0, 1366, 768), lower (0, 768, 1366, 768);
+    const S topOnTheRight { 0, 0, 30, 0, 0, 0, 0, 0, 1366, 2389, 0, 0 };
+    const S bottomOnTheRight { 0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 1366, 2389 };
+    const S leftOnTheLower { 50, 0, 0, 0, 768, 1535, 0, 0, 0, 0, 0, 0 };
+    const S rightOnTheLower { 0, 60, 0, 0, 0, 0, 768, 1535, 0, 0, 0, 0 };
+    struct Twin { const char* what; R display; R screenOfTwo; S strut; R expected; };
+    const Twin twins[] = {
+        { "a top panel on the right display: the left one whole", left, R (0, 0, 2390, 768), topOnTheRight, left },
+        { "a top panel on the right display: below it", right, R (0, 0, 2390, 768), topOnTheRight, right.withTrimmedTop (30) },
+        { "a bottom panel on the right display: the left one whole", left, R (0, 0, 2390, 768), bottomOnTheRight, left },
+        { "a bottom panel on the right display: above it", right, R (0, 0, 2390, 768), bottomOnTheRight, right.withTrimmedBottom (40) },
+        { "a left panel on the lower display: the upper one whole", upper, R (0, 0, 1366, 1536), leftOnTheLower, upper },
+        { "a left panel on the lower display: right of it", lower, R (0, 0, 1366, 1536), leftOnTheLower, lower.withTrimmedLeft (50) },
+        { "a right panel on the lower display: the upper one whole", upper, R (0, 0, 1366, 1536), rightOnTheLower, upper },
+        { "a right panel on the lower display: left of it", lower, R (0, 0, 1366, 1536), rightOnTheLower, lower.withTrimmedRight (60) },
+    };
+    for (const auto& c : twins)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (DesktopWorkArea::forDisplay (c.display, c.screenOfTwo, std::nullopt, { c.strut }), c.expected);
+    }
 }
 
 TEST (DesktopWorkArea, TheDisplaysUserAreaIsTheDesktopsWorkArea)

@@ -52,6 +52,17 @@ pids+=($!)
 wait_for "X server" 120 test -s "$work/display"
 export DISPLAY=":$(head -1 "$work/display")"
 
+# The panel goes up before any manager: mapped by the server itself, it shows
+# at once however busy the machine; a manager started afterwards takes the
+# windows already on the screen, the panel among them, and publishes the work
+# area below it (the event waited for).
+if ((panel > 0)); then
+    [[ -x $panel_tool ]] || fail "no desktop-panel program to draw the panel with"
+    "$panel_tool" "$panel" >"$work/panel.log" 2>&1 &
+    pids+=($!)
+    wait_for "desktop panel" 120 grep -q "panel ready" "$work/panel.log"
+fi
+
 if [[ $wm == openbox ]]; then
     # a manager that ended before it took the screen (a loaded machine) is started again
     openbox_up() {
@@ -67,14 +78,7 @@ if [[ $wm == openbox ]]; then
     wm_pid=$!
     pids+=("$wm_pid")
     wait_for "window manager" 120 openbox_up
-fi
-
-if ((panel > 0)); then
-    [[ -x $panel_tool ]] || fail "no desktop-panel program to draw the panel with"
-    "$panel_tool" "$panel" >"$work/panel.log" 2>&1 &
-    pids+=($!)
-    wait_for "desktop panel" 120 grep -q "panel ready" "$work/panel.log"
-    if [[ $wm == openbox ]]; then
+    if ((panel > 0)); then
         wait_for "work area below the panel" 120 bash -c "xprop -root _NET_WORKAREA | grep -q '= 0, $panel,'"
     fi
 fi
