@@ -12,6 +12,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/QZ_parameters.h"
 #include "look/DialogWindows.h"
+#include "look/FileChooserWindow.h"
 #include "platform/DesktopWorkArea.h"
 #include "platform/FrameworkX11.h"
 #include "presets/QZ_exportAllPreset.h"
@@ -20,7 +21,9 @@
 #include "settings/QZ_globalSettings.h"
 #include "settings/QZ_midiPanel.h"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 
 namespace
 {
@@ -212,6 +215,7 @@ void WindowCheck::timerCallback()
                 checkStart();
                 startContent = holder->getBounds();
                 steps = dialogSteps();
+                insertAfter (steps, "about", inputSteps());
                 phase = Phase::dialogs;
             }
             break;
@@ -649,4 +653,196 @@ void WindowCheck::finish()
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->setApplicationReturnValue (failures == 0 ? 0 : 1);
     juce::JUCEApplicationBase::quit();
+}
+
+//==============================================================================
+// Real input: the menu after a dialog, the chooser's close and Escape
+
+namespace
+{
+bool runXdotool (const juce::StringArray& args)
+{
+    juce::ChildProcess tool;
+    juce::StringArray command { "xdotool" };
+    command.addArray (args);
+    return tool.start (command, 0) && tool.waitForProcessToFinish (120000) && tool.getExitCode() == 0;
+}
+
+// The open command menu: the framework's menu window, modal and on the screen.
+juce::Component* openMenu()
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    return modal != nullptr && modal->getName() == "menu" && modal->isShowing() ? modal : nullptr;
+}
+
+juce::Component* shownChooser()
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    return dynamic_cast<juce::FileChooserDialogBox*> (modal) != nullptr ? showing (modal) : nullptr;
+}
+
+#if JUCE_LINUX || JUCE_BSD
+// A question to the window manager on a connection of its own, answered after
+// everything it got before it (the user's click among them): the window's
+// title written again as it stands, which the manager answers by writing the
+// title it shows (_NET_WM_VISIBLE_NAME), seen here as a change of it.
+struct ManagerRoundTrip
+{
+    explicit ManagerRoundTrip (::Window w) : window (w)
+    {
+        auto* x = juce::X11Symbols::getInstance();
+        display = x->xOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+        shown = x->xInternAtom (display, "_NET_WM_VISIBLE_NAME", False);
+        const auto name = x->xInternAtom (display, "_NET_WM_NAME", False);
+        const auto utf8 = x->xInternAtom (display, "UTF8_STRING", False);
+        x->xSelectInput (display, window, PropertyChangeMask);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* title = nullptr;
+        if (x->xGetWindowProperty (display, window, name, 0, 1024, False, utf8, &type, &format, &count, &after, &title) == Success
+            && title != nullptr && format == 8)
+            x->xChangeProperty (display, window, name, utf8, 8, PropModeReplace, title, (int) count);
+        else
+            shown = None;   // nothing to ask with: no wait
+        if (title != nullptr)
+            x->xFree (title);
+        x->xSync (display, False);
+    }
+    ~ManagerRoundTrip()
+    {
+        if (display != nullptr)
+            juce::X11Symbols::getInstance()->xCloseDisplay (display);
+    }
+    bool answered()
+    {
+        if (display == nullptr)
+            return true;
+        auto* x = juce::X11Symbols::getInstance();
+        XEvent e {};
+        while (x->xCheckTypedWindowEvent (display, window, PropertyNotify, &e))
+            if (e.xproperty.atom == shown)
+                return true;
+        return shown == None;
+    }
+    ::Window window;
+    ::Display* display = nullptr;
+    Atom shown = None;
+};
+#endif
+
+// The menu opened by a real click on "Menu", followed until the window
+// manager has handled that click (and the program what the manager sent).
+struct MenuClick
+{
+    bool clicked = false, handled = false;
+    int settleTicks = 0;
+#if JUCE_LINUX || JUCE_BSD
+    std::unique_ptr<ManagerRoundTrip> manager;
+#endif
+};
+} // namespace
+
+bool WindowCheck::click (juce::Component& target)
+{
+    const auto at = juce::Desktop::getInstance().getDisplays().logicalToPhysical (target.getScreenBounds().getCentre());
+    return runXdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
+}
+
+bool WindowCheck::key (const juce::String& keys)
+{
+    return runXdotool ({ "key", keys });
+}
+
+void WindowCheck::insertAfter (std::vector<DialogStep>& into, const juce::String& after, std::vector<DialogStep> more)
+{
+    auto at = std::find_if (into.begin(), into.end(), [&] (const DialogStep& s) { return s.name == after; });
+    into.insert (at == into.end() ? at : std::next (at), std::make_move_iterator (more.begin()), std::make_move_iterator (more.end()));
+}
+
+std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
+{
+    auto* main = mainComponent();
+    auto* window = mainWindow();
+    // "Menu" clicked as the user clicks, right after a dialog or chooser closed:
+    // the menu is open, and still open once the manager has handled the click
+    auto menuStep = [this, main, window] (const juce::String& name) {
+        auto state = std::make_shared<MenuClick>();
+        return DialogStep {
+            name,
+            [this, main, state] {
+                *state = {};
+                // on the screen: scrolled into view where the window scrolls
+                if (auto* view = dynamic_cast<juce::Viewport*> (mainWindow()->getContentComponent()))
+                    view->setViewPositionProportionately (1.0, 1.0);
+                state->clicked = click (*main->menuButton);
+#if JUCE_LINUX || JUCE_BSD
+                if (managerRuns)
+                    state->manager = std::make_unique<ManagerRoundTrip> (nativeOf (*mainWindow()));
+#endif
+            },
+            [state, window]() -> juce::Component* {
+                if (! state->clicked)
+                    return window;   // the check says why
+#if JUCE_LINUX || JUCE_BSD
+                if (state->manager != nullptr && ! state->manager->answered())
+                    return nullptr;
+#endif
+                if (! state->handled)
+                {
+                    // what the display server sent before its answer is read, and handed on by the next tick
+                    juce::ignoreUnused (juce::Desktop::getMousePosition());
+                    state->handled = true;
+                    return nullptr;
+                }
+                if (++state->settleTicks < 2)
+                    return nullptr;
+                auto* menu = openMenu();
+                return menu != nullptr ? menu : window;
+            },
+            [this, name, state] (juce::Component& shown) {
+                if (! state->clicked)
+                    fail (name + ": no click could be sent (xdotool)");
+                else if (openMenu() == nullptr || &shown != openMenu())
+                    fail (name + ": the click on Menu left no menu open");
+            },
+            [] (juce::Component&) { juce::PopupMenu::dismissAllActiveMenus(); },
+            [] { return openMenu() == nullptr; } };
+    };
+
+    // the backup file chooser as ">Restore" opens it, its result kept
+    auto chooserResult = std::make_shared<juce::Array<juce::File>>();
+    auto openChooser = [chooserResult] {
+        chooserResult->add (juce::File ("/still open"));
+        *chooserResult = FileChooserWindow::open (BankCommands::backupChooserTitle, "*.bkp", false);
+    };
+    auto chooserEnded = [chooserResult] { return shownChooser() == nullptr && chooserResult->isEmpty(); };
+    auto withFocus = [window] (juce::Component& box) { return aboveWithFocus (box, *window); };
+    return {
+        menuStep ("menu-after-dialog"),
+        // the manager's close (Alt+F4 under openbox; without a manager, the same request sent to the window)
+        { "chooser-closed-by-manager", openChooser, [] { return shownChooser(); }, [] (juce::Component&) {},
+          [this] (juce::Component& box) {
+              if (managerRuns)
+              {
+                  if (! key ("alt+F4"))
+                      fail ("chooser-closed-by-manager: no key could be sent (xdotool)");
+              }
+              else if (auto* peer = box.getPeer())
+              {
+                  peer->handleUserClosingWindow();
+              }
+          },
+          chooserEnded, withFocus },
+        // Escape, pressed on the keyboard, still ends a chooser afterwards
+        { "chooser-escape", openChooser, [] { return shownChooser(); }, [] (juce::Component&) {},
+          [this] (juce::Component&) {
+              if (! key ("Escape"))
+                  fail ("chooser-escape: no key could be sent (xdotool)");
+          },
+          chooserEnded, withFocus },
+        menuStep ("menu-after-chooser"),
+    };
 }

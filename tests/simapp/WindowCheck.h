@@ -48,6 +48,12 @@ private:
         std::function<bool (juce::Component&)> settled = {};
     };
     std::vector<DialogStep> dialogSteps();
+    // Real input through the display server (xdotool), as the user gives it:
+    // "Menu" clicked (press-release) right after a dialog or chooser closed;
+    // the file chooser closed by the window manager's close (Alt+F4), then
+    // another ended by Escape. Put in after the dialog named `after`.
+    std::vector<DialogStep> inputSteps();
+    static void insertAfter (std::vector<DialogStep>& into, const juce::String& after, std::vector<DialogStep> more);
     // a step at a time: true once every step is done
     bool stepDialogs();
     void checkDialog (const juce::String& name, juce::Component& dialog);
@@ -63,6 +69,9 @@ private:
     void timerCallback() override;
     void checkStart();
     void checkShrunk();
+    // a real press-release click at a component's centre, a real key (xdotool); false where it could not be sent
+    static bool click (juce::Component& target);
+    static bool key (const juce::String& keys);
     // every control of the main component shown on the screen, scrolled into view where needed
     void checkControlsReachable (const juce::String& when);
     void fail (const juce::String& text);
