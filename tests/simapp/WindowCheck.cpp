@@ -13,6 +13,7 @@
 #include "editor/QZ_parameters.h"
 #include "look/DialogWindows.h"
 #include "look/FileChooserWindow.h"
+#include "look/RepaintPacer.h"
 #include "platform/DesktopWorkArea.h"
 #include "platform/FrameworkX11.h"
 #include "presets/QZ_exportAllPreset.h"
@@ -215,7 +216,7 @@ void WindowCheck::timerCallback()
                 checkStart();
                 startContent = holder->getBounds();
                 steps = dialogSteps();
-                insertAfter (steps, "about", inputSteps());
+                insertInputSteps (steps);
                 phase = Phase::dialogs;
             }
             break;
@@ -733,11 +734,37 @@ struct ManagerRoundTrip
 };
 #endif
 
+// A window manager's notice of the window's place (a synthetic ConfigureNotify), from a connection of its own.
+void sendPlaceNotice (juce::Component& window)
+{
+#if JUCE_LINUX || JUCE_BSD
+    auto* x = juce::X11Symbols::getInstance();
+    auto* display = x->xOpenDisplay (nullptr);
+    if (display == nullptr)
+        return;
+    const auto target = nativeOf (window);
+    const auto place = juce::Desktop::getInstance().getDisplays().logicalToPhysical (window.getPeer()->getBounds());
+    XEvent notice {};
+    notice.xconfigure.type = ConfigureNotify;
+    notice.xconfigure.event = target;
+    notice.xconfigure.window = target;
+    notice.xconfigure.x = place.getX();
+    notice.xconfigure.y = place.getY();
+    notice.xconfigure.width = place.getWidth();
+    notice.xconfigure.height = place.getHeight();
+    x->xSendEvent (display, target, False, StructureNotifyMask, &notice);
+    x->xSync (display, False);
+    x->xCloseDisplay (display);
+#else
+    juce::ignoreUnused (window);
+#endif
+}
+
 // The menu opened by a real click on "Menu", followed until the window
 // manager has handled that click (and the program what the manager sent).
 struct MenuClick
 {
-    bool clicked = false, handled = false;
+    bool sent = false, clicked = false, handled = false, noticeSent = false;
     int settleTicks = 0;
 #if JUCE_LINUX || JUCE_BSD
     std::unique_ptr<ManagerRoundTrip> manager;
@@ -756,10 +783,14 @@ bool WindowCheck::key (const juce::String& keys)
     return runXdotool ({ "key", keys });
 }
 
-void WindowCheck::insertAfter (std::vector<DialogStep>& into, const juce::String& after, std::vector<DialogStep> more)
+void WindowCheck::insertInputSteps (std::vector<DialogStep>& into)
 {
-    auto at = std::find_if (into.begin(), into.end(), [&] (const DialogStep& s) { return s.name == after; });
-    into.insert (at == into.end() ? at : std::next (at), std::make_move_iterator (more.begin()), std::make_move_iterator (more.end()));
+    auto input = inputSteps();
+    // the first click after the start before every dialog; the others right after About closed
+    into.insert (into.begin(), std::move (input.front()));
+    input.erase (input.begin());
+    auto at = std::find_if (into.begin(), into.end(), [] (const DialogStep& s) { return s.name == "about"; });
+    into.insert (at == into.end() ? at : std::next (at), std::make_move_iterator (input.begin()), std::make_move_iterator (input.end()));
 }
 
 std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
@@ -777,13 +808,21 @@ std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
                 // on the screen: scrolled into view where the window scrolls
                 if (auto* view = dynamic_cast<juce::Viewport*> (mainWindow()->getContentComponent()))
                     view->setViewPositionProportionately (1.0, 1.0);
-                state->clicked = click (*main->menuButton);
-#if JUCE_LINUX || JUCE_BSD
-                if (managerRuns)
-                    state->manager = std::make_unique<ManagerRoundTrip> (nativeOf (*mainWindow()));
-#endif
             },
-            [state, window]() -> juce::Component* {
+            [this, main, state, window]() -> juce::Component* {
+                if (! state->sent)
+                {
+                    // clicked as a user clicks an idle window: once nothing repaints any more
+                    if (auto* pacer = RepaintPacer::getInstance(); pacer != nullptr && pacer->isPacing())
+                        return nullptr;
+                    state->sent = true;
+                    state->clicked = click (*main->menuButton);
+#if JUCE_LINUX || JUCE_BSD
+                    if (managerRuns)
+                        state->manager = std::make_unique<ManagerRoundTrip> (nativeOf (*mainWindow()));
+#endif
+                    return nullptr;
+                }
                 if (! state->clicked)
                     return window;   // the check says why
 #if JUCE_LINUX || JUCE_BSD
@@ -799,14 +838,30 @@ std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
                 }
                 if (++state->settleTicks < 2)
                     return nullptr;
+                if (! state->noticeSent)
+                {
+                    if (openMenu() == nullptr)
+                        return window;
+                    // What openbox sends a window a click raised or focused, on its
+                    // own time (it did after clicks on a window idle for some seconds):
+                    // the window's place as it stands. Sent here after every click, so
+                    // that the check does not hang on the manager's timing.
+                    sendPlaceNotice (*window);
+                    juce::ignoreUnused (juce::Desktop::getMousePosition());
+                    state->noticeSent = true;
+                    state->settleTicks = 0;
+                    return nullptr;
+                }
                 auto* menu = openMenu();
                 return menu != nullptr ? menu : window;
             },
             [this, name, state] (juce::Component& shown) {
                 if (! state->clicked)
                     fail (name + ": no click could be sent (xdotool)");
+                else if (! state->noticeSent)
+                    fail (name + ": the click on Menu opened no menu, or it closed at once");
                 else if (openMenu() == nullptr || &shown != openMenu())
-                    fail (name + ": the click on Menu left no menu open");
+                    fail (name + ": the menu closed on the manager's notice of the window's unchanged place");
             },
             [] (juce::Component&) { juce::PopupMenu::dismissAllActiveMenus(); },
             [] { return openMenu() == nullptr; } };
@@ -821,6 +876,7 @@ std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
     auto chooserEnded = [chooserResult] { return shownChooser() == nullptr && chooserResult->isEmpty(); };
     auto withFocus = [window] (juce::Component& box) { return aboveWithFocus (box, *window); };
     return {
+        menuStep ("menu-at-start"),
         menuStep ("menu-after-dialog"),
         // the manager's close (Alt+F4 under openbox; without a manager, the same request sent to the window)
         { "chooser-closed-by-manager", openChooser, [] { return shownChooser(); }, [] (juce::Component&) {},

@@ -49,11 +49,12 @@ private:
     };
     std::vector<DialogStep> dialogSteps();
     // Real input through the display server (xdotool), as the user gives it:
-    // "Menu" clicked (press-release) right after a dialog or chooser closed;
-    // the file chooser closed by the window manager's close (Alt+F4), then
-    // another ended by Escape. Put in after the dialog named `after`.
+    // "Menu" clicked (press-release) first after the start and right after a
+    // dialog or chooser closed; the file chooser closed by the window
+    // manager's close (Alt+F4), then another ended by Escape. The first goes
+    // before every dialog, the others right after About.
     std::vector<DialogStep> inputSteps();
-    static void insertAfter (std::vector<DialogStep>& into, const juce::String& after, std::vector<DialogStep> more);
+    void insertInputSteps (std::vector<DialogStep>& into);
     // a step at a time: true once every step is done
     bool stepDialogs();
     void checkDialog (const juce::String& name, juce::Component& dialog);
