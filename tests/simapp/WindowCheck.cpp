@@ -13,7 +13,6 @@
 #include "editor/QZ_parameters.h"
 #include "look/DialogWindows.h"
 #include "look/FileChooserWindow.h"
-#include "look/RepaintPacer.h"
 #include "platform/DesktopWorkArea.h"
 #include "platform/FrameworkX11.h"
 #include "presets/QZ_exportAllPreset.h"
@@ -812,9 +811,6 @@ std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
             [this, main, state, window]() -> juce::Component* {
                 if (! state->sent)
                 {
-                    // clicked as a user clicks an idle window: once nothing repaints any more
-                    if (auto* pacer = RepaintPacer::getInstance(); pacer != nullptr && pacer->isPacing())
-                        return nullptr;
                     state->sent = true;
                     state->clicked = click (*main->menuButton);
 #if JUCE_LINUX || JUCE_BSD
@@ -842,10 +838,11 @@ std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
                 {
                     if (openMenu() == nullptr)
                         return window;
-                    // What openbox sends a window a click raised or focused, on its
-                    // own time (it did after clicks on a window idle for some seconds):
-                    // the window's place as it stands. Sent here after every click, so
-                    // that the check does not hang on the manager's timing.
+                    // What openbox sends a window a click raised or focused, when its
+                    // own state says so (it did for the first click on a window idle
+                    // for about six seconds): the window's place as it stands. Sent
+                    // here after every click, so that the check does not depend on
+                    // the manager's timing.
                     sendPlaceNotice (*window);
                     juce::ignoreUnused (juce::Desktop::getMousePosition());
                     state->noticeSent = true;
