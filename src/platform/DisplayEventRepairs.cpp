@@ -3,9 +3,7 @@
 #include "platform/FrameworkX11.h"
 
 #if JUCE_LINUX || JUCE_BSD
- #include <dlfcn.h>
  #include <array>
- #include <X11/Xproto.h>
 #endif
 
 bool DisplayEventRepairs::tellsNothingNew (bool fromManager, juce::Rectangle<int> told, juce::Rectangle<int> held)
@@ -26,8 +24,8 @@ juce::ModifierKeys DisplayEventRepairs::modifiersOfKey (juce::ModifierKeys held,
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
-using WireToEvent = Bool (*) (Display*, XEvent*, xEvent*);
-using SetWireToEvent = WireToEvent (*) (Display*, int, WireToEvent);
+using FrameworkX11::WireToEvent;
+using FrameworkX11::SetWireToEvent;
 
 // the display's key events (its names for them are hidden behind the framework's class)
 constexpr int keyPressEvent = 2, keyReleaseEvent = 3;
@@ -42,6 +40,24 @@ struct Hook
 };
 
 Hook* hook = nullptr;
+
+// The connection's queue of events read and not yet handed on, as the display
+// library keeps it (its _XQEvent), walked without a call into the library.
+struct QueuedEvent
+{
+    QueuedEvent* next;
+    XEvent event;
+    unsigned long serial;
+};
+
+bool keyQueued (Display* display)
+{
+    // the queue's head (private9 in the public declaration of the connection)
+    for (auto* q = reinterpret_cast<QueuedEvent*> (((_XPrivDisplay) display)->private9); q != nullptr; q = q->next)
+        if (q->event.type == keyPressEvent || q->event.type == keyReleaseEvent)
+            return true;
+    return false;
+}
 
 // the place and size the program holds for its window, in display pixels; empty for a window not its own
 juce::Rectangle<int> heldPlace (::Window window)
@@ -65,10 +81,9 @@ Bool eventRead (Display* display, XEvent* event, xEvent* wire)
         return keep;
     if (event->type == keyPressEvent || event->type == keyReleaseEvent)
     {
-        // Only with nothing queued before it: the key is the next event handed
-        // on, and the framework's count holds every event before it. (Behind
-        // queued events, their own modifier keys would be counted after this.)
-        if (((_XPrivDisplay) display)->qlen == 0)   // XQLength, read without a call
+        // Only with no key queued before it: the framework counts the modifier
+        // keys of those as it hands them on, after this.
+        if (! keyQueued (display))
             juce::ModifierKeys::currentModifiers = DisplayEventRepairs::modifiersOfKey (juce::ModifierKeys::currentModifiers,
                                                                                         event->xkey.state);
         return keep;
@@ -87,16 +102,8 @@ bool DisplayEventRepairs::install()
 #if JUCE_LINUX || JUCE_BSD
     if (hook != nullptr)
         return true;
-    auto* system = juce::XWindowSystem::getInstance();
-    auto* display = system != nullptr ? system->getDisplay() : nullptr;
+    const auto [display, setWireToEvent] = FrameworkX11::eventReaders();
     if (display == nullptr)
-        return false;
-    // the framework opened the connection's library itself; its readers are set through it
-    auto* library = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    auto setWireToEvent = library != nullptr ? (SetWireToEvent) ::dlsym (library, "XESetWireToEvent") : nullptr;
-    if (library != nullptr)
-        ::dlclose (library);
-    if (setWireToEvent == nullptr)
         return false;
     hook = new Hook { display, setWireToEvent, {} };
     juce::XWindowSystemUtilities::ScopedXLock lock;

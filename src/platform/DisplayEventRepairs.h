@@ -26,9 +26,9 @@
 // window manager takes (Alt+F4 on a window that stays, Alt+Tab) grabs the
 // keyboard: the Alt press went to the window, its release to the manager, and
 // every key after it counted as Alt+key (Escape no longer closed a dialog)
-// until the mouse moved. Once installed, a key event read with nothing queued
-// before it sets the held modifier keys from the state the display server
-// gives with it.
+// until the mouse moved. Once installed, a key event read with no other key
+// queued before it sets the held modifier keys from the state the display
+// server gives with it.
 class DisplayEventRepairs
 {
 public:
