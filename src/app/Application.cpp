@@ -7,6 +7,7 @@
 #include "look/PendingDisplayEvents.h"
 #include "look/RepaintPacer.h"
 #include "platform/DesktopWorkArea.h"
+#include "platform/DisplayEventRepairs.h"
 #include "platform/WindowFrameExtents.h"
 
 const char* const Application::nameAndVersion = "DA Ridora 1.5.3";
@@ -43,6 +44,8 @@ void Application::initialise(const juce::String&)
     RepaintPacer::install();
     // a key or paint notice that a waiting call read from the display is handed on at once
     PendingDisplayEvents::install();
+    // the window manager's notice of a place the window already has closes no open menu
+    DisplayEventRepairs::install();
     // The component connects to the pedal and sizes itself before any window exists.
     auto content = makeContent ? makeContent() : std::make_unique<MainComponent>();
     auto* main = content.get();
@@ -75,6 +78,7 @@ void Application::shutdown()
     releaseLookAndFeels();
     PendingDisplayEvents::onDesktopChange({});
     mainWindow.reset();
+    DisplayEventRepairs::uninstall();
     PendingDisplayEvents::uninstall();
     RepaintPacer::uninstall();
 }

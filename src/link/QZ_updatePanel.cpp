@@ -94,7 +94,7 @@ QZ_updatePanel::QZ_updatePanel()
     releaseNotesEditor->setJustification (juce::Justification::topLeft);
     addChildComponent (*releaseNotesEditor);
 
-    firmwareChooser = std::make_unique<juce::FileChooser> ("Browse Firmware File (.fdt)", juce::File(), "*.fdt");
+    firmwareChooser = std::make_unique<juce::FileChooser> (firmwareChooserTitle, juce::File(), "*.fdt");
 }
 
 QZ_updatePanel::~QZ_updatePanel()

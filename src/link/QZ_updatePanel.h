@@ -19,6 +19,7 @@
 class QZ_updatePanel : public juce::Component
 {
 public:
+    static constexpr const char* firmwareChooserTitle = "Browse Firmware File (.fdt)";
     /** The rows of the panel for a size (paint, paintOverChildren and resized use the same). */
     struct Layout
     {

@@ -3,21 +3,18 @@
 #include "platform/FrameworkX11.h"
 
 #if JUCE_LINUX || JUCE_BSD
- #include <dlfcn.h>
  #include <array>
  #include <atomic>
  #include <memory>
  #include <utility>
  #include <juce_events/native/juce_linux_EventLoopInternal.h>
- #include <X11/Xproto.h>
 #endif
 
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
-// How the connection turns an event read from the server into a queued one.
-using WireToEvent = Bool (*) (Display*, XEvent*, xEvent*);
-using SetWireToEvent = WireToEvent (*) (Display*, int, WireToEvent);
+using FrameworkX11::WireToEvent;
+using FrameworkX11::SetWireToEvent;
 
 constexpr int firstCoreEvent = 2;   // the first core event after the error and reply codes: a key pressed
 constexpr int lastCoreEvent = MappingNotify;   // GenericEvent comes in pieces of its own: not watched
@@ -102,16 +99,8 @@ bool PendingDisplayEvents::install()
 #if JUCE_LINUX || JUCE_BSD
     if (watch != nullptr)
         return true;
-    auto* system = juce::XWindowSystem::getInstance();
-    auto* display = system != nullptr ? system->getDisplay() : nullptr;
+    const auto [display, setWireToEvent] = FrameworkX11::eventReaders();
     if (display == nullptr)
-        return false;
-    // the framework opened the connection's library itself; its readers are set through it
-    auto* library = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    auto setWireToEvent = library != nullptr ? (SetWireToEvent) ::dlsym (library, "XESetWireToEvent") : nullptr;
-    if (library != nullptr)
-        ::dlclose (library);
-    if (setWireToEvent == nullptr)
         return false;
 
     auto w = std::make_unique<Watch>();

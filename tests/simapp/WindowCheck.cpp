@@ -12,6 +12,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/QZ_parameters.h"
 #include "look/DialogWindows.h"
+#include "look/FileChooserWindow.h"
 #include "platform/DesktopWorkArea.h"
 #include "platform/FrameworkX11.h"
 #include "presets/QZ_exportAllPreset.h"
@@ -20,7 +21,9 @@
 #include "settings/QZ_globalSettings.h"
 #include "settings/QZ_midiPanel.h"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 
 namespace
 {
@@ -244,6 +247,7 @@ void WindowCheck::timerCallback()
                 checkStart();
                 startContent = holder->getBounds();
                 steps = dialogSteps();
+                insertInputSteps (steps);
                 phase = Phase::dialogs;
             }
             break;
@@ -732,4 +736,249 @@ void WindowCheck::finish()
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->setApplicationReturnValue (failures == 0 ? 0 : 1);
     juce::JUCEApplicationBase::quit();
+}
+
+//==============================================================================
+// Real input: the menu after a dialog, the chooser's close and Escape
+
+namespace
+{
+bool runXdotool (const juce::StringArray& args)
+{
+    juce::ChildProcess tool;
+    juce::StringArray command { "xdotool" };
+    command.addArray (args);
+    return tool.start (command, 0) && tool.waitForProcessToFinish (120000) && tool.getExitCode() == 0;
+}
+
+// The open command menu: the framework's menu window, modal and on the screen.
+juce::Component* openMenu()
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    return modal != nullptr && modal->getName() == "menu" && modal->isShowing() ? modal : nullptr;
+}
+
+juce::Component* shownChooser()
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    return dynamic_cast<juce::FileChooserDialogBox*> (modal) != nullptr ? showing (modal) : nullptr;
+}
+
+#if JUCE_LINUX || JUCE_BSD
+// A question to the window manager on a connection of its own, answered after
+// everything it got before it (the user's click among them): the window's
+// title written again as it stands, which the manager answers by writing the
+// title it shows (_NET_WM_VISIBLE_NAME), seen here as a change of it.
+struct ManagerRoundTrip
+{
+    explicit ManagerRoundTrip (::Window w) : window (w)
+    {
+        auto* x = juce::X11Symbols::getInstance();
+        display = x->xOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+        shown = x->xInternAtom (display, "_NET_WM_VISIBLE_NAME", False);
+        const auto name = x->xInternAtom (display, "_NET_WM_NAME", False);
+        const auto utf8 = x->xInternAtom (display, "UTF8_STRING", False);
+        x->xSelectInput (display, window, PropertyChangeMask);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* title = nullptr;
+        if (x->xGetWindowProperty (display, window, name, 0, 1024, False, utf8, &type, &format, &count, &after, &title) == Success
+            && title != nullptr && format == 8)
+            x->xChangeProperty (display, window, name, utf8, 8, PropModeReplace, title, (int) count);
+        else
+            shown = None;   // nothing to ask with: no wait
+        if (title != nullptr)
+            x->xFree (title);
+        x->xSync (display, False);
+    }
+    ~ManagerRoundTrip()
+    {
+        if (display != nullptr)
+            juce::X11Symbols::getInstance()->xCloseDisplay (display);
+    }
+    bool answered()
+    {
+        if (display == nullptr)
+            return true;
+        auto* x = juce::X11Symbols::getInstance();
+        XEvent e {};
+        while (x->xCheckTypedWindowEvent (display, window, PropertyNotify, &e))
+            if (e.xproperty.atom == shown)
+                return true;
+        return shown == None;
+    }
+    ::Window window;
+    ::Display* display = nullptr;
+    Atom shown = None;
+};
+#endif
+
+// A window manager's notice of the window's place (a synthetic ConfigureNotify), from a connection of its own.
+void sendPlaceNotice (juce::Component& window)
+{
+#if JUCE_LINUX || JUCE_BSD
+    auto* x = juce::X11Symbols::getInstance();
+    auto* display = x->xOpenDisplay (nullptr);
+    if (display == nullptr)
+        return;
+    const auto target = nativeOf (window);
+    const auto place = juce::Desktop::getInstance().getDisplays().logicalToPhysical (window.getPeer()->getBounds());
+    XEvent notice {};
+    notice.xconfigure.type = ConfigureNotify;
+    notice.xconfigure.event = target;
+    notice.xconfigure.window = target;
+    notice.xconfigure.x = place.getX();
+    notice.xconfigure.y = place.getY();
+    notice.xconfigure.width = place.getWidth();
+    notice.xconfigure.height = place.getHeight();
+    x->xSendEvent (display, target, False, StructureNotifyMask, &notice);
+    x->xSync (display, False);
+    x->xCloseDisplay (display);
+#else
+    juce::ignoreUnused (window);
+#endif
+}
+
+// The menu opened by a real click on "Menu", followed until the window
+// manager has handled that click (and the program what the manager sent).
+struct MenuClick
+{
+    bool sent = false, clicked = false, handled = false, noticeSent = false;
+    int settleTicks = 0;
+#if JUCE_LINUX || JUCE_BSD
+    std::unique_ptr<ManagerRoundTrip> manager;
+#endif
+};
+} // namespace
+
+bool WindowCheck::click (juce::Component& target)
+{
+    const auto at = juce::Desktop::getInstance().getDisplays().logicalToPhysical (target.getScreenBounds().getCentre());
+    return runXdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
+}
+
+bool WindowCheck::key (const juce::String& keys)
+{
+    return runXdotool ({ "key", keys });
+}
+
+void WindowCheck::insertInputSteps (std::vector<DialogStep>& into)
+{
+    auto input = inputSteps();
+    // the first click after the start before every dialog; the others right after About closed
+    into.insert (into.begin(), std::move (input.front()));
+    input.erase (input.begin());
+    auto at = std::find_if (into.begin(), into.end(), [] (const DialogStep& s) { return s.name == "about"; });
+    into.insert (at == into.end() ? at : std::next (at), std::make_move_iterator (input.begin()), std::make_move_iterator (input.end()));
+}
+
+std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
+{
+    auto* main = mainComponent();
+    auto* window = mainWindow();
+    // "Menu" clicked as the user clicks, right after a dialog or chooser closed:
+    // the menu is open, and still open once the manager has handled the click
+    auto menuStep = [this, main, window] (const juce::String& name) {
+        auto state = std::make_shared<MenuClick>();
+        return DialogStep {
+            name,
+            [this, main, state] {
+                *state = {};
+                // on the screen: scrolled into view where the window scrolls
+                if (auto* view = dynamic_cast<juce::Viewport*> (mainWindow()->getContentComponent()))
+                    view->setViewPositionProportionately (1.0, 1.0);
+            },
+            [this, main, state, window]() -> juce::Component* {
+                if (! state->sent)
+                {
+                    state->sent = true;
+                    state->clicked = click (*main->menuButton);
+#if JUCE_LINUX || JUCE_BSD
+                    if (managerRuns)
+                        state->manager = std::make_unique<ManagerRoundTrip> (nativeOf (*mainWindow()));
+#endif
+                    return nullptr;
+                }
+                if (! state->clicked)
+                    return window;   // the check says why
+#if JUCE_LINUX || JUCE_BSD
+                if (state->manager != nullptr && ! state->manager->answered())
+                    return nullptr;
+#endif
+                if (! state->handled)
+                {
+                    // what the display server sent before its answer is read, and handed on by the next tick
+                    juce::ignoreUnused (juce::Desktop::getMousePosition());
+                    state->handled = true;
+                    return nullptr;
+                }
+                if (++state->settleTicks < 2)
+                    return nullptr;
+                if (! state->noticeSent)
+                {
+                    if (openMenu() == nullptr)
+                        return window;
+                    // What openbox sends a window a click raised or focused, when its
+                    // own state says so (it did for the first click on a window idle
+                    // for about six seconds): the window's place as it stands. Sent
+                    // here after every click, so that the check does not depend on
+                    // the manager's timing.
+                    sendPlaceNotice (*window);
+                    juce::ignoreUnused (juce::Desktop::getMousePosition());
+                    state->noticeSent = true;
+                    state->settleTicks = 0;
+                    return nullptr;
+                }
+                auto* menu = openMenu();
+                return menu != nullptr ? menu : window;
+            },
+            [this, name, state] (juce::Component& shown) {
+                if (! state->clicked)
+                    fail (name + ": no click could be sent (xdotool)");
+                else if (! state->noticeSent)
+                    fail (name + ": the click on Menu opened no menu, or it closed at once");
+                else if (openMenu() == nullptr || &shown != openMenu())
+                    fail (name + ": the menu closed on the manager's notice of the window's unchanged place");
+            },
+            [] (juce::Component&) { juce::PopupMenu::dismissAllActiveMenus(); },
+            [] { return openMenu() == nullptr; } };
+    };
+
+    // the backup file chooser as ">Restore" opens it, its result kept
+    auto chooserResult = std::make_shared<juce::Array<juce::File>>();
+    auto openChooser = [chooserResult] {
+        chooserResult->add (juce::File ("/still open"));
+        *chooserResult = FileChooserWindow::open (BankCommands::backupChooserTitle, "*.bkp", false);
+    };
+    auto chooserEnded = [chooserResult] { return shownChooser() == nullptr && chooserResult->isEmpty(); };
+    auto withFocus = [window] (juce::Component& box) { return aboveWithFocus (box, *window); };
+    return {
+        menuStep ("menu-at-start"),
+        menuStep ("menu-after-dialog"),
+        // the manager's close (Alt+F4 under openbox; without a manager, the same request sent to the window)
+        { "chooser-closed-by-manager", openChooser, [] { return shownChooser(); }, [] (juce::Component&) {},
+          [this] (juce::Component& box) {
+              if (managerRuns)
+              {
+                  if (! key ("alt+F4"))
+                      fail ("chooser-closed-by-manager: no key could be sent (xdotool)");
+              }
+              else if (auto* peer = box.getPeer())
+              {
+                  peer->handleUserClosingWindow();
+              }
+          },
+          chooserEnded, withFocus },
+        // Escape, pressed on the keyboard, still ends a chooser afterwards
+        { "chooser-escape", openChooser, [] { return shownChooser(); }, [] (juce::Component&) {},
+          [this] (juce::Component&) {
+              if (! key ("Escape"))
+                  fail ("chooser-escape: no key could be sent (xdotool)");
+          },
+          chooserEnded, withFocus },
+        menuStep ("menu-after-chooser"),
+    };
 }

@@ -51,6 +51,13 @@ private:
         std::function<bool (juce::Component&)> settled = {};
     };
     std::vector<DialogStep> dialogSteps();
+    // Real input through the display server (xdotool), as the user gives it:
+    // "Menu" clicked (press-release) first after the start and right after a
+    // dialog or chooser closed; the file chooser closed by the window
+    // manager's close (Alt+F4), then another ended by Escape. The first goes
+    // before every dialog, the others right after About.
+    std::vector<DialogStep> inputSteps();
+    void insertInputSteps (std::vector<DialogStep>& into);
     // a step at a time: true once every step is done
     bool stepDialogs();
     void checkDialog (const juce::String& name, juce::Component& dialog);
@@ -73,6 +80,9 @@ private:
     // after the script changed the screen's size: true once the window stands
     // where it would open on the new screen (said, with a failure after the give-up)
     bool followedScreen();
+    // a real press-release click at a component's centre, a real key (xdotool); false where it could not be sent
+    static bool click (juce::Component& target);
+    static bool key (const juce::String& keys);
     // every control of the main component shown on the screen, scrolled into view where needed
     void checkControlsReachable (const juce::String& when);
     void fail (const juce::String& text);
