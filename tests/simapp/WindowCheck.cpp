@@ -143,13 +143,45 @@ void collectControls (juce::Component& parent, juce::Viewport& holder, juce::Arr
 
 WindowCheck::WindowCheck (juce::File f) : folder (std::move (f)) {}
 
-WindowCheck::~WindowCheck() = default;
+WindowCheck::~WindowCheck()
+{
+    if (auto* window = mainWindow())
+        window->removeComponentListener (this);
+}
+
+void WindowCheck::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    if (wasResized)
+        noteShownSize();
+}
+
+void WindowCheck::componentVisibilityChanged (juce::Component&)
+{
+    noteShownSize();
+}
+
+void WindowCheck::noteShownSize()
+{
+    auto* window = mainWindow();
+    auto* content = window != nullptr ? window->getContentComponent() : nullptr;
+    if (content == nullptr || ! window->isVisible())
+        return;
+    const juce::Point<int> size { content->getWidth(), content->getHeight() };
+    if (shownSizes.isEmpty() || shownSizes.getLast() != size)
+        shownSizes.add (size);
+}
 
 void WindowCheck::start()
 {
     folder.getChildFile ("stop").deleteFile();
     startedMs = juce::Time::getMillisecondCounter();
     progressMs = startedMs;
+    // from before the window shows where it is not shown yet: the start's sizes as the display shows them
+    if (auto* window = mainWindow())
+    {
+        window->addComponentListener (this);
+        noteShownSize();
+    }
     // screenshots only where the script asks for them (the smallest screen): each one costs a read of the whole screen
     wantsScreenshots = folder.getChildFile ("screenshots").existsAsFile();
 #if JUCE_LINUX || JUCE_BSD
@@ -244,9 +276,26 @@ void WindowCheck::timerCallback()
             break;
         case Phase::waitingForStop:
             if (folder.getChildFile ("stop").existsAsFile())
+            {
                 finish();
+            }
+            else if (folder.getChildFile ("screen-changed").existsAsFile())
+            {
+                phase = Phase::followingScreen;
+                stepTicks = 0;
+                stableTicks = 0;
+            }
             else
+            {
                 progressMs = juce::Time::getMillisecondCounter();   // waiting on the script, whose own limits hold
+            }
+            break;
+        case Phase::followingScreen:
+            if (followedScreen())
+            {
+                folder.getChildFile ("screen-changed").deleteFile();
+                phase = Phase::waitingForStop;
+            }
             break;
     }
 }
@@ -275,6 +324,16 @@ void WindowCheck::checkStart()
     if (std::abs (slackX) > 1 || std::abs (slackY) > 1)
         fail ("the window is not centred in the work area: " + show (outer) + " in " + show (work));
     checkControlsReachable ("at the start");
+
+    // shown at its start size from the first: no jump once a manager's frame is known
+    window.removeComponentListener (this);
+    if (shownSizes.size() > 1)
+    {
+        juce::StringArray seen;
+        for (auto p : shownSizes)
+            seen.add (juce::String (p.x) + " x " + juce::String (p.y));
+        fail ("the window changed its size after it showed: " + seen.joinIntoString (", then "));
+    }
 }
 
 void WindowCheck::checkShrunk()
@@ -338,6 +397,29 @@ void WindowCheck::checkControlsReachable (const juce::String& when)
     }
     holder->setViewPosition (start);
     say (when + ": " + juce::String (checked) + " controls on the screen or scrolled into view");
+}
+
+bool WindowCheck::followedScreen()
+{
+    auto& window = *mainWindow();
+    auto* holder = window.getContentComponent();
+    DesktopWorkArea::apply();
+    const auto work = DesktopWorkArea::around (window.getScreenBounds());
+    const auto frame = window.frameSize();
+    const auto expected = WindowPlacement::startBounds (work, frame, { MainComponent::initialWidth, MainComponent::initialHeight });
+    const auto content = holder->getScreenBounds();
+    const bool there = content == expected && stableTicks >= settleTicks;
+    if (! there && ++stepTicks < stepGiveUpTicks)
+        return false;
+    const auto outer = frame.addedTo (content);
+    say ("followed the screen: work area " + show (work) + ", window " + show (outer) + ", content " + show (content));
+    if (content != expected)
+        fail ("after the screen changed the window's content stands at " + show (content) + ", not where it opens on the new screen, "
+              + show (expected));
+    if (! work.contains (outer.getTopLeft()))
+        fail ("after the screen changed the window's title bar " + show (outer) + " is off the work area " + show (work));
+    screenshot ("screen-changed");
+    return true;
 }
 
 std::vector<WindowCheck::DialogStep> WindowCheck::dialogSteps()
@@ -531,7 +613,9 @@ void WindowCheck::checkDialog (const juce::String& name, juce::Component& dialog
     if (! work.contains (outer))
         fail (name + ": the dialog " + show (outer) + " is not inside the work area " + show (work));
 
-    // every button inside the dialog, or inside what a view in it scrolls
+    // every button shown whole as the dialog opens: inside the dialog, and
+    // inside the part of the panel its view shows (the window check's screens,
+    // 600 px high and more, leave room for every dialog's buttons unscrolled)
     std::function<void (juce::Component&)> walk = [&] (juce::Component& parent) {
         for (auto* child : parent.getChildren())
         {
@@ -541,12 +625,11 @@ void WindowCheck::checkDialog (const juce::String& name, juce::Component& dialog
             {
                 auto* view = b->findParentComponentOfClass<juce::Viewport>();
                 const bool inView = view != nullptr && dialog.isParentOf (view);
-                const auto inside = inView ? view->getViewedComponent()->getLocalBounds()
-                                           : dialog.getLocalBounds();
+                const auto inside = inView ? view->getViewArea() : dialog.getLocalBounds();
                 const auto at = inView ? view->getViewedComponent()->getLocalArea (b->getParentComponent(), b->getBounds())
                                        : dialog.getLocalArea (b->getParentComponent(), b->getBounds());
                 if (! inside.contains (at))
-                    fail (name + ": \"" + b->getButtonText() + "\" " + show (at) + " is out of reach (" + show (inside) + ")");
+                    fail (name + ": \"" + b->getButtonText() + "\" " + show (at) + " is cut (shown " + show (inside) + ")");
             }
             walk (*child);
         }

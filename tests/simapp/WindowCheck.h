@@ -16,14 +16,17 @@
 // to its folder ("dialog-NAME.png") when the script leaves a file named
 // "screenshots" there. It tells the script where it is by lines on standard
 // output ("window-check: ready", "window-check: shrunk") and ends when the
-// script leaves a file named "stop" in its folder.
+// script leaves a file named "stop" in its folder. Where the script changes
+// the screen's size while the program runs (and leaves a file named
+// "screen-changed"), the window must move into the new work area as it would
+// open there ("window-check: followed the screen").
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <vector>
 
-class WindowCheck : private juce::Timer
+class WindowCheck : private juce::Timer, private juce::ComponentListener
 {
 public:
     explicit WindowCheck (juce::File folder);
@@ -32,7 +35,7 @@ public:
     void start();
 
 private:
-    enum class Phase { settling, dialogs, waitingForShrink, shrinking, waitingForStop };
+    enum class Phase { settling, dialogs, waitingForShrink, shrinking, waitingForStop, followingScreen };
 
     // One dialog or box: how it opens, which window it is once shown, what is
     // checked on it, how it is closed and how that shows.
@@ -68,11 +71,18 @@ private:
     void screenshot (const juce::String& name);
 
     void timerCallback() override;
+    // the content's size each time it changes while the window shows, up to the start's checks
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void componentVisibilityChanged (juce::Component&) override;
+    void noteShownSize();
     void checkStart();
     void checkShrunk();
     // a real press-release click at a component's centre, a real key (xdotool); false where it could not be sent
     static bool click (juce::Component& target);
     static bool key (const juce::String& keys);
+    // after the script changed the screen's size: true once the window stands
+    // where it would open on the new screen (said, with a failure after the give-up)
+    bool followedScreen();
     // every control of the main component shown on the screen, scrolled into view where needed
     void checkControlsReachable (const juce::String& when);
     void fail (const juce::String& text);
@@ -85,6 +95,7 @@ private:
     int stableTicks = 0;
     juce::Rectangle<int> lastBounds;
     juce::Rectangle<int> startContent;
+    juce::Array<juce::Point<int>> shownSizes;   // the content as the window showed, and each size after
     int failures = 0;
     juce::uint32 startedMs = 0;
     juce::uint32 progressMs = 0;   // the last step or word: the give-up counts from there
