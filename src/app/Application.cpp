@@ -181,7 +181,8 @@ void Application::MainWindow::followDesktop()
 {
     DesktopWorkArea::refresh();
     auto* content = getContentComponent();
-    if (content == nullptr || ! isOnDesktop())
+    // not shown yet: it is placed for the desktop as it is when it shows
+    if (content == nullptr || ! isOnDesktop() || waitingForFrame || ! isVisible())
         return;
     const auto outer = frameSize().addedTo(content->getScreenBounds());
     if (!DesktopWorkArea::around(getScreenBounds()).contains(outer))

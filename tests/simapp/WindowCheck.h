@@ -77,12 +77,12 @@ private:
     void noteShownSize();
     void checkStart();
     void checkShrunk();
-    // a real press-release click at a component's centre, a real key (xdotool); false where it could not be sent
-    static bool click (juce::Component& target);
-    static bool key (const juce::String& keys);
     // after the script changed the screen's size: true once the window stands
     // where it would open on the new screen (said, with a failure after the give-up)
     bool followedScreen();
+    // a real press-release click at a component's centre, a real key (xdotool); false where it could not be sent
+    static bool click (juce::Component& target);
+    static bool key (const juce::String& keys);
     // every control of the main component shown on the screen, scrolled into view where needed
     void checkControlsReachable (const juce::String& when);
     void fail (const juce::String& text);
