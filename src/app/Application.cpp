@@ -7,6 +7,8 @@
 #include "look/PendingDisplayEvents.h"
 #include "look/RepaintPacer.h"
 #include "platform/DesktopWorkArea.h"
+#include "platform/DisplayEventRepairs.h"
+#include "platform/WindowFrameExtents.h"
 
 const char* const Application::nameAndVersion = "DA Ridora 1.5.3";
 const char* const Application::quitRefusedText = "Updating still on process. Please do not close the program just yet.";
@@ -42,6 +44,8 @@ void Application::initialise(const juce::String&)
     RepaintPacer::install();
     // a key or paint notice that a waiting call read from the display is handed on at once
     PendingDisplayEvents::install();
+    // the window manager's notice of a place the window already has closes no open menu
+    DisplayEventRepairs::install();
     // The component connects to the pedal and sizes itself before any window exists.
     auto content = makeContent ? makeContent() : std::make_unique<MainComponent>();
     auto* main = content.get();
@@ -57,9 +61,13 @@ void Application::initialise(const juce::String&)
     window->setResizable(true, true);
     window->placeAtStart();
     window->addToDesktop();
-    window->setVisible(true);
-    window->watchFrame();
+    window->showWhenFramed();
     mainWindow = std::move(window);
+    // a monitor unplugged, a resolution or a panel changed: the window stays in reach
+    PendingDisplayEvents::onDesktopChange([this] {
+        if (mainWindow != nullptr)
+            mainWindow->followDesktop();
+    });
 }
 
 void Application::shutdown()
@@ -68,7 +76,9 @@ void Application::shutdown()
     // included), no window holds a look and feel of the window's content
     // when the content deletes it.
     releaseLookAndFeels();
+    PendingDisplayEvents::onDesktopChange({});
     mainWindow.reset();
+    DisplayEventRepairs::uninstall();
     PendingDisplayEvents::uninstall();
     RepaintPacer::uninstall();
 }
@@ -129,10 +139,14 @@ juce::BorderSize<int> Application::MainWindow::drawnFrame() const
 juce::BorderSize<int> Application::MainWindow::frameSize() const
 {
     auto frame = drawnFrame();
-    if (auto* peer = getPeer())
-        if (const auto native = peer->getFrameSizeIfPresent())
-            frame = { frame.getTop() + native->getTop(), frame.getLeft() + native->getLeft(),
-                      frame.getBottom() + native->getBottom(), frame.getRight() + native->getRight() };
+    auto* peer = getPeer();
+    auto native = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize {};
+    // the frame the manager told before the window showed, until the window itself has one
+    if (toldFrame && ! (native && (native->getTopAndBottom() > 0 || native->getLeftAndRight() > 0)))
+        native = juce::ComponentPeer::OptionalBorderSize { *toldFrame };
+    if (native)
+        frame = { frame.getTop() + native->getTop(), frame.getLeft() + native->getLeft(),
+                  frame.getBottom() + native->getBottom(), frame.getRight() + native->getRight() };
     return frame;
 }
 
@@ -163,21 +177,87 @@ void Application::MainWindow::placeAtStart()
     setBounds(drawnFrame().addedTo(contentArea));
 }
 
+void Application::MainWindow::followDesktop()
+{
+    DesktopWorkArea::refresh();
+    auto* content = getContentComponent();
+    // not shown yet: it is placed for the desktop as it is when it shows
+    if (content == nullptr || ! isOnDesktop() || waitingForFrame || ! isVisible())
+        return;
+    const auto outer = frameSize().addedTo(content->getScreenBounds());
+    if (!DesktopWorkArea::around(getScreenBounds()).contains(outer))
+        placeAtStart();
+}
+
 void Application::MainWindow::watchFrame()
 {
     frameChecks = 0;
     startTimer(50);
 }
 
+namespace
+{
+constexpr int frameAnswerCheckMs = 20;
+// a manager that says it answers but never does: the window shows anyway (and is placed again once its frame comes)
+constexpr int frameAnswerChecks = 250;
+} // namespace
+
+void Application::MainWindow::showWhenFramed()
+{
+    if (WindowFrameExtents::request(*this))
+    {
+        waitingForFrame = true;
+        frameChecks = 0;
+        startTimer(frameAnswerCheckMs);
+        return;
+    }
+    setVisible(true);
+    watchFrame();
+}
+
+void Application::MainWindow::showPlaced()
+{
+    waitingForFrame = false;
+    stopTimer();
+    const auto before = getBounds();
+    placeAtStart();
+    // A native window of its own at the new place: the display then never
+    // held an older size for the framework to read back as the window shows.
+    if (getBounds() != before)
+    {
+        removeFromDesktop();
+        addToDesktop();
+    }
+    setVisible(true);
+    watchFrame();
+}
+
 void Application::MainWindow::timerCallback()
 {
+    if (waitingForFrame)
+    {
+        if (const auto told = WindowFrameExtents::read(*this))
+        {
+            toldFrame = *told;
+            showPlaced();
+        }
+        else if (++frameChecks >= frameAnswerChecks)
+        {
+            showPlaced();
+        }
+        return;
+    }
+
     auto* peer = getPeer();
     const auto native = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize {};
     const bool told = native && (native->getTopAndBottom() > 0 || native->getLeftAndRight() > 0);
     if (told)
     {
         stopTimer();
-        if (frameSize() != appliedFrame)
+        // Sized for the frame already where the manager told it before the
+        // window showed; placed again all the same: the window was asked for
+        // its place before the framework knew the frame to place it by.
+        if (frameSize() != appliedFrame || toldFrame)
             placeAtStart();
         return;
     }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MainComponent;
 
@@ -32,14 +33,27 @@ public:
         // After it is shown: once a window manager has told its frame, the
         // limits and the start place are set again with it (for a few seconds).
         void watchFrame();
+        // Shows the window on the desktop at its start place. Where a window
+        // manager answers, it is first asked for the frame it will give the
+        // window, and the window shows once it has told it, sized and placed
+        // for it: it maps at its final size.
+        void showWhenFramed();
+        // After the screen or the desktop's work area changed: a window no
+        // longer wholly inside the work area of its display is placed in it
+        // as at the start.
+        void followDesktop();
 
     private:
         void timerCallback() override;
         juce::BorderSize<int> drawnFrame() const;
+        // placed for the frame known by now, then shown and watched
+        void showPlaced();
 
         Application& owner;
         juce::Point<int> startSize;
         juce::BorderSize<int> appliedFrame;
+        std::optional<juce::BorderSize<int>> toldFrame;   // by the manager, before the window showed
+        bool waitingForFrame = false;
         int frameChecks = 0;
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWindow)
     };

@@ -2,6 +2,7 @@
 
 #include "app/DialogKinds.h"
 #include "look/DialogWindows.h"
+#include "look/FileChooserWindow.h"
 #include "platform/ProgramFolders.h"
 #include "app/WorkerPool.h"
 #include "app/WorkflowHost.h"
@@ -42,9 +43,9 @@ BankCommands::Seams withDefaults (BankCommands::Seams s)
         s.runConfirmation = [] (juce::AlertWindow& window) { return DialogWindows::runModal (window); };
 
     if (! s.chooseBackupFile)
-        s.chooseBackupFile = [] (juce::FileChooser& chooser) {
-            const auto chosen = DialogWindows::nestedLoop ([&chooser] { return chooser.browseForFileToOpen() ? 1 : 0; });
-            return chosen != 0 ? chooser.getResult() : juce::File();
+        s.chooseBackupFile = [] (juce::FileChooser&) {
+            const auto chosen = FileChooserWindow::open (BankCommands::backupChooserTitle, "*.bkp", false);
+            return chosen.isEmpty() ? juce::File() : chosen.getFirst();
         };
 
     if (! s.wait)
@@ -67,7 +68,7 @@ BankCommands::Seams withDefaults (BankCommands::Seams s)
 //==============================================================================
 BankCommands::BankCommands (WorkflowHost& host) : seams (withDefaults ({})), main (host)
 {
-    backupFileChooser = std::make_unique<juce::FileChooser> ("Browse backup file (.bkp)", juce::File(), "*.bkp");
+    backupFileChooser = std::make_unique<juce::FileChooser> (backupChooserTitle, juce::File(), "*.bkp");
 
     backupPromptWindow = std::make_unique<juce::AlertWindow> (
         "DA Ridora", "Proceed to create a backup\nfor the presets stored in your pedal?", juce::MessageBoxIconType::NoIcon);

@@ -26,6 +26,7 @@ class WorkflowHost;
 class BankCommands
 {
 public:
+    static constexpr const char* backupChooserTitle = "Browse backup file (.bkp)";
     enum class Job
     {
         none,

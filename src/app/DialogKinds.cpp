@@ -57,8 +57,13 @@ private:
         DesktopWorkArea::apply();
         auto* around = DialogWindows::owner (this);
         const auto aroundArea = around != nullptr ? around->getScreenBounds() : getScreenBounds();
-        const auto layout = DialogKinds::hostedLayout ({ panel->getWidth(), panel->getHeight() }, title,
+        // the lowest control: below it the panel is empty
+        int content = 0;
+        for (auto* child : panel->getChildren())
+            content = std::max (content, child->getBottom());
+        const auto layout = DialogKinds::hostedLayout ({ panel->getWidth(), panel->getHeight() }, content, title,
                                                        view.getScrollBarThickness(), aroundArea, DesktopWorkArea::around (aroundArea));
+        view.setScrollBarsShown (layout.scrollsDown, layout.scrollsAcross);
         setBounds (layout.window);
         view.setBounds (layout.view);
     }
@@ -129,19 +134,27 @@ void DialogKinds::showHosting (juce::AlertWindow& window, juce::Component& panel
     DialogWindows::enterModal (window);
 }
 
-DialogKinds::HostedLayout DialogKinds::hostedLayout (juce::Point<int> panel, int titleHeight, int scrollBar, juce::Rectangle<int> around,
-                                                     juce::Rectangle<int> workArea)
+DialogKinds::HostedLayout DialogKinds::hostedLayout (juce::Point<int> panel, int contentHeight, int titleHeight, int scrollBar,
+                                                     juce::Rectangle<int> around, juce::Rectangle<int> workArea)
 {
     const int roomX = workArea.getWidth() - 2 * hostedEdge;
-    const int roomY = workArea.getHeight() - titleHeight - hostedEdge;
-    bool across = panel.x > roomX, down = panel.y > roomY;
+    // what must show of the panel, and the edge below it, on a low work area
+    int shown = panel.y, bottomEdge = hostedEdge;
+    if (titleHeight + panel.y + hostedEdge > workArea.getHeight())
+    {
+        shown = std::min (panel.y, std::max (contentHeight, 0));
+        bottomEdge = juce::jlimit (smallestBottomEdge, hostedEdge, workArea.getHeight() - titleHeight - shown);
+    }
+    const int roomY = workArea.getHeight() - titleHeight - bottomEdge;
+    bool across = panel.x > roomX, down = shown > roomY;
     // a bar along one edge takes room from the other
     across = across || (down && panel.x + scrollBar > roomX);
-    down = down || (across && panel.y + scrollBar > roomY);
+    down = down || (across && shown + scrollBar > roomY);
+    // scrolling down, the whole panel is in reach; otherwise only its empty foot is left out
     const int viewWidth = std::min (panel.x + (down ? scrollBar : 0), roomX);
-    const int viewHeight = std::min (panel.y + (across ? scrollBar : 0), roomY);
-    const auto window = DialogWindows::placed ({ viewWidth + 2 * hostedEdge, titleHeight + viewHeight + hostedEdge }, around, workArea);
-    return { window, { hostedEdge, titleHeight, viewWidth, viewHeight } };
+    const int viewHeight = std::min ((down ? panel.y : shown) + (across ? scrollBar : 0), roomY);
+    const auto window = DialogWindows::placed ({ viewWidth + 2 * hostedEdge, titleHeight + viewHeight + bottomEdge }, around, workArea);
+    return { window, { hostedEdge, titleHeight, viewWidth, viewHeight }, across, down };
 }
 
 void DialogKinds::close (juce::AlertWindow& window)

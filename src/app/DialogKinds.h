@@ -56,17 +56,22 @@ public:
     static void showHosting (juce::AlertWindow& window, juce::Component& panel);
 
     // Where a hosting window and its panel's view lie: the panel at its own
-    // size below the title where the work area has room, otherwise the view
-    // cut to the work area with scroll bars (of the given thickness) where it
-    // must; the window centred on `around`, wholly inside the work area.
+    // size below the title where the work area has room. On a lower work area
+    // the dialog's bottom edge and then the panel's own empty foot (below its
+    // lowest control, `contentHeight`) give way first, so that its button row
+    // still shows whole; only where even that does not fit is the view cut to
+    // the work area with scroll bars (of the given thickness) where it must.
+    // The window centred on `around`, wholly inside the work area.
     struct HostedLayout
     {
         juce::Rectangle<int> window;   // on the screen
         juce::Rectangle<int> view;     // in the window
+        bool scrollsAcross = false, scrollsDown = false;
     };
     static constexpr int hostedEdge = 10;
-    static HostedLayout hostedLayout (juce::Point<int> panel, int titleHeight, int scrollBar, juce::Rectangle<int> around,
-                                      juce::Rectangle<int> workArea);
+    static constexpr int smallestBottomEdge = 2;
+    static HostedLayout hostedLayout (juce::Point<int> panel, int contentHeight, int titleHeight, int scrollBar,
+                                      juce::Rectangle<int> around, juce::Rectangle<int> workArea);
 
     // Ends a dialog of either way: leave the modal state with 0 and hide.
     static void close (juce::AlertWindow& window);

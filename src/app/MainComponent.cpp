@@ -28,6 +28,7 @@
 #include "look/FontRegistry.h"
 #include "look/QZ_button.h"
 #include "look/ClosedLikeItsButton.h"
+#include "look/FileChooserWindow.h"
 #include "look/DialogWindows.h"
 #include "look/QuietTextEditor.h"
 #include "look/QZ_theme.h"
@@ -98,9 +99,9 @@ MainComponent::Seams withDefaults (MainComponent::Seams s)
         };
 
     if (! s.chooseFile)
-        s.chooseFile = [] (juce::FileChooser& chooser) {
-            const auto chosen = DialogWindows::nestedLoop ([&chooser] { return chooser.browseForFileToOpen() ? 1 : 0; });
-            return chosen != 0 ? chooser.getResult() : juce::File();
+        s.chooseFile = [] (juce::FileChooser&) {
+            const auto chosen = FileChooserWindow::open (QZ_updatePanel::firmwareChooserTitle, "*.fdt", false);
+            return chosen.isEmpty() ? juce::File() : chosen.getFirst();
         };
 
     if (! s.openWebPage)

@@ -26,7 +26,7 @@ juce::String textFromBytes (const std::string& bytes)
 }
 } // namespace
 
-QZ_updatePanel::Layout QZ_updatePanel::Layout::forSize (int w, int h)
+QZ_updatePanel::Layout QZ_updatePanel::Layout::forSize (int w, int h, int sentenceWidth)
 {
     Layout l;
     int y = 0;
@@ -40,6 +40,9 @@ QZ_updatePanel::Layout QZ_updatePanel::Layout::forSize (int w, int h)
 
     l.titleBand = row (0, w, juce::jmin (h, 50));
     l.sentenceRow = row (400, w - 800, 20);
+    const int pill = sentenceWidth > 0 ? juce::jmin (sentenceWidth + 2 * sentenceMargin, w - 20) : 0;
+    if (pill > l.sentenceRow.getWidth())
+        l.sentenceRow = l.sentenceRow.withWidth (pill).withX ((w - pill) / 2);
     gap (28);
     l.notesArea = row (380, w - 760, 315);
     gap (28);
@@ -91,7 +94,7 @@ QZ_updatePanel::QZ_updatePanel()
     releaseNotesEditor->setJustification (juce::Justification::topLeft);
     addChildComponent (*releaseNotesEditor);
 
-    firmwareChooser = std::make_unique<juce::FileChooser> ("Browse Firmware File (.fdt)", juce::File(), "*.fdt");
+    firmwareChooser = std::make_unique<juce::FileChooser> (firmwareChooserTitle, juce::File(), "*.fdt");
 }
 
 QZ_updatePanel::~QZ_updatePanel()
@@ -101,9 +104,16 @@ QZ_updatePanel::~QZ_updatePanel()
     setLookAndFeel (nullptr);
 }
 
+QZ_updatePanel::Layout QZ_updatePanel::layout() const
+{
+    juce::TextLayout sentence;
+    sentence.createLayout (installedSentence, (float) getWidth());
+    return Layout::forSize (getWidth(), getHeight(), (int) std::ceil (sentence.getWidth()));
+}
+
 void QZ_updatePanel::resized()
 {
-    const auto l = Layout::forSize (getWidth(), getHeight());
+    const auto l = layout();
     releaseNotesEditor->setBounds (l.notesArea);
     updateButton->setBounds (l.updateRow);
     cancelButton->setBounds (l.cancelRow);
@@ -120,7 +130,7 @@ void QZ_updatePanel::visibilityChanged()
 void QZ_updatePanel::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
-    const auto l = Layout::forSize (w, h);
+    const auto l = layout();
     const auto background = schemeColour (theme, UI::windowBackground);
     const auto text = schemeColour (theme, UI::defaultText);
 
@@ -166,7 +176,7 @@ void QZ_updatePanel::paintOverChildren (juce::Graphics& g)
     if (! releaseNotesEditor->isVisible())
         return;
 
-    const auto l = Layout::forSize (getWidth(), getHeight());
+    const auto l = layout();
     g.setColour (schemeColour (theme, UI::defaultText));
     g.fillRoundedRectangle (l.versionTab.toFloat(), 5.0f);
     g.setColour (schemeColour (theme, UI::widgetBackground));

@@ -19,13 +19,19 @@
 class QZ_updatePanel : public juce::Component
 {
 public:
+    static constexpr const char* firmwareChooserTitle = "Browse Firmware File (.fdt)";
     /** The rows of the panel for a size (paint, paintOverChildren and resized use the same). */
     struct Layout
     {
         juce::Rectangle<int> titleBand, sentenceRow, notesArea, updateRow, cancelRow;
         juce::Rectangle<int> installedLabel, haveFileButton, downloadButton, orText;
         juce::Rectangle<int> versionTab; // bottom-right corner of the notes area, 129 x 20
-        static Layout forSize (int width, int height);
+        // The sentence row is the pill the installed sentence is drawn on: where
+        // the sentence (its width given) is wider than W - 800 the pill grows
+        // about the centre to hold it, with a margin, but no wider than the
+        // panel's rounded background.
+        static constexpr int sentenceMargin = 12;
+        static Layout forSize (int width, int height, int sentenceWidth = 0);
     };
 
     QZ_updatePanel();
@@ -47,6 +53,8 @@ public:
     void showFirmwareInfo();
     /** The installed version ("1.5.0") in its label and the sentence above the notes. */
     void setInstalledFirmware (const juce::String& version);
+    /** The panel's rows for its size and the installed sentence's width. */
+    Layout layout() const;
     /** Closes the package file (after the update has read it). */
     void closeFirmwareFile();
 

@@ -82,12 +82,26 @@ void raise (juce::Component&) {}
 // on the desktop as the owner's window (or `belongsTo`'s), not yet shown
 void putOnDesktop (juce::Component& window, juce::Component* belongsTo = nullptr)
 {
+    // A window about to show gets its native window afresh, at the size and
+    // place it has now. One made earlier (an alert window makes its own as it
+    // is built) was asked for each size on the way; a window manager grants
+    // such requests in its own time, and the framework reads the window's size
+    // back whenever the display reports a change. Its first paint then asks
+    // again for the size it last read, an older one if the manager was slow:
+    // a box kept at the size it had before its button was added.
+    int styleFlags = juce::ComponentPeer::windowHasDropShadow;
+    if (window.isOnDesktop() && ! window.isVisible())
+    {
+        if (auto* peer = window.getPeer())
+            styleFlags = peer->getStyleFlags();
+        window.removeFromDesktop();
+    }
     if (! window.isOnDesktop())
     {
         if (auto* topLevel = dynamic_cast<juce::TopLevelWindow*> (&window))
             topLevel->addToDesktop();
         else
-            window.addToDesktop (juce::ComponentPeer::windowHasDropShadow);
+            window.addToDesktop (styleFlags);
     }
     auto* parent = belongsTo != nullptr ? belongsTo->getTopLevelComponent() : DialogWindows::owner (&window);
     // before the window is shown, so that a manager stacks and focuses it as the owner's from the start

@@ -46,6 +46,9 @@ void HoverTooltips::mouseMovedTo (juce::Point<int> screenPosition)
 
 void HoverTooltips::timerCallback()
 {
+    // a tip on the screen is being read under the resting mouse: the window stays with it
+    if (window != nullptr && window->isVisible())
+        return;
     if (juce::Time::getMillisecondCounter() - lastUse < (juce::uint32) quietPeriodMs)
         return;
     stopTimer();

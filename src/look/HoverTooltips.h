@@ -10,7 +10,8 @@
 // The framework's tooltip window looks at the mouse eight times a second for
 // as long as it exists. This one is made at the first mouse event in any of
 // the program's windows and goes again when the mouse has been still (or away)
-// for ten seconds, so an idle program is not woken for it. It hears the mouse
+// for ten seconds with no tip on the screen, so an idle program is not woken
+// for it (a tip under the resting mouse stays while it shows). It hears the mouse
 // in the windows the repaint pacer hooks.
 class HoverTooltips : private juce::MouseListener,
                       private juce::Timer

@@ -3,20 +3,18 @@
 #include "platform/FrameworkX11.h"
 
 #if JUCE_LINUX || JUCE_BSD
- #include <dlfcn.h>
  #include <array>
+ #include <atomic>
  #include <memory>
  #include <utility>
  #include <juce_events/native/juce_linux_EventLoopInternal.h>
- #include <X11/Xproto.h>
 #endif
 
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
-// How the connection turns an event read from the server into a queued one.
-using WireToEvent = Bool (*) (Display*, XEvent*, xEvent*);
-using SetWireToEvent = WireToEvent (*) (Display*, int, WireToEvent);
+using FrameworkX11::WireToEvent;
+using FrameworkX11::SetWireToEvent;
 
 constexpr int firstCoreEvent = 2;   // the first core event after the error and reply codes: a key pressed
 constexpr int lastCoreEvent = MappingNotify;   // GenericEvent comes in pieces of its own: not watched
@@ -40,9 +38,37 @@ struct Watch : juce::AsyncUpdater
         }
         if (queued > 0)
             juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x->xConnectionNumber (display));
+        if (desktopChanged.exchange (false) && desktopChange)
+            desktopChange();
+    }
+
+    // the root window resized (the screen) or its work area rewritten: noted where the event is read
+    void noteDesktopEvent (Display* d, const XEvent& event)
+    {
+        if (! watchingDesktop || event.xany.window != DefaultRootWindow (d))
+            return;
+        if (event.type == ConfigureNotify)
+        {
+            // the connection's own record of the screen's size, as the resize extension's update keeps it
+            for (int i = 0; i < ScreenCount (d); ++i)
+                if (RootWindow (d, i) == event.xconfigure.window)
+                {
+                    ScreenOfDisplay (d, i)->width = event.xconfigure.width;
+                    ScreenOfDisplay (d, i)->height = event.xconfigure.height;
+                }
+            desktopChanged = true;
+        }
+        else if (event.type == PropertyNotify && event.xproperty.atom == workArea)
+        {
+            desktopChanged = true;
+        }
     }
 
     Display* display = nullptr;
+    std::function<void()> desktopChange;
+    std::atomic<bool> desktopChanged { false };
+    std::atomic<bool> watchingDesktop { false };   // read where events are read, on any thread
+    Atom workArea = None;                          // set before watching starts
     SetWireToEvent setWireToEvent = nullptr;
     std::array<WireToEvent, 128> before {};   // by event type, the connection's own readers
 };
@@ -58,7 +84,11 @@ Bool eventRead (Display* display, XEvent* event, xEvent* wire)
     const auto reader = w != nullptr ? w->before[(size_t) type] : nullptr;
     const Bool keep = reader != nullptr ? reader (display, event, wire) : False;
     if (w != nullptr)
+    {
+        if (keep)
+            w->noteDesktopEvent (display, *event);
         w->triggerAsyncUpdate();
+    }
     return keep;
 }
 } // namespace
@@ -69,16 +99,8 @@ bool PendingDisplayEvents::install()
 #if JUCE_LINUX || JUCE_BSD
     if (watch != nullptr)
         return true;
-    auto* system = juce::XWindowSystem::getInstance();
-    auto* display = system != nullptr ? system->getDisplay() : nullptr;
+    const auto [display, setWireToEvent] = FrameworkX11::eventReaders();
     if (display == nullptr)
-        return false;
-    // the framework opened the connection's library itself; its readers are set through it
-    auto* library = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    auto setWireToEvent = library != nullptr ? (SetWireToEvent) ::dlsym (library, "XESetWireToEvent") : nullptr;
-    if (library != nullptr)
-        ::dlclose (library);
-    if (setWireToEvent == nullptr)
         return false;
 
     auto w = std::make_unique<Watch>();
@@ -119,6 +141,30 @@ bool PendingDisplayEvents::isInstalled()
     return watch != nullptr;
 #else
     return false;
+#endif
+}
+
+void PendingDisplayEvents::onDesktopChange (std::function<void()> changed)
+{
+#if JUCE_LINUX || JUCE_BSD
+    if (watch == nullptr)
+        return;
+    auto* x = juce::X11Symbols::getInstance();
+    auto* display = watch->display;
+    const bool first = ! watch->desktopChange && changed;
+    watch->desktopChange = std::move (changed);
+    if (! first)
+        return;
+    // the root's own notices, beside whatever else this connection hears of it
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    watch->workArea = x->xInternAtom (display, "_NET_WORKAREA", False);
+    watch->watchingDesktop = true;
+    const auto root = x->xDefaultRootWindow (display);
+    XWindowAttributes attributes {};
+    x->xGetWindowAttributes (display, root, &attributes);
+    x->xSelectInput (display, root, attributes.your_event_mask | StructureNotifyMask | PropertyChangeMask);
+#else
+    juce::ignoreUnused (changed);
 #endif
 }
 

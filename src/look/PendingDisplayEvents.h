@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace juce { class ComponentPeer; }
 
 // Display events that the display connection has read but nobody has handed on.
@@ -27,4 +29,10 @@ public:
 
     // Message thread: takes the finished-paint notices already read for the peer's window.
     static void takeFinishedPaints (juce::ComponentPeer& peer);
+
+    // Message thread, once installed: `changed` runs on the message thread
+    // whenever the display reports that the screen changed its size (a monitor
+    // unplugged, another resolution) or that the desktop's work area changed
+    // (a panel added, moved or gone). An empty function stops it.
+    static void onDesktopChange (std::function<void()> changed);
 };

@@ -13,10 +13,12 @@ DesktopWorkArea::Strut DesktopWorkArea::wholeEdges (long left, long right, long 
 juce::Rectangle<int> DesktopWorkArea::forDisplay (juce::Rectangle<int> display, juce::Rectangle<int> screen,
                                                   std::optional<juce::Rectangle<int>> published, const std::vector<Strut>& struts)
 {
-    juce::Rectangle<int> area = display;
+    // a display the screen no longer covers whole (the screen cut while the
+    // framework still reports the display's old mode): the part on the screen
+    juce::Rectangle<int> area = screen.isEmpty() || ! screen.intersects (display) ? display : display.getIntersection (screen);
     if (published && ! published->isEmpty())
     {
-        area = display.getIntersection (*published);
+        area = area.getIntersection (*published);
     }
     else
     {
@@ -89,8 +91,14 @@ void DesktopWorkArea::apply()
     {
         juce::XWindowSystemUtilities::ScopedXLock lock;
         const auto root = x->xDefaultRootWindow (display);
-        const auto screenNumber = x->xDefaultScreen (display);
-        screen = { x->xDisplayWidth (display, screenNumber), x->xDisplayHeight (display, screenNumber) };
+        // the screen's size as the server has it now (it may have changed since the connection opened)
+        ::Window rootBack = 0;
+        int rootX = 0, rootY = 0;
+        unsigned int width = 0, height = 0, border = 0, depth = 0;
+        if (x->xGetGeometry (display, root, &rootBack, &rootX, &rootY, &width, &height, &border, &depth) != 0)
+            screen = { (int) width, (int) height };
+        else
+            screen = { x->xDisplayWidth (display, x->xDefaultScreen (display)), x->xDisplayHeight (display, x->xDefaultScreen (display)) };
 
         // the manager's work area of the current desktop
         const auto work = cardinals (display, root, "_NET_WORKAREA", 4 * 64);
@@ -141,6 +149,12 @@ void DesktopWorkArea::apply()
         d.userArea = toLogical (area).getIntersection (d.totalArea);
     }
 #endif
+}
+
+void DesktopWorkArea::refresh()
+{
+    const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).refresh();
+    apply();
 }
 
 juce::Rectangle<int> DesktopWorkArea::around (juce::Rectangle<int> area)

@@ -26,7 +26,8 @@ public:
     static Strut wholeEdges (long left, long right, long top, long bottom, juce::Rectangle<int> screen);
 
     // The work area of a display for the screen's size, the manager's work
-    // area when published and the panels' reservations, all in screen pixels. A published work area wins; a reservation that would leave
+    // area when published and the panels' reservations, all in screen pixels;
+    // never more of the display than the screen holds. A published work area wins; a reservation that would leave
     // the display less than half its size on either axis is ignored.
     static juce::Rectangle<int> forDisplay (juce::Rectangle<int> display, juce::Rectangle<int> screen,
                                             std::optional<juce::Rectangle<int>> published,
@@ -36,6 +37,10 @@ public:
     // the framework's displays (message thread). Call it before a window or
     // dialog is placed: panels may come and go.
     static void apply();
+
+    // After the screen changed (its size, its displays): the framework's
+    // displays read again from the display server, then apply().
+    static void refresh();
 
     // The work area of the display that holds most of the rectangle (screen
     // coordinates), after apply().

@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+
 #if JUCE_LINUX || JUCE_BSD
  #include <X11/Xlib.h>
  #include <X11/Xatom.h>
@@ -36,4 +38,29 @@
  #undef KeyPress
  #include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
  #include <juce_gui_basics/native/x11/juce_linux_X11_Symbols.h>
+ #include <X11/Xproto.h>
+ #include <dlfcn.h>
+
+namespace FrameworkX11
+{
+// How the display connection turns an event read from the server into a queued one, by event type.
+using WireToEvent = Bool (*) (Display*, XEvent*, xEvent*);
+using SetWireToEvent = WireToEvent (*) (Display*, int, WireToEvent);
+
+// The framework's display connection and the setter of its readers
+// (XESetWireToEvent of the library the framework opened itself); null where
+// there is no display.
+inline std::pair<Display*, SetWireToEvent> eventReaders()
+{
+    auto* system = juce::XWindowSystem::getInstance();
+    auto* display = system != nullptr ? system->getDisplay() : nullptr;
+    if (display == nullptr)
+        return {};
+    auto* library = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    auto setWireToEvent = library != nullptr ? (SetWireToEvent) ::dlsym (library, "XESetWireToEvent") : nullptr;
+    if (library != nullptr)
+        ::dlclose (library);
+    return { setWireToEvent != nullptr ? display : nullptr, setWireToEvent };
+}
+} // namespace FrameworkX11
 #endif

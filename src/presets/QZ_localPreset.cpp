@@ -2,6 +2,7 @@
 
 #include "look/ClosedLikeItsButton.h"
 #include "look/DialogWindows.h"
+#include "look/FileChooserWindow.h"
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
 #include "look/QZ_theme.h"
@@ -107,12 +108,10 @@ namespace
         if (! s.runOverwriteQuestion)
             s.runOverwriteQuestion = [] (juce::AlertWindow& alert) { return DialogWindows::runModal (alert); };
         if (! s.chooseFiles)
-            s.chooseFiles = [] (juce::FileChooser& chooser) {
+            s.chooseFiles = [] (juce::FileChooser&) {
                 juce::StringArray paths;
-                if (DialogWindows::nestedLoop ([&chooser] { return chooser.browseForMultipleFilesToOpen() ? 1 : 0; }) != 0)
-                    for (const auto& r : chooser.getURLResults())
-                        if (r.isLocalFile())
-                            paths.add (r.getLocalFile().getFullPathName());
+                for (const auto& f : FileChooserWindow::open (QZ_localPreset::chooserTitle, "*.json", true))
+                    paths.add (f.getFullPathName());
                 return paths;
             };
         if (! s.openFolder)
@@ -127,7 +126,7 @@ QZ_localPreset::QZ_localPreset (juce::ValueTree sharedTree, Parameters_t& record
       dialogTheme (std::make_unique<QZ_theme> (8)),
       params (record),
       tree (sharedTree),
-      fileChooser (std::make_unique<juce::FileChooser> ("Browse Preset File (.json)", juce::File(), "*.json")),
+      fileChooser (std::make_unique<juce::FileChooser> (chooserTitle, juce::File(), "*.json")),
       library (presetLibrary),
       seams (withDefaults (std::move (seamsToUse)))
 {

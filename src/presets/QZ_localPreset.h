@@ -26,6 +26,7 @@ class QZ_localPreset : public juce::Component,
                        public juce::FileDragAndDropTarget
 {
 public:
+    static constexpr const char* chooserTitle = "Browse Preset File (.json)";
     // What the panel asks of the world: message boxes, the delete question's
     // modal loop, the file chooser and the system's folder browser. Empty
     // functions get the program's own behaviour; tests answer them.

@@ -87,3 +87,37 @@ TEST (UpdatePanel, StagesAsDrawn)
     panel.firmwareFile.reset();
     folder.deleteRecursively();
 }
+
+// The installed sentence is drawn in the background's own colour: only its
+// pill shows it. On every width the pill holds the whole sentence, inside the
+// panel's rounded background; on a wide panel it keeps its place.
+TEST (UpdatePanel, TheInstalledSentenceLiesWholeOnItsPill)
+{
+    const auto fill = juce::Colour (0xff2c2c2c);
+    for (const int width : { 1230, 1000, 900, 800, 640 })
+    {
+        SCOPED_TRACE (width);
+        QZ_updatePanel panel;
+        panel.setBounds (0, 0, width, 555);
+        panel.setInstalledFirmware ("1.2.9");
+        juce::TextLayout sentence;
+        sentence.createLayout (panel.installedSentence, (float) width);
+        const int half = (int) std::ceil (sentence.getWidth() / 2.0f);
+
+        const auto image = panel.createComponentSnapshot (panel.getLocalBounds());
+        if (width == 1000)
+            writeSnapshot (image, "update-panel-sentence-1000.png");
+        const auto pill = panel.layout().sentenceRow;
+        const int centre = pill.getCentreX(), y = pill.getCentreY();
+        EXPECT_NEAR (centre, width / 2, 1);
+        // just beyond either end of the sentence, still the pill
+        EXPECT_EQ (pixel (image, centre - half - 2, y), fill);
+        EXPECT_EQ (pixel (image, centre + half + 2, y), fill);
+        EXPECT_GE (pill.getX(), 10);
+        EXPECT_LE (pill.getRight(), width - 10);
+    }
+    QZ_updatePanel wide;
+    wide.setBounds (0, 0, 1230, 555);
+    wide.setInstalledFirmware ("1.5.0");
+    EXPECT_EQ (wide.layout().sentenceRow, juce::Rectangle<int> (400, 50, 430, 20));
+}

@@ -64,7 +64,8 @@ juce::Viewport* viewOf (juce::Component& dialog)
 
 // Every button of the dialog in reach: inside the dialog, or inside the panel
 // its view scrolls and shown once scrolled to. The dialog wholly in the area.
-void expectWholeAndInReach (juce::AlertWindow& dialog, R work, const juce::String& what)
+// Where the panel need not scroll, every button shows whole as it opens.
+void expectWholeAndInReach (juce::AlertWindow& dialog, R work, const juce::String& what, bool scrolls = true)
 {
     SCOPED_TRACE (what.toStdString());
     EXPECT_TRUE (work.contains (dialog.getScreenBounds())) << dialog.getScreenBounds().toString() << " in " << work.toString();
@@ -78,6 +79,8 @@ void expectWholeAndInReach (juce::AlertWindow& dialog, R work, const juce::Strin
         if (b == nullptr || ! b->isVisible())
             continue;
         EXPECT_TRUE (panel.getLocalBounds().contains (b->getBounds())) << b->getButtonText();
+        if (! scrolls)
+            EXPECT_TRUE (view->getViewArea().contains (b->getBounds())) << b->getButtonText() << " cut as the dialog opens";
         // scrolled as far as it takes, it shows whole
         view->setViewPosition (std::max (0, b->getRight() - view->getViewWidth()), std::max (0, b->getBottom() - view->getViewHeight()));
         EXPECT_TRUE (view->getViewArea().contains (b->getBounds())) << b->getButtonText() << " out of reach";
@@ -101,7 +104,9 @@ TEST_F (HostedDialogs, SettingsMidiMapAndExportAllWholeInsideEveryWorkAreaWithTh
     const Case cases[] = {
         { "1024x768", { 0, 0, 1024, 768 }, false },
         { "1366x768-top30", { 0, 30, 1366, 738 }, false },
-        { "1000x600", { 0, 0, 1000, 600 }, true },
+        // a 600 px work area (a 1024 x 600 screen, or a 168 px panel on 1024 x 768): the button rows whole
+        { "1000x600", { 0, 0, 1000, 600 }, false },
+        { "1024x540", { 0, 0, 1024, 540 }, true },
     };
     for (const auto& c : cases)
     {
@@ -111,7 +116,7 @@ TEST_F (HostedDialogs, SettingsMidiMapAndExportAllWholeInsideEveryWorkAreaWithTh
         auto& map = *main->midiMapWindow;
         ASSERT_TRUE (map.isShowing());
         writeSnapshot (map, juce::String ("dialog-midi-map-") + c.name + ".png");
-        expectWholeAndInReach (map, c.work, juce::String ("MIDI map, ") + c.name);
+        expectWholeAndInReach (map, c.work, juce::String ("MIDI map, ") + c.name, c.scrolls);
         // the seventh tab and the Value Range column (to the panel's right edge) shown whole, unscrolled
         auto* view = viewOf (map);
         ASSERT_NE (view, nullptr);
@@ -130,7 +135,7 @@ TEST_F (HostedDialogs, SettingsMidiMapAndExportAllWholeInsideEveryWorkAreaWithTh
             auto& dialog = *window();
             ASSERT_TRUE (dialog.isShowing()) << title;
             writeSnapshot (dialog, juce::String ("dialog-") + snapshot + "-" + c.name + ".png");
-            expectWholeAndInReach (dialog, c.work, juce::String (title) + ", " + c.name);
+            expectWholeAndInReach (dialog, c.work, juce::String (title) + ", " + c.name, c.scrolls);
             cancel().triggerClick();
             drain();
             EXPECT_FALSE (dialog.isVisible()) << title;

@@ -87,3 +87,34 @@ TEST (WindowContentWheel, ScrollsAScrolledContentOverASliderAndChangesTheValueWi
         holder.removeFromDesktop();
     }
 }
+
+// The window made smaller until its content scrolls, the mouse resting on a
+// slider all the while (no new enter): the wheel scrolls, Ctrl+wheel edits.
+TEST (WindowContentWheel, ASliderUnderTheRestingMouseFollowsTheRuleOnceAResizeStartsTheScrolling)
+{
+    for (const auto ctrl : { false, true })
+    {
+        SCOPED_TRACE (ctrl ? "Ctrl held" : "no modifier");
+        auto owned = std::make_unique<Panel>();
+        auto& panel = *owned;
+        WindowContent holder (std::move (owned), [] { return juce::Point<int> (800, 600); });
+        holder.setBounds (50, 50, 800, 600);
+        holder.addToDesktop (0);
+        holder.setVisible (true);
+        ASSERT_FALSE (holder.scrolls());
+        const juce::Point<int> local { 40, 30 };
+        holder.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                            holder.getLocalPoint (&panel.knob, local).toFloat(), {}, juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+
+        holder.setSize (500, 400);   // the knob stays under the mouse
+        ASSERT_TRUE (holder.scrolls());
+        ASSERT_TRUE (holder.getLocalBounds().contains (holder.getLocalPoint (&panel.knob, local)));
+        const auto viewBefore = holder.getViewPosition();
+        wheelAt (holder, panel.knob, local, ctrl ? juce::ModifierKeys::ctrlModifier : juce::ModifierKeys());
+
+        EXPECT_EQ (panel.knob.getValue() != 50.0, ctrl) << "value " << panel.knob.getValue();
+        EXPECT_EQ (holder.getViewPosition() != viewBefore, ! ctrl) << holder.getViewPosition().toString();
+        holder.removeFromDesktop();
+    }
+}

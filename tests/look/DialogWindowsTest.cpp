@@ -6,14 +6,15 @@
 #include "common/Pump.h"
 #include "common/SnapshotFile.h"
 #include "look/DialogWindows.h"
+#include "look/PendingDisplayEvents.h"
 #include "platform/DesktopWorkArea.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef KeyPress
+#include "platform/FrameworkX11.h"
+
+#include <algorithm>
+#include <deque>
 
 namespace
 {
@@ -94,6 +95,33 @@ TEST (DesktopWorkArea, TheManagersWorkAreaOrThePanelsReservations)
     {
         SCOPED_TRACE (c.what);
         EXPECT_EQ (DesktopWorkArea::forDisplay (c.display, R (0, 0, 2390, 768), c.published, c.struts), c.expected);
+    }
+
+    // A panel on one display of two: each strip is read with its own edge's
+    // span, the other spans left at 0 as panels leave them. Side by side
+    // (2390 x 768) and one above the other (1366 x 1536). And a display only
+    // partly on a screen cut while the program runs.
+    const R left (0, 0, 1366, 768), right (1366, 0, 1024, 768), upper (0, 0, 1366, 768), lower (0, 768, 1366, 768);
+    const S topOnTheRight { 0, 0, 30, 0, 0, 0, 0, 0, 1366, 2389, 0, 0 };
+    const S bottomOnTheRight { 0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 1366, 2389 };
+    const S leftOnTheLower { 50, 0, 0, 0, 768, 1535, 0, 0, 0, 0, 0, 0 };
+    const S rightOnTheLower { 0, 60, 0, 0, 0, 0, 768, 1535, 0, 0, 0, 0 };
+    struct Twin { const char* what; R display; R screenOfTwo; S strut; R expected; };
+    const Twin twins[] = {
+        { "a top panel on the right display: the left one whole", left, R (0, 0, 2390, 768), topOnTheRight, left },
+        { "a top panel on the right display: below it", right, R (0, 0, 2390, 768), topOnTheRight, right.withTrimmedTop (30) },
+        { "a bottom panel on the right display: the left one whole", left, R (0, 0, 2390, 768), bottomOnTheRight, left },
+        { "a bottom panel on the right display: above it", right, R (0, 0, 2390, 768), bottomOnTheRight, right.withTrimmedBottom (40) },
+        { "a left panel on the lower display: the upper one whole", upper, R (0, 0, 1366, 1536), leftOnTheLower, upper },
+        { "a left panel on the lower display: right of it", lower, R (0, 0, 1366, 1536), leftOnTheLower, lower.withTrimmedLeft (50) },
+        { "a right panel on the lower display: the upper one whole", upper, R (0, 0, 1366, 1536), rightOnTheLower, upper },
+        { "a right panel on the lower display: left of it", lower, R (0, 0, 1366, 1536), rightOnTheLower, lower.withTrimmedRight (60) },
+        { "a screen cut to 800 x 600, its display still reported at its old mode", upper, R (0, 0, 800, 600), S {}, R (0, 0, 800, 600) },
+    };
+    for (const auto& c : twins)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (DesktopWorkArea::forDisplay (c.display, c.screenOfTwo, std::nullopt, { c.strut }), c.expected);
     }
 }
 
@@ -217,4 +245,162 @@ TEST (DialogWindows, ADialogShownAgainComesAboveTheWindowRaisedOverIt)
         XRaiseWindow (desktop.display, (Window) (juce::pointer_sized_uint) main.getPeer()->getNativeHandle());
         XSync (desktop.display, False);
     }
+}
+
+namespace
+{
+// A window manager that grants what the program asks of its windows (a size,
+// a place, to be shown) only when the test says so, as a busy one does late.
+// It holds the requests in the order they came.
+struct SlowManager
+{
+    Display* display = XOpenDisplay (nullptr);
+    std::deque<XEvent> held;
+
+    SlowManager()
+    {
+        if (display != nullptr)
+        {
+            XSelectInput (display, DefaultRootWindow (display), SubstructureRedirectMask);
+            XSync (display, False);
+        }
+    }
+
+    ~SlowManager()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    // what the program has asked for so far
+    void collect()
+    {
+        auto* program = juce::XWindowSystem::getInstance()->getDisplay();
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            XSync (program, False);
+        }
+        XSync (display, False);
+        while (XPending (display) > 0)
+        {
+            XEvent e;
+            XNextEvent (display, &e);
+            if (e.type == ConfigureRequest || e.type == MapRequest)
+                held.push_back (e);
+        }
+    }
+
+    static ::Window windowOf (const XEvent& e) { return e.type == MapRequest ? e.xmaprequest.window : e.xconfigurerequest.window; }
+
+    // Grants the held requests of the window (the rest are for a window gone):
+    // all of them, or only those before the first that asks for its final size.
+    void grant (::Window w, bool onlyTheEarlierSizes)
+    {
+        std::deque<XEvent> mine, kept;
+        for (auto& e : held)
+            if (windowOf (e) == w)
+                mine.push_back (e);
+        held.clear();
+        if (onlyTheEarlierSizes)
+        {
+            auto sizeOf = [] (const XEvent& e) { return std::make_pair (e.xconfigurerequest.width, e.xconfigurerequest.height); };
+            auto resizes = [] (const XEvent& e) { return e.type == ConfigureRequest && (e.xconfigurerequest.value_mask & (CWWidth | CWHeight)) != 0; };
+            auto last = std::find_if (mine.rbegin(), mine.rend(), resizes);
+            if (last != mine.rend())
+            {
+                const auto finalSize = sizeOf (*last);
+                auto first = std::find_if (mine.begin(), mine.end(), [&] (const XEvent& e) {
+                    return resizes (e) && sizeOf (e) == finalSize;
+                });
+                kept.assign (first, mine.end());
+                mine.erase (first, mine.end());
+            }
+        }
+        for (auto& e : mine)
+        {
+            if (e.type == MapRequest)
+            {
+                XMapWindow (display, w);
+                continue;
+            }
+            const auto& r = e.xconfigurerequest;
+            XWindowChanges changes {};
+            changes.x = r.x;
+            changes.y = r.y;
+            changes.width = r.width;
+            changes.height = r.height;
+            XConfigureWindow (display, w, (unsigned int) (r.value_mask & (CWX | CWY | CWWidth | CWHeight)), &changes);
+        }
+        held = kept;
+        XSync (display, False);
+    }
+
+    // the program has handled every notice the display has for it
+    static bool heard()
+    {
+        auto* program = juce::XWindowSystem::getInstance()->getDisplay();
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            XSync (program, False);
+        }
+        return pumpUntil ([program] {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            return XEventsQueued (program, QueuedAlready) == 0;
+        }, 120000);
+    }
+
+    juce::Rectangle<int> geometry (::Window w) const
+    {
+        ::Window root = 0;
+        int x = 0, y = 0;
+        unsigned int width = 0, height = 0, border = 0, depth = 0;
+        XGetGeometry (display, w, &root, &x, &y, &width, &height, &border, &depth);
+        return { x, y, (int) width, (int) height };
+    }
+};
+} // namespace
+
+// A box is built in steps (the text, then its button, then its place), each
+// a new size asked of the display. A window manager that grants them late
+// lets the program read back an older size in between; the box's first paint
+// must not ask for that size again: the box shows at its full size, its
+// button inside.
+TEST (DialogWindows, ABoxKeepsItsWholeSizeWhenTheManagerGrantsItsSizesLate)
+{
+    ASSERT_TRUE (PendingDisplayEvents::install() || PendingDisplayEvents::isInstalled());
+    SlowManager manager;
+    ASSERT_NE (manager.display, nullptr);
+
+    DialogWindows::messageBox ("MIDI Configuration", "This CC number was previously used by \"Set Wet Level on X \" function.\nMapping swapped.");
+    auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    ASSERT_NE (box, nullptr);
+    const auto native = [box] { return (::Window) (juce::pointer_sized_uint) box->getPeer()->getNativeHandle(); };
+
+    // the sizes before its last granted, and read back by the program; then its first paint
+    manager.collect();
+    manager.grant (native(), true);
+    ASSERT_TRUE (SlowManager::heard());
+    box->repaint();
+    box->getPeer()->performAnyPendingRepaintsNow();
+
+    // then the rest, and whatever the paint asked for
+    manager.collect();
+    manager.grant (native(), false);
+    ASSERT_TRUE (SlowManager::heard());
+    manager.collect();
+    manager.grant (native(), false);
+    ASSERT_TRUE (SlowManager::heard());
+
+    juce::Button* ok = nullptr;
+    for (auto* c : box->getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (c))
+            ok = b;
+    ASSERT_NE (ok, nullptr);
+    const auto shown = manager.geometry (native());
+    EXPECT_EQ (shown.getHeight(), box->getHeight()) << "the window " << shown.toString().toStdString() << ", the box " << box->getBounds().toString().toStdString();
+    EXPECT_LE (ok->getBottom(), shown.getHeight()) << "its OK button " << ok->getBounds().toString().toStdString() << " is cut off";
+
+    box->exitModalState (0);
+    pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+    PendingDisplayEvents::uninstall();
 }

@@ -2,6 +2,7 @@
 // changes, and the tooltip window exists only while the mouse is in use.
 #include <gtest/gtest.h>
 
+#include "common/Pump.h"
 #include "look/HoverTooltips.h"
 #include "look/QuietTextEditor.h"
 #include "look/RepaintPacer.h"
@@ -256,6 +257,39 @@ TEST (IdleWindow, TheMouseInAWindowReachesThePacerAndTheTooltipsWithoutTheDeskto
     runFor (300);
     EXPECT_EQ (tips.getWindow(), nullptr);
     EXPECT_FALSE (desktopMouseTimerRuns());
+
+    window.removeFromDesktop();
+    RepaintPacer::uninstall();
+}
+
+TEST (HoverTooltips, TheWindowStaysWhileItShowsATipUnderTheRestingMouse)
+{
+    RepaintPacer::install();
+    HoverTooltips tips (50);
+    tips.setQuietPeriod (300);
+
+    juce::Component window;
+    juce::TextButton control ("control");
+    control.setTooltip ("What the control does");
+    window.addAndMakeVisible (control);
+    window.setBounds (100, 100, 200, 100);
+    control.setBounds (20, 20, 100, 40);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    // tips come only while the program has the focus
+    ASSERT_TRUE (pumpUntil ([&] {
+        window.toFront (true);
+        return juce::Process::isForegroundProcess();
+    }, 120000));
+    runFor (300);   // the pacer hooks the window
+
+    moveMouseTo (window, { 40.0f, 30.0f });   // onto the control, then the mouse rests
+    ASSERT_TRUE (pumpUntil ([&] { return tips.getWindow() != nullptr && tips.getWindow()->isVisible(); }, 120000));
+    // read for longer than the quiet period: the tip stays
+    EXPECT_FALSE (pumpUntil ([&] { return tips.getWindow() == nullptr; }, 1500)) << "the tip went while the mouse rested on it";
+
+    moveMouseTo (window, { 180.0f, 80.0f });  // off the control: the tip goes, then the window after its quiet period
+    EXPECT_TRUE (pumpUntil ([&] { return tips.getWindow() == nullptr; }, 120000));
 
     window.removeFromDesktop();
     RepaintPacer::uninstall();

@@ -12,6 +12,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/QZ_parameters.h"
 #include "look/DialogWindows.h"
+#include "look/FileChooserWindow.h"
 #include "platform/DesktopWorkArea.h"
 #include "platform/FrameworkX11.h"
 #include "presets/QZ_exportAllPreset.h"
@@ -20,7 +21,9 @@
 #include "settings/QZ_globalSettings.h"
 #include "settings/QZ_midiPanel.h"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 
 namespace
 {
@@ -140,13 +143,45 @@ void collectControls (juce::Component& parent, juce::Viewport& holder, juce::Arr
 
 WindowCheck::WindowCheck (juce::File f) : folder (std::move (f)) {}
 
-WindowCheck::~WindowCheck() = default;
+WindowCheck::~WindowCheck()
+{
+    if (auto* window = mainWindow())
+        window->removeComponentListener (this);
+}
+
+void WindowCheck::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    if (wasResized)
+        noteShownSize();
+}
+
+void WindowCheck::componentVisibilityChanged (juce::Component&)
+{
+    noteShownSize();
+}
+
+void WindowCheck::noteShownSize()
+{
+    auto* window = mainWindow();
+    auto* content = window != nullptr ? window->getContentComponent() : nullptr;
+    if (content == nullptr || ! window->isVisible())
+        return;
+    const juce::Point<int> size { content->getWidth(), content->getHeight() };
+    if (shownSizes.isEmpty() || shownSizes.getLast() != size)
+        shownSizes.add (size);
+}
 
 void WindowCheck::start()
 {
     folder.getChildFile ("stop").deleteFile();
     startedMs = juce::Time::getMillisecondCounter();
     progressMs = startedMs;
+    // from before the window shows where it is not shown yet: the start's sizes as the display shows them
+    if (auto* window = mainWindow())
+    {
+        window->addComponentListener (this);
+        noteShownSize();
+    }
     // screenshots only where the script asks for them (the smallest screen): each one costs a read of the whole screen
     wantsScreenshots = folder.getChildFile ("screenshots").existsAsFile();
 #if JUCE_LINUX || JUCE_BSD
@@ -212,6 +247,7 @@ void WindowCheck::timerCallback()
                 checkStart();
                 startContent = holder->getBounds();
                 steps = dialogSteps();
+                insertInputSteps (steps);
                 phase = Phase::dialogs;
             }
             break;
@@ -240,9 +276,26 @@ void WindowCheck::timerCallback()
             break;
         case Phase::waitingForStop:
             if (folder.getChildFile ("stop").existsAsFile())
+            {
                 finish();
+            }
+            else if (folder.getChildFile ("screen-changed").existsAsFile())
+            {
+                phase = Phase::followingScreen;
+                stepTicks = 0;
+                stableTicks = 0;
+            }
             else
+            {
                 progressMs = juce::Time::getMillisecondCounter();   // waiting on the script, whose own limits hold
+            }
+            break;
+        case Phase::followingScreen:
+            if (followedScreen())
+            {
+                folder.getChildFile ("screen-changed").deleteFile();
+                phase = Phase::waitingForStop;
+            }
             break;
     }
 }
@@ -271,6 +324,16 @@ void WindowCheck::checkStart()
     if (std::abs (slackX) > 1 || std::abs (slackY) > 1)
         fail ("the window is not centred in the work area: " + show (outer) + " in " + show (work));
     checkControlsReachable ("at the start");
+
+    // shown at its start size from the first: no jump once a manager's frame is known
+    window.removeComponentListener (this);
+    if (shownSizes.size() > 1)
+    {
+        juce::StringArray seen;
+        for (auto p : shownSizes)
+            seen.add (juce::String (p.x) + " x " + juce::String (p.y));
+        fail ("the window changed its size after it showed: " + seen.joinIntoString (", then "));
+    }
 }
 
 void WindowCheck::checkShrunk()
@@ -334,6 +397,29 @@ void WindowCheck::checkControlsReachable (const juce::String& when)
     }
     holder->setViewPosition (start);
     say (when + ": " + juce::String (checked) + " controls on the screen or scrolled into view");
+}
+
+bool WindowCheck::followedScreen()
+{
+    auto& window = *mainWindow();
+    auto* holder = window.getContentComponent();
+    DesktopWorkArea::apply();
+    const auto work = DesktopWorkArea::around (window.getScreenBounds());
+    const auto frame = window.frameSize();
+    const auto expected = WindowPlacement::startBounds (work, frame, { MainComponent::initialWidth, MainComponent::initialHeight });
+    const auto content = holder->getScreenBounds();
+    const bool there = content == expected && stableTicks >= settleTicks;
+    if (! there && ++stepTicks < stepGiveUpTicks)
+        return false;
+    const auto outer = frame.addedTo (content);
+    say ("followed the screen: work area " + show (work) + ", window " + show (outer) + ", content " + show (content));
+    if (content != expected)
+        fail ("after the screen changed the window's content stands at " + show (content) + ", not where it opens on the new screen, "
+              + show (expected));
+    if (! work.contains (outer.getTopLeft()))
+        fail ("after the screen changed the window's title bar " + show (outer) + " is off the work area " + show (work));
+    screenshot ("screen-changed");
+    return true;
 }
 
 std::vector<WindowCheck::DialogStep> WindowCheck::dialogSteps()
@@ -527,7 +613,11 @@ void WindowCheck::checkDialog (const juce::String& name, juce::Component& dialog
     if (! work.contains (outer))
         fail (name + ": the dialog " + show (outer) + " is not inside the work area " + show (work));
 
-    // every button inside the dialog, or inside what a view in it scrolls
+    // every button shown whole as the dialog opens: inside the dialog, and
+    // inside the part of the panel its view shows (the window check's screens,
+    // 600 px high and more, leave room for every dialog's buttons unscrolled);
+    // the main window's lists scroll by design: there, in reach by scrolling
+    const bool scrolledByDesign = &dialog == mainWindow();
     std::function<void (juce::Component&)> walk = [&] (juce::Component& parent) {
         for (auto* child : parent.getChildren())
         {
@@ -537,12 +627,13 @@ void WindowCheck::checkDialog (const juce::String& name, juce::Component& dialog
             {
                 auto* view = b->findParentComponentOfClass<juce::Viewport>();
                 const bool inView = view != nullptr && dialog.isParentOf (view);
-                const auto inside = inView ? view->getViewedComponent()->getLocalBounds()
-                                           : dialog.getLocalBounds();
+                const auto inside = ! inView ? dialog.getLocalBounds()
+                                  : scrolledByDesign ? view->getViewedComponent()->getLocalBounds()
+                                                     : view->getViewArea();
                 const auto at = inView ? view->getViewedComponent()->getLocalArea (b->getParentComponent(), b->getBounds())
                                        : dialog.getLocalArea (b->getParentComponent(), b->getBounds());
                 if (! inside.contains (at))
-                    fail (name + ": \"" + b->getButtonText() + "\" " + show (at) + " is out of reach (" + show (inside) + ")");
+                    fail (name + ": \"" + b->getButtonText() + "\" " + show (at) + " is cut (shown " + show (inside) + ")");
             }
             walk (*child);
         }
@@ -649,4 +740,249 @@ void WindowCheck::finish()
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->setApplicationReturnValue (failures == 0 ? 0 : 1);
     juce::JUCEApplicationBase::quit();
+}
+
+//==============================================================================
+// Real input: the menu after a dialog, the chooser's close and Escape
+
+namespace
+{
+bool runXdotool (const juce::StringArray& args)
+{
+    juce::ChildProcess tool;
+    juce::StringArray command { "xdotool" };
+    command.addArray (args);
+    return tool.start (command, 0) && tool.waitForProcessToFinish (120000) && tool.getExitCode() == 0;
+}
+
+// The open command menu: the framework's menu window, modal and on the screen.
+juce::Component* openMenu()
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    return modal != nullptr && modal->getName() == "menu" && modal->isShowing() ? modal : nullptr;
+}
+
+juce::Component* shownChooser()
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    return dynamic_cast<juce::FileChooserDialogBox*> (modal) != nullptr ? showing (modal) : nullptr;
+}
+
+#if JUCE_LINUX || JUCE_BSD
+// A question to the window manager on a connection of its own, answered after
+// everything it got before it (the user's click among them): the window's
+// title written again as it stands, which the manager answers by writing the
+// title it shows (_NET_WM_VISIBLE_NAME), seen here as a change of it.
+struct ManagerRoundTrip
+{
+    explicit ManagerRoundTrip (::Window w) : window (w)
+    {
+        auto* x = juce::X11Symbols::getInstance();
+        display = x->xOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+        shown = x->xInternAtom (display, "_NET_WM_VISIBLE_NAME", False);
+        const auto name = x->xInternAtom (display, "_NET_WM_NAME", False);
+        const auto utf8 = x->xInternAtom (display, "UTF8_STRING", False);
+        x->xSelectInput (display, window, PropertyChangeMask);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* title = nullptr;
+        if (x->xGetWindowProperty (display, window, name, 0, 1024, False, utf8, &type, &format, &count, &after, &title) == Success
+            && title != nullptr && format == 8)
+            x->xChangeProperty (display, window, name, utf8, 8, PropModeReplace, title, (int) count);
+        else
+            shown = None;   // nothing to ask with: no wait
+        if (title != nullptr)
+            x->xFree (title);
+        x->xSync (display, False);
+    }
+    ~ManagerRoundTrip()
+    {
+        if (display != nullptr)
+            juce::X11Symbols::getInstance()->xCloseDisplay (display);
+    }
+    bool answered()
+    {
+        if (display == nullptr)
+            return true;
+        auto* x = juce::X11Symbols::getInstance();
+        XEvent e {};
+        while (x->xCheckTypedWindowEvent (display, window, PropertyNotify, &e))
+            if (e.xproperty.atom == shown)
+                return true;
+        return shown == None;
+    }
+    ::Window window;
+    ::Display* display = nullptr;
+    Atom shown = None;
+};
+#endif
+
+// A window manager's notice of the window's place (a synthetic ConfigureNotify), from a connection of its own.
+void sendPlaceNotice (juce::Component& window)
+{
+#if JUCE_LINUX || JUCE_BSD
+    auto* x = juce::X11Symbols::getInstance();
+    auto* display = x->xOpenDisplay (nullptr);
+    if (display == nullptr)
+        return;
+    const auto target = nativeOf (window);
+    const auto place = juce::Desktop::getInstance().getDisplays().logicalToPhysical (window.getPeer()->getBounds());
+    XEvent notice {};
+    notice.xconfigure.type = ConfigureNotify;
+    notice.xconfigure.event = target;
+    notice.xconfigure.window = target;
+    notice.xconfigure.x = place.getX();
+    notice.xconfigure.y = place.getY();
+    notice.xconfigure.width = place.getWidth();
+    notice.xconfigure.height = place.getHeight();
+    x->xSendEvent (display, target, False, StructureNotifyMask, &notice);
+    x->xSync (display, False);
+    x->xCloseDisplay (display);
+#else
+    juce::ignoreUnused (window);
+#endif
+}
+
+// The menu opened by a real click on "Menu", followed until the window
+// manager has handled that click (and the program what the manager sent).
+struct MenuClick
+{
+    bool sent = false, clicked = false, handled = false, noticeSent = false;
+    int settleTicks = 0;
+#if JUCE_LINUX || JUCE_BSD
+    std::unique_ptr<ManagerRoundTrip> manager;
+#endif
+};
+} // namespace
+
+bool WindowCheck::click (juce::Component& target)
+{
+    const auto at = juce::Desktop::getInstance().getDisplays().logicalToPhysical (target.getScreenBounds().getCentre());
+    return runXdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
+}
+
+bool WindowCheck::key (const juce::String& keys)
+{
+    return runXdotool ({ "key", keys });
+}
+
+void WindowCheck::insertInputSteps (std::vector<DialogStep>& into)
+{
+    auto input = inputSteps();
+    // the first click after the start before every dialog; the others right after About closed
+    into.insert (into.begin(), std::move (input.front()));
+    input.erase (input.begin());
+    auto at = std::find_if (into.begin(), into.end(), [] (const DialogStep& s) { return s.name == "about"; });
+    into.insert (at == into.end() ? at : std::next (at), std::make_move_iterator (input.begin()), std::make_move_iterator (input.end()));
+}
+
+std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
+{
+    auto* main = mainComponent();
+    auto* window = mainWindow();
+    // "Menu" clicked as the user clicks, right after a dialog or chooser closed:
+    // the menu is open, and still open once the manager has handled the click
+    auto menuStep = [this, main, window] (const juce::String& name) {
+        auto state = std::make_shared<MenuClick>();
+        return DialogStep {
+            name,
+            [this, main, state] {
+                *state = {};
+                // on the screen: scrolled into view where the window scrolls
+                if (auto* view = dynamic_cast<juce::Viewport*> (mainWindow()->getContentComponent()))
+                    view->setViewPositionProportionately (1.0, 1.0);
+            },
+            [this, main, state, window]() -> juce::Component* {
+                if (! state->sent)
+                {
+                    state->sent = true;
+                    state->clicked = click (*main->menuButton);
+#if JUCE_LINUX || JUCE_BSD
+                    if (managerRuns)
+                        state->manager = std::make_unique<ManagerRoundTrip> (nativeOf (*mainWindow()));
+#endif
+                    return nullptr;
+                }
+                if (! state->clicked)
+                    return window;   // the check says why
+#if JUCE_LINUX || JUCE_BSD
+                if (state->manager != nullptr && ! state->manager->answered())
+                    return nullptr;
+#endif
+                if (! state->handled)
+                {
+                    // what the display server sent before its answer is read, and handed on by the next tick
+                    juce::ignoreUnused (juce::Desktop::getMousePosition());
+                    state->handled = true;
+                    return nullptr;
+                }
+                if (++state->settleTicks < 2)
+                    return nullptr;
+                if (! state->noticeSent)
+                {
+                    if (openMenu() == nullptr)
+                        return window;
+                    // What openbox sends a window a click raised or focused, when its
+                    // own state says so (it did for the first click on a window idle
+                    // for about six seconds): the window's place as it stands. Sent
+                    // here after every click, so that the check does not depend on
+                    // the manager's timing.
+                    sendPlaceNotice (*window);
+                    juce::ignoreUnused (juce::Desktop::getMousePosition());
+                    state->noticeSent = true;
+                    state->settleTicks = 0;
+                    return nullptr;
+                }
+                auto* menu = openMenu();
+                return menu != nullptr ? menu : window;
+            },
+            [this, name, state] (juce::Component& shown) {
+                if (! state->clicked)
+                    fail (name + ": no click could be sent (xdotool)");
+                else if (! state->noticeSent)
+                    fail (name + ": the click on Menu opened no menu, or it closed at once");
+                else if (openMenu() == nullptr || &shown != openMenu())
+                    fail (name + ": the menu closed on the manager's notice of the window's unchanged place");
+            },
+            [] (juce::Component&) { juce::PopupMenu::dismissAllActiveMenus(); },
+            [] { return openMenu() == nullptr; } };
+    };
+
+    // the backup file chooser as ">Restore" opens it, its result kept
+    auto chooserResult = std::make_shared<juce::Array<juce::File>>();
+    auto openChooser = [chooserResult] {
+        chooserResult->add (juce::File ("/still open"));
+        *chooserResult = FileChooserWindow::open (BankCommands::backupChooserTitle, "*.bkp", false);
+    };
+    auto chooserEnded = [chooserResult] { return shownChooser() == nullptr && chooserResult->isEmpty(); };
+    auto withFocus = [window] (juce::Component& box) { return aboveWithFocus (box, *window); };
+    return {
+        menuStep ("menu-at-start"),
+        menuStep ("menu-after-dialog"),
+        // the manager's close (Alt+F4 under openbox; without a manager, the same request sent to the window)
+        { "chooser-closed-by-manager", openChooser, [] { return shownChooser(); }, [] (juce::Component&) {},
+          [this] (juce::Component& box) {
+              if (managerRuns)
+              {
+                  if (! key ("alt+F4"))
+                      fail ("chooser-closed-by-manager: no key could be sent (xdotool)");
+              }
+              else if (auto* peer = box.getPeer())
+              {
+                  peer->handleUserClosingWindow();
+              }
+          },
+          chooserEnded, withFocus },
+        // Escape, pressed on the keyboard, still ends a chooser afterwards
+        { "chooser-escape", openChooser, [] { return shownChooser(); }, [] (juce::Component&) {},
+          [this] (juce::Component&) {
+              if (! key ("Escape"))
+                  fail ("chooser-escape: no key could be sent (xdotool)");
+          },
+          chooserEnded, withFocus },
+        menuStep ("menu-after-chooser"),
+    };
 }

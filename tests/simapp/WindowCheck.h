@@ -16,14 +16,17 @@
 // to its folder ("dialog-NAME.png") when the script leaves a file named
 // "screenshots" there. It tells the script where it is by lines on standard
 // output ("window-check: ready", "window-check: shrunk") and ends when the
-// script leaves a file named "stop" in its folder.
+// script leaves a file named "stop" in its folder. Where the script changes
+// the screen's size while the program runs (and leaves a file named
+// "screen-changed"), the window must move into the new work area as it would
+// open there ("window-check: followed the screen").
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <vector>
 
-class WindowCheck : private juce::Timer
+class WindowCheck : private juce::Timer, private juce::ComponentListener
 {
 public:
     explicit WindowCheck (juce::File folder);
@@ -32,7 +35,7 @@ public:
     void start();
 
 private:
-    enum class Phase { settling, dialogs, waitingForShrink, shrinking, waitingForStop };
+    enum class Phase { settling, dialogs, waitingForShrink, shrinking, waitingForStop, followingScreen };
 
     // One dialog or box: how it opens, which window it is once shown, what is
     // checked on it, how it is closed and how that shows.
@@ -48,6 +51,13 @@ private:
         std::function<bool (juce::Component&)> settled = {};
     };
     std::vector<DialogStep> dialogSteps();
+    // Real input through the display server (xdotool), as the user gives it:
+    // "Menu" clicked (press-release) first after the start and right after a
+    // dialog or chooser closed; the file chooser closed by the window
+    // manager's close (Alt+F4), then another ended by Escape. The first goes
+    // before every dialog, the others right after About.
+    std::vector<DialogStep> inputSteps();
+    void insertInputSteps (std::vector<DialogStep>& into);
     // a step at a time: true once every step is done
     bool stepDialogs();
     void checkDialog (const juce::String& name, juce::Component& dialog);
@@ -61,8 +71,18 @@ private:
     void screenshot (const juce::String& name);
 
     void timerCallback() override;
+    // the content's size each time it changes while the window shows, up to the start's checks
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void componentVisibilityChanged (juce::Component&) override;
+    void noteShownSize();
     void checkStart();
     void checkShrunk();
+    // after the script changed the screen's size: true once the window stands
+    // where it would open on the new screen (said, with a failure after the give-up)
+    bool followedScreen();
+    // a real press-release click at a component's centre, a real key (xdotool); false where it could not be sent
+    static bool click (juce::Component& target);
+    static bool key (const juce::String& keys);
     // every control of the main component shown on the screen, scrolled into view where needed
     void checkControlsReachable (const juce::String& when);
     void fail (const juce::String& text);
@@ -75,6 +95,7 @@ private:
     int stableTicks = 0;
     juce::Rectangle<int> lastBounds;
     juce::Rectangle<int> startContent;
+    juce::Array<juce::Point<int>> shownSizes;   // the content as the window showed, and each size after
     int failures = 0;
     juce::uint32 startedMs = 0;
     juce::uint32 progressMs = 0;   // the last step or word: the give-up counts from there

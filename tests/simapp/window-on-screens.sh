@@ -10,10 +10,13 @@
 # frame must open below it. The program shows its dialogs and boxes in turn
 # and, on 1024x768, leaves a screenshot of each in SCREENSHOT_DIR.
 #
-#   window-on-screens.sh DaRidoraSim WIDTHxHEIGHT[-topN] none|openbox SCREENSHOT_DIR [desktop-panel]
+# A plain 1366x768 screen is cut to 800 x 600 at the end (screen-size), and the
+# window must follow it into the new work area.
+#
+#   window-on-screens.sh DaRidoraSim WIDTHxHEIGHT[-topN] none|openbox SCREENSHOT_DIR [desktop-panel] [screen-size]
 set -uo pipefail
 
-sim=$1 screen=$2 wm=$3 shots=$4 panel_tool=${5:-}
+sim=$1 screen=$2 wm=$3 shots=$4 panel_tool=${5:-} screen_tool=${6:-}
 name="window-$screen-$wm"
 size=${screen%%-*}
 panel=0
@@ -52,6 +55,17 @@ pids+=($!)
 wait_for "X server" 120 test -s "$work/display"
 export DISPLAY=":$(head -1 "$work/display")"
 
+# The panel goes up before any manager: mapped by the server itself, it shows
+# at once however busy the machine; a manager started afterwards takes the
+# windows already on the screen, the panel among them, and publishes the work
+# area below it (the event waited for).
+if ((panel > 0)); then
+    [[ -x $panel_tool ]] || fail "no desktop-panel program to draw the panel with"
+    "$panel_tool" "$panel" >"$work/panel.log" 2>&1 &
+    pids+=($!)
+    wait_for "desktop panel" 120 grep -q "panel ready" "$work/panel.log"
+fi
+
 if [[ $wm == openbox ]]; then
     # a manager that ended before it took the screen (a loaded machine) is started again
     openbox_up() {
@@ -67,14 +81,7 @@ if [[ $wm == openbox ]]; then
     wm_pid=$!
     pids+=("$wm_pid")
     wait_for "window manager" 120 openbox_up
-fi
-
-if ((panel > 0)); then
-    [[ -x $panel_tool ]] || fail "no desktop-panel program to draw the panel with"
-    "$panel_tool" "$panel" >"$work/panel.log" 2>&1 &
-    pids+=($!)
-    wait_for "desktop panel" 120 grep -q "panel ready" "$work/panel.log"
-    if [[ $wm == openbox ]]; then
+    if ((panel > 0)); then
         wait_for "work area below the panel" 120 bash -c "xprop -root _NET_WORKAREA | grep -q '= 0, $panel,'"
     fi
 fi
@@ -82,8 +89,8 @@ fi
 # against the simulated pedal: the settings dialogs read from it; a home of its
 # own (the library's dialogs write a preset there), apart from runs beside it
 mkdir -p "$work/home"
-# a screenshot of every dialog on the smallest screen (each costs a read of the whole screen)
-[[ $size == 1024x768 ]] && touch "$work/screenshots"
+# a screenshot of every dialog on the two smallest screens (each costs a read of the whole screen)
+[[ $size == 1024x768 || $size == 1024x600 ]] && touch "$work/screenshots"
 HOME="$work/home" "$sim" --window-check "$work" >"$work/sim.log" 2>&1 &
 sim_pid=$!
 pids+=("$sim_pid")
@@ -128,6 +135,17 @@ if [[ $wm == openbox ]] && ((width < smallest_width || height < smallest_height)
     fail "the window manager let the window shrink to $width x $height, below $smallest_width x $smallest_height"
 fi
 import -window root "$shots/$name-shrunk.png"
+
+# A screen of 1366 x 768 is cut to 800 x 600 while the program runs (a
+# monitor unplugged): the window moves into the new work area as it would open there.
+if [[ $screen == 1366x768 ]]; then
+    [[ -x $screen_tool ]] || fail "no screen-size program to change the screen with"
+    "$screen_tool" 800x600 >"$work/screen-size.log" 2>&1 || fail "the screen did not change: $(cat "$work/screen-size.log")"
+    touch "$work/screen-changed"
+    wait_for "window on the changed screen" 300 said "followed the screen"
+    kill -0 "$sim_pid" 2>/dev/null || fail "the program ended after the screen changed"
+    import -window root "$shots/$name-screen-changed.png"
+fi
 
 touch "$work/stop"
 # the program's end itself; CTest's limit stands above it
