@@ -615,7 +615,9 @@ void WindowCheck::checkDialog (const juce::String& name, juce::Component& dialog
 
     // every button shown whole as the dialog opens: inside the dialog, and
     // inside the part of the panel its view shows (the window check's screens,
-    // 600 px high and more, leave room for every dialog's buttons unscrolled)
+    // 600 px high and more, leave room for every dialog's buttons unscrolled);
+    // the main window's lists scroll by design: there, in reach by scrolling
+    const bool scrolledByDesign = &dialog == mainWindow();
     std::function<void (juce::Component&)> walk = [&] (juce::Component& parent) {
         for (auto* child : parent.getChildren())
         {
@@ -625,7 +627,9 @@ void WindowCheck::checkDialog (const juce::String& name, juce::Component& dialog
             {
                 auto* view = b->findParentComponentOfClass<juce::Viewport>();
                 const bool inView = view != nullptr && dialog.isParentOf (view);
-                const auto inside = inView ? view->getViewArea() : dialog.getLocalBounds();
+                const auto inside = ! inView ? dialog.getLocalBounds()
+                                  : scrolledByDesign ? view->getViewedComponent()->getLocalBounds()
+                                                     : view->getViewArea();
                 const auto at = inView ? view->getViewedComponent()->getLocalArea (b->getParentComponent(), b->getBounds())
                                        : dialog.getLocalArea (b->getParentComponent(), b->getBounds());
                 if (! inside.contains (at))
