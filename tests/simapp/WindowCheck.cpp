@@ -762,6 +762,19 @@ juce::Component* openMenu()
     return modal != nullptr && modal->getName() == "menu" && modal->isShowing() ? modal : nullptr;
 }
 
+template <typename T>
+T* findChildOf (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* t = dynamic_cast<T*> (child))
+            return t;
+        if (auto* found = findChildOf<T> (*child))
+            return found;
+    }
+    return nullptr;
+}
+
 juce::Component* shownChooser()
 {
     auto* modal = juce::Component::getCurrentlyModalComponent();
@@ -983,6 +996,26 @@ std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
                   fail ("chooser-escape: no key could be sent (xdotool)");
           },
           chooserEnded, withFocus },
+        // the library's Add chooser (several files): a full path typed into its file field; Return
+        // goes to its folder with the name in the field, Return again opens it
+        { "library-add-typed",
+          [this, chooserResult] {
+              folder.getChildFile ("typed-preset.json").replaceWithText ("{}");
+              chooserResult->add (juce::File ("/still open"));
+              *chooserResult = FileChooserWindow::open (QZ_localPreset::chooserTitle, "*.json", true);
+          },
+          [] { return shownChooser(); }, [] (juce::Component&) {},
+          [this] (juce::Component& box) {
+              auto* browser = findChildOf<juce::FileBrowserComponent> (box);
+              auto* field = browser != nullptr ? findChildOf<juce::TextEditor> (*browser) : nullptr;
+              if (field == nullptr || ! click (*field) || ! runXdotool ({ "type", folder.getChildFile ("typed-preset.json").getFullPathName() })
+                  || ! key ("Return") || ! key ("Return"))
+                  fail ("library-add-typed: the file field could not be typed into (xdotool)");
+          },
+          [this, chooserResult] {
+              return shownChooser() == nullptr && *chooserResult == juce::Array<juce::File> { folder.getChildFile ("typed-preset.json") };
+          },
+          withFocus },
         menuStep ("menu-after-chooser"),
     };
 }

@@ -54,8 +54,9 @@ private:
     // Real input through the display server (xdotool), as the user gives it:
     // "Menu" clicked (press-release) first after the start and right after a
     // dialog or chooser closed; the file chooser closed by the window
-    // manager's close (Alt+F4), then another ended by Escape. The first goes
-    // before every dialog, the others right after About.
+    // manager's close (Alt+F4), then another ended by Escape; a file name
+    // typed into the library's Add chooser. The first goes before every
+    // dialog, the others right after About.
     std::vector<DialogStep> inputSteps();
     void insertInputSteps (std::vector<DialogStep>& into);
     // a step at a time: true once every step is done
