@@ -1201,25 +1201,21 @@ TEST_F (LateReply, NoticesSayWhatHappenedToTheEdits)
         pedal.setMode (SimMode::application);
         connectAgain();
     }
+    // a held word that cannot be written: the words from it on are dropped, and the line counts them
+    struct FailedWrite { const char* trace; uint8_t failingOpcode; uint32_t lastWordSent; const char* notice; };
+    for (const auto& c : { FailedWrite { "a write fails while held words go", 0x14, 0x00010113u,
+                                         "2 held edit(s) did not reach the pedal: check the USB connection." },
+                           FailedWrite { "the last held edit cannot be written", 0x15, 0x00020114u,
+                                         "1 held edit(s) did not reach the pedal: check the USB connection." } })
     {
-        SCOPED_TRACE ("a write fails while held words go");
+        SCOPED_TRACE (c.trace);
         holdWords ({ 0x00010113u, 0x00020114u, 0x00030115u });
-        pedal.addFault (fault (SimFault::writeError, 0x14, 4));
+        pedal.addFault (fault (SimFault::writeError, c.failingOpcode, 4));
         captured ([&] { usb.sendKeptLiveWords(); });
         EXPECT_EQ (usb.keptLiveWords(), 0u);
-        EXPECT_EQ (pedal.liveWords.back(), 0x00010113u);
+        EXPECT_EQ (pedal.liveWords.back(), c.lastWordSent);
         ASSERT_GE (notices.size(), 2u);
-        EXPECT_EQ (notices.back(), "2 held edit(s) did not reach the pedal: check the USB connection.");
-    }
-    {
-        SCOPED_TRACE ("the last held edit cannot be written");
-        holdWords ({ 0x00010113u, 0x00020114u, 0x00030115u });
-        pedal.addFault (fault (SimFault::writeError, 0x15, 4));
-        captured ([&] { usb.sendKeptLiveWords(); });
-        EXPECT_EQ (usb.keptLiveWords(), 0u);
-        EXPECT_EQ (pedal.liveWords.back(), 0x00020114u);
-        ASSERT_GE (notices.size(), 2u);
-        EXPECT_EQ (notices.back(), "1 held edit(s) did not reach the pedal: check the USB connection.");
+        EXPECT_EQ (notices.back(), c.notice);
         for (const auto& n : notices)
             EXPECT_FALSE (n.contains ("were sent")) << n;
     }

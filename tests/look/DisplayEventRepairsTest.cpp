@@ -12,6 +12,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "common/X11Events.h"
+
 namespace
 {
 constexpr int keyPressEvent = KeyPress, keyReleaseEvent = KeyRelease;   // the display's names hide the framework's class
@@ -61,28 +63,13 @@ struct TitledWindow : juce::DocumentWindow
 // Another client of the display (a window manager) tells the window where it stands.
 void sendPlaceNotice (Display* sender, ::Window target, juce::Rectangle<int> place)
 {
-    XEvent notice {};
-    notice.xconfigure.type = ConfigureNotify;
-    notice.xconfigure.display = sender;
-    notice.xconfigure.event = target;
-    notice.xconfigure.window = target;
-    notice.xconfigure.x = place.getX();
-    notice.xconfigure.y = place.getY();
-    notice.xconfigure.width = place.getWidth();
-    notice.xconfigure.height = place.getHeight();
+    auto notice = placeNotice (sender, target, place);
     XSendEvent (sender, target, False, StructureNotifyMask, &notice);
 }
 
 void sendKey (Display* sender, ::Window target, int type, KeySym sym, unsigned int state)
 {
-    XEvent key {};
-    key.xkey.type = type;
-    key.xkey.display = sender;
-    key.xkey.window = target;
-    key.xkey.root = DefaultRootWindow (sender);
-    key.xkey.same_screen = True;
-    key.xkey.state = state;
-    key.xkey.keycode = XKeysymToKeycode (sender, sym);
+    auto key = keyEvent (sender, target, type, XKeysymToKeycode (sender, sym), state);
     XSendEvent (sender, target, False, type == keyPressEvent ? KeyPressMask : KeyReleaseMask, &key);
     XSync (sender, False);
 }

@@ -10,6 +10,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "common/X11Events.h"
+
 namespace
 {
 constexpr int keyPressEvent = KeyPress;   // the display's name for it hides the framework's class
@@ -41,13 +43,7 @@ TEST (PendingDisplayEvents, AKeyReadByAWaitingCallIsHandedOnAtOnce)
     const auto target = (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
     for (int round = 1; round <= 3; ++round)
     {
-        XEvent key {};
-        key.xkey.type = keyPressEvent;
-        key.xkey.display = sender;
-        key.xkey.window = target;
-        key.xkey.root = DefaultRootWindow (sender);
-        key.xkey.same_screen = True;
-        key.xkey.keycode = XKeysymToKeycode (sender, XK_Escape);
+        auto key = keyEvent (sender, target, keyPressEvent, XKeysymToKeycode (sender, XK_Escape), 0);
         XSendEvent (sender, target, False, KeyPressMask, &key);
         XSync (sender, False);   // the server has sent it on to the program
 

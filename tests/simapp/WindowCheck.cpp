@@ -21,6 +21,10 @@
 #include "settings/QZ_globalSettings.h"
 #include "settings/QZ_midiPanel.h"
 
+#if JUCE_LINUX || JUCE_BSD
+ #include "common/X11Events.h"
+#endif
+
 #include <algorithm>
 #include <iostream>
 #include <iterator>
@@ -843,14 +847,7 @@ void sendPlaceNotice (juce::Component& window)
         return;
     const auto target = nativeOf (window);
     const auto place = juce::Desktop::getInstance().getDisplays().logicalToPhysical (window.getPeer()->getBounds());
-    XEvent notice {};
-    notice.xconfigure.type = ConfigureNotify;
-    notice.xconfigure.event = target;
-    notice.xconfigure.window = target;
-    notice.xconfigure.x = place.getX();
-    notice.xconfigure.y = place.getY();
-    notice.xconfigure.width = place.getWidth();
-    notice.xconfigure.height = place.getHeight();
+    auto notice = placeNotice (display, target, place);
     x->xSendEvent (display, target, False, StructureNotifyMask, &notice);
     x->xSync (display, False);
     x->xCloseDisplay (display);

@@ -1,0 +1,36 @@
+#pragma once
+// Events another client of the display server (a window manager, a keyboard) sends a window, as
+// XSendEvent takes them. Include after the display's own headers.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <X11/Xlib.h>
+
+// A window manager's notice of where the window stands (a synthetic ConfigureNotify).
+inline XEvent placeNotice (Display* sender, ::Window target, juce::Rectangle<int> place)
+{
+    XEvent notice {};
+    notice.xconfigure.type = ConfigureNotify;
+    notice.xconfigure.display = sender;
+    notice.xconfigure.event = target;
+    notice.xconfigure.window = target;
+    notice.xconfigure.x = place.getX();
+    notice.xconfigure.y = place.getY();
+    notice.xconfigure.width = place.getWidth();
+    notice.xconfigure.height = place.getHeight();
+    return notice;
+}
+
+// A key press or release (type) of the key with this code, with these modifier bits held.
+inline XEvent keyEvent (Display* sender, ::Window target, int type, KeyCode code, unsigned int state)
+{
+    XEvent key {};
+    key.xkey.type = type;
+    key.xkey.display = sender;
+    key.xkey.window = target;
+    key.xkey.root = DefaultRootWindow (sender);
+    key.xkey.same_screen = True;
+    key.xkey.state = state;
+    key.xkey.keycode = code;
+    return key;
+}
