@@ -136,13 +136,26 @@ juce::BorderSize<int> Application::MainWindow::drawnFrame() const
     return { content->getY(), content->getX(), getHeight() - content->getBottom(), getWidth() - content->getRight() };
 }
 
+namespace
+{
+// the frame the window manager put around the peer's window: none before it told one
+juce::ComponentPeer::OptionalBorderSize nativeFrame (juce::ComponentPeer* peer)
+{
+    return peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize {};
+}
+
+bool isFramed (const juce::ComponentPeer::OptionalBorderSize& frame)
+{
+    return frame && (frame->getTopAndBottom() > 0 || frame->getLeftAndRight() > 0);
+}
+} // namespace
+
 juce::BorderSize<int> Application::MainWindow::frameSize() const
 {
     auto frame = drawnFrame();
-    auto* peer = getPeer();
-    auto native = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize {};
+    auto native = nativeFrame (getPeer());
     // the frame the manager told before the window showed, until the window itself has one
-    if (toldFrame && ! (native && (native->getTopAndBottom() > 0 || native->getLeftAndRight() > 0)))
+    if (toldFrame && ! isFramed (native))
         native = juce::ComponentPeer::OptionalBorderSize { *toldFrame };
     if (native)
         frame = { frame.getTop() + native->getTop(), frame.getLeft() + native->getLeft(),
@@ -248,10 +261,7 @@ void Application::MainWindow::timerCallback()
         return;
     }
 
-    auto* peer = getPeer();
-    const auto native = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize {};
-    const bool told = native && (native->getTopAndBottom() > 0 || native->getLeftAndRight() > 0);
-    if (told)
+    if (isFramed (nativeFrame (getPeer())))
     {
         stopTimer();
         // Sized for the frame already where the manager told it before the

@@ -9,10 +9,6 @@ using namespace LinkFraming;
 
 namespace
 {
-/** The identify reply: PedalInfo_t in bytes 1..10, its CRC in 11..12. */
-constexpr int identifyReplyLength = 13;
-constexpr size_t identifyCrcEnd = 12;
-
 bool checkPasses (const uint8_t* bytes, int length, size_t crcEnd)
 {
     return length > (int) crcEnd && crcCheckPasses (bytes + 1, crcEnd);

@@ -62,6 +62,10 @@ public:
         uint64_t id = 0;
     };
 
+    /** The identify reply: PedalInfo_t in bytes 1..10, its CRC in 11..12. */
+    static constexpr int identifyReplyLength = 13;
+    static constexpr size_t identifyCrcEnd = 12;
+
     /** A request unanswered this long is taken as never answered. */
     static constexpr double longestReplyDelayMs = 40000;
     /** Surplus identify replies counted at most. */

@@ -21,9 +21,6 @@ constexpr int maxReportsPerReply = 4096;
 
 /** The fewest report bytes that hold a whole live event (report byte 0 and the four event bytes). */
 constexpr int eventReportBytes = 5;
-/** The identify reply: PedalInfo_t in bytes 1..10, its CRC in 11..12. */
-constexpr int identifyReplyLength = 13;
-constexpr size_t identifyCrcEnd = 12;
 /** Kept words go out for about this long a call at most (and keptWordsPerCall words). */
 constexpr int keptWordsSliceMs = 50;
 /** Reads of 40 ms the step probe of a live word waits at most: the kept words behind it get the rest of the call. */
@@ -472,10 +469,10 @@ int QZ_usbController::ackExchange (const std::function<void()>& build, size_t wr
 
     for (int attempt = 0; attempt < tries; ++attempt)
     {
+        // built before the step is checked: a retry is known by the request's bytes
         build();
         if (! prepareRequest (replyTimeoutMs, false, attempt > 0 ? writeLength : 0))
             return -1;
-        build();
         if (! writtenWhole (expect, writeFrame (writeLength), writeLength))
             return -1;
         const auto debt = noteWritten (expect, ioBuffer, writeLength);
@@ -503,10 +500,10 @@ int QZ_usbController::dataExchange (const std::function<void()>& build, size_t w
 
     for (int attempt = 0; attempt < tries; ++attempt)
     {
+        // built before the step is checked: a retry is known by the request's bytes
         build();
         if (! prepareRequest (replyTimeoutMs, false, attempt > 0 ? requestKey : 0))
             return -1;
-        build();
         if (! writtenWhole (expect, writeFrame (writeLength), writeLength))
             return -1;
         const auto debt = noteWritten (expect, ioBuffer, writeLength);
@@ -554,8 +551,8 @@ int QZ_usbController::identify (bool bootloader)
     // the identify is itself the step probe: out of step, the pedal's identify reply
     // (whenever it comes) brings the link back in step and is the answer
     Expect expect;
-    expect.replyLength = identifyReplyLength;
-    expect.crcEnd = identifyCrcEnd;
+    expect.replyLength = OwedReplies::identifyReplyLength;
+    expect.crcEnd = OwedReplies::identifyCrcEnd;
     expect.identify = true;
     expect.bootloader = bootloader;
 
@@ -811,8 +808,6 @@ int QZ_usbController::readGlobalSettings (uint8_t* out25)
         ioBuffer[1] = 0x02;
         if (! prepareRequest (replyTimeoutMs, false, attempt > 0 ? 2 : 0))
             return -1;
-        ioBuffer[0] = 0x01;
-        ioBuffer[1] = 0x02;
         const int w = writeFrame (2);
         if (w < 0)
         {

@@ -395,7 +395,8 @@ private:
     /**
         takeQueuedReports and regainStep with one wait of timeoutMs; false: the exchange fails with -1.
         A retry (the request built in ioBuffer, named by its first length bytes) goes at once when only its own
-        earlier sends are owed: whichever reply comes is its answer.
+        earlier sends are owed: whichever reply comes is its answer. ioBuffer is left as it is: the request built
+        before the call is the one written after it.
     */
     bool prepareRequest (int timeoutMs, bool bootloader, size_t retryLength = 0);
 

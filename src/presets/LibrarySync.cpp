@@ -201,6 +201,11 @@ namespace LibrarySync
             const bool refused = error == EACCES || error == EPERM || error == EROFS || error == ENOENT || error == ENOTDIR;
             return FileFailure::reason (refused ? ENOENT : error, { folder });
         }
+
+        std::string indexNotWritten (const std::string& cause)
+        {
+            return "The library index could not be written: " + cause + ".";
+        }
     }
 
     fs::path indexFile (const fs::path& library)
@@ -234,8 +239,7 @@ namespace LibrarySync
         fs::create_directories (index.parent_path(), ec);
         bool indexWritable = isDirectory (index.parent_path());
         if (! indexWritable)
-            found.indexFailure = "The library index could not be written: "
-                               + folderFailure (index.parent_path(), ec ? ec.value() : ENOENT) + ".";
+            found.indexFailure = indexNotWritten (folderFailure (index.parent_path(), ec ? ec.value() : ENOENT));
 
         std::vector<std::string> names;
         bool plain = true;
@@ -254,8 +258,7 @@ namespace LibrarySync
         if (indexWritable && ! AtomicFile::write (index, PresetFile::indexRebuilt (names)))
         {
             indexWritable = false;
-            found.indexFailure = "The library index could not be written: "
-                               + FileFailure::reason (errno, { index.parent_path() }) + ".";
+            found.indexFailure = indexNotWritten (FileFailure::reason (errno, { index.parent_path() }));
         }
 
         if (! refreshRows)
@@ -290,8 +293,7 @@ namespace LibrarySync
             rows.push_back (std::move (e.row));
 
         if (changed && indexWritable && ! AtomicFile::write (index, PresetFile::indexChanged (names)))
-            found.indexFailure = "The library index could not be written: "
-                               + FileFailure::reason (errno, { index.parent_path() }) + ".";
+            found.indexFailure = indexNotWritten (FileFailure::reason (errno, { index.parent_path() }));
         return rows;
     }
 
