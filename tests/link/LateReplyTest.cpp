@@ -27,6 +27,9 @@ std::string captured (const std::function<void()>& action)
     return testing::internal::GetCapturedStdout();
 }
 
+/** The application's identify (the bootloader's is all zeros). */
+bool applicationIdentify (const std::vector<uint8_t>& r) { return r[0] == 0x3F; }
+
 SimFaultRule late (int command, int delayMs, int times = 1)
 {
     auto r = fault (SimFault::lateReply, command, times);
@@ -144,6 +147,17 @@ protected:
         return readExactly ("preset " + std::to_string (preset), 96,
                             [&] (uint8_t* out) { return usb.readPreset (preset, out, 1); },
                             pedal.presets[(size_t) preset].data());
+    }
+
+    // a read's reply is lost, and then the reply of the step probe that would bring the link back
+    void loseAReplyAndItsProbe()
+    {
+        pedal.addFault (fault (SimFault::noReply, 0x06));
+        EXPECT_EQ (readPresetExactly (4), Outcome::failed);
+        auto lost = fault (SimFault::noReply, 0x00);
+        lost.when = applicationIdentify;
+        pedal.addFault (lost);
+        EXPECT_EQ (readPresetExactly (4), Outcome::failed);
     }
 
     Outcome readSettingsExactly()
@@ -652,12 +666,6 @@ TEST_F (LateReply, LiveWordsWhileAReplyIsOwedReachThePedal)
     EXPECT_TRUE (notices[1].contains ("did not reach the pedal"));
 }
 
-namespace
-{
-/** The application's identify (the bootloader's is all zeros). */
-bool applicationIdentify (const std::vector<uint8_t>& r) { return r[0] == 0x3F; }
-} // namespace
-
 // One identify reply spoilt or lost, in either connect order: the next Connect succeeds, without
 // an unplug; a reply with a bad check is asked for again, in both orders.
 TEST_F (LateReply, OneSpoiltOrLostIdentifyReplyNeverLocksTheUserOut)
@@ -669,12 +677,7 @@ TEST_F (LateReply, OneSpoiltOrLostIdentifyReplyNeverLocksTheUserOut)
     };
     const Spoil spoils[] = {
         { "step probe never answered", [&] (bool) {
-              pedal.addFault (fault (SimFault::noReply, 0x06));
-              EXPECT_EQ (readPresetExactly (4), Outcome::failed);
-              auto lost = fault (SimFault::noReply, 0x00);
-              lost.when = applicationIdentify;
-              pedal.addFault (lost);
-              EXPECT_EQ (readPresetExactly (4), Outcome::failed);
+              loseAReplyAndItsProbe();
               EXPECT_EQ (pedal.requestsWithCommand (0x00).size(), 1u) << "the probe";
           } },
         { "identify reply cut to 2 bytes", [&] (bool applicationFirst) {
@@ -1507,12 +1510,7 @@ TEST_F (LateReply, ALostProbeReplyIsAskedForAgain)
         pedal.clearFaults();
         std::vector<Event> events;
         captured ([&] {
-            pedal.addFault (fault (SimFault::noReply, 0x06));
-            EXPECT_EQ (readPresetExactly (4), Outcome::failed);
-            auto lost = fault (SimFault::noReply, 0x00);
-            lost.when = applicationIdentify;
-            pedal.addFault (lost);
-            EXPECT_EQ (readPresetExactly (4), Outcome::failed);
+            loseAReplyAndItsProbe();
             const auto answersFrom = pedal.nowMs();
             EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (5); }, events), Outcome::exact);
             EXPECT_LE (pedal.nowMs() - answersFrom, 5000) << "back in step within 5 s";
