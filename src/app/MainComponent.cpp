@@ -798,17 +798,19 @@ bool MainComponent::readAllPresets()
 
 void MainComponent::loadCurrentPreset()
 {
-    readCurrentPreset (1);
+    readCurrentPreset (PresetCommands::selectingRead);
 }
 
 void MainComponent::reloadCurrentPreset()
 {
-    readCurrentPreset (0);
+    readCurrentPreset (PresetCommands::plainRead);
 }
 
 void MainComponent::readCurrentPreset (int flag)
 {
-    readPresetIntoEditor (flag);
+    // the editor shows the preset as the pedal stores it: its row has nothing unsaved
+    if (readPresetIntoEditor (flag))
+        presetPanel->clearUnsavedMark ((int) sharedParamsTree.getProperty (SharedParamsTree::presetId, 0));
 
     expressionButton->setToggleState (false, juce::dontSendNotification);
     if (! localPresetPanel->isVisible())
@@ -819,7 +821,7 @@ void MainComponent::readCurrentPreset (int flag)
     expressionPanel->setVisible (false);
 }
 
-void MainComponent::readPresetIntoEditor (int flag)
+bool MainComponent::readPresetIntoEditor (int flag)
 {
     const int preset = (int) sharedParamsTree.getProperty (SharedParamsTree::presetId, 0);
 
@@ -834,13 +836,15 @@ void MainComponent::readPresetIntoEditor (int flag)
         parametersPanel->updateFromParameters();
         presetPanel->refreshCurrentTitle();
         presetReadWaiting = -1;   // the editor shows the current preset: a read held back is spent
+        return true;
     }
-    else if (inBank && usb->waitsForStep())
+    if (inBank && usb->waitsForStep())
     {
         // not sent: the pedal is late with an earlier answer; read once it answers again
         presetReadWaiting = flag;
         usb->callWhenInStep();
     }
+    return false;
 }
 
 void MainComponent::resumeAfterStall()
@@ -1206,7 +1210,7 @@ void MainComponent::exportDraggedPreset (int preset)
     auto* link = usb.get();
     const auto dragged = PresetExport::draggedPreset (
         preset, (int) sharedParamsTree.getProperty (SharedParamsTree::presetId, -1),
-        [link] (int k, uint8_t* out96) { return link->readPreset (k, out96, 1); },
+        [link] (int k, uint8_t* out96) { return link->readPreset (k, out96, PresetCommands::plainRead); },
         [link] { return link->device.load() != nullptr; });
     if (! dragged.failure.empty())
         return showAppMessage (dragged.failure.c_str());
@@ -1333,7 +1337,7 @@ void MainComponent::batchExportPrompt_Callback()
     auto* link = usb.get();
     input.pedalConnected = [link] { return link->device.load() != nullptr; };
     pool.addJob (new BatchExportJob (std::move (input),
-                                     [link] (int preset, uint8_t* out96) { return link->readPreset (preset, out96, 1); },
+                                     [link] (int preset, uint8_t* out96) { return link->readPreset (preset, out96, PresetCommands::plainRead); },
                                      [safe = juce::Component::SafePointer<MainComponent> (this)] (double value) {
                                          juce::MessageManager::callAsync ([safe, value] {
                                              if (safe != nullptr)

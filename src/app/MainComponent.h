@@ -437,8 +437,9 @@ public:
 private:
     void connectSequence (bool fromConnectButton);
     void readCurrentPreset (int flag);
-    /** The read of readCurrentPreset; one the link holds back for a late pedal goes once it answers. */
-    void readPresetIntoEditor (int flag);
+    /** The read of readCurrentPreset: true when the editor shows the record read; one the link holds
+        back for a late pedal goes once it answers. */
+    bool readPresetIntoEditor (int flag);
     /** The link is back in step: the preset read held back, then the held edits. */
     void resumeAfterStall();
     void showBox (const char* title, const char* text);

@@ -81,7 +81,7 @@ int PresetCommands::ask (const juce::String& question)
 int PresetCommands::readSlot (int slot, uint8_t* record96)
 {
     // into a buffer of the command's own: a bank image may sit in sharedBuffer
-    return main.link().readPreset (slot, record96, 1);
+    return main.link().readPreset (slot, record96, plainRead);
 }
 
 void PresetCommands::setPresetId (int slot)
@@ -251,6 +251,7 @@ void PresetCommands::swapPresets (int source, int destination)
 
     setPresetId (source);
     main.record() = targetRecord;
+    callIfSet (list.refreshCurrentTitle);   // the source row's new title, also when it was the current preset
     setPresetId (destination);
     main.record() = sourceRecord;
 

@@ -52,6 +52,11 @@ public:
     };
 
     static constexpr int slotCount = 96;
+    /** The preset read's flag. A selecting read also makes the preset the pedal's current one, its edit
+        buffer reloaded (an unsaved edit there is gone); a plain read only reads. A preset other than the
+        one the editor holds is always read plainly. */
+    static constexpr int plainRead = 0;
+    static constexpr int selectingRead = 1;
     /** markUnsaved's "no preset". */
     static constexpr int noPreset = 999;
 
@@ -88,7 +93,7 @@ private:
     int ask (const juce::String& question);
     /** The checks of copy and swap: false (after the box and log line) when refused. */
     bool checkPair (const char* operationName, const char* verb, int source, int destination);
-    /** Reads a slot (flag 1) into record; 0 on success. */
+    /** Reads a slot plainly into record (the pedal's current preset and edit buffer stay); 0 on success. */
     int readSlot (int slot, uint8_t* record96);
     void setPresetId (int slot);
     void refreshAfter (int slot, bool scrollFirst);

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 namespace
 {
@@ -212,6 +213,7 @@ void QZ_localPreset::syncPresetList (int refreshRows)
 void QZ_localPreset::takeLibraryRows()
 {
     const ScopedFlag quiet (skipNextSelection);
+    vanishedRow = -1;
     rows = library.getRows();
     table.updateContent();
     table.repaint();
@@ -288,8 +290,7 @@ void QZ_localPreset::selectedRowsChanged (int row)
     switch (LibraryRowActions::loadIntoRecord (toPath (getPresetFileForRow (row)), params))
     {
         case LibraryRowActions::Load::missing:
-            syncPresetList (1);
-            showRemovedMessage();
+            forgetVanishedRow (row);
             return;
         case LibraryRowActions::Load::notPreset:
             return;   // nothing is read from a file that holds no preset
@@ -303,7 +304,24 @@ void QZ_localPreset::selectedRowsChanged (int row)
 
 void QZ_localPreset::cellClicked (int row, int, const juce::MouseEvent&)
 {
+    // the click whose row's file was gone loads nothing: the reload may have
+    // put another preset in that place
+    if (std::exchange (vanishedRow, -1) == row)
+        return;
     selectedRowsChanged (row);
+}
+
+void QZ_localPreset::forgetVanishedRow (int row)
+{
+    // the record and the pedal stay as they were; the reloaded table keeps no
+    // row selected that nobody clicked
+    syncPresetList (1);
+    {
+        const ScopedFlag quiet (skipNextSelection);
+        table.deselectAllRows();
+    }
+    vanishedRow = row;
+    showRemovedMessage();
 }
 
 void QZ_localPreset::backgroundClicked (const juce::MouseEvent&)

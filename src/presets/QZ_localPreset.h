@@ -121,6 +121,10 @@ public:
 
 private:
     void showRemovedMessage();
+    /** A clicked row's file is gone: the rows reloaded, none selected, the box shown. */
+    void forgetVanishedRow (int row);
+    /** The row whose file was found gone, until the click that found it has ended (-1: none). */
+    int vanishedRow = -1;
     bool mayReplace (const juce::String& question);
     void takeLibraryRows();
     PresetLibrary& library;

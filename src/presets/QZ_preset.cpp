@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 namespace
 {
@@ -18,10 +19,30 @@ namespace
     const juce::Identifier presetIdName (SharedParamsTree::presetId);
 }
 
-void QZ_dragButton::mouseDrag (const juce::MouseEvent&)
+void QZ_dragButton::mouseDown (const juce::MouseEvent& e)
 {
+    dragged = false;
+    juce::TextButton::mouseDown (e);
+}
+
+void QZ_dragButton::mouseDrag (const juce::MouseEvent& e)
+{
+    // a hand that shakes a little while clicking still clicks
+    if (! e.mouseWasDraggedSinceMouseDown())
+        return;
     if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
+    {
+        dragged = true;
         container->startDragging (getComponentID(), this, juce::ScaledImage(), false);
+    }
+}
+
+void QZ_dragButton::mouseUp (const juce::MouseEvent& e)
+{
+    // the release that ends a drag selects nothing: the button lets go without its click
+    if (std::exchange (dragged, false))
+        setState (juce::Button::buttonNormal);
+    juce::TextButton::mouseUp (e);
 }
 
 //==============================================================================
@@ -244,12 +265,7 @@ void QZ_preset::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifi
         if (! button->getToggleState())
             continue;
         button->setToggleState (false, juce::dontSendNotification);
-        const auto text = PresetListRules::withoutUnsavedMark (button->getButtonText());
-        if (text != button->getButtonText())
-        {
-            button->setButtonText (text);
-            button->repaint();
-        }
+        showUnsavedMark (*button, false);
     }
 
     const int index = (int) tree.getProperty (presetIdName, 0);
@@ -393,10 +409,20 @@ void QZ_preset::scrollToPreset (int index)
 
 void QZ_preset::markUnsaved (int index)
 {
-    if (! PresetListRules::isPresetIndex (index))
-        return;
-    auto& button = *presetButtons[(size_t) index];
-    const auto text = PresetListRules::withUnsavedMark (button.getButtonText());
+    if (PresetListRules::isPresetIndex (index))
+        showUnsavedMark (*presetButtons[(size_t) index], true);
+}
+
+void QZ_preset::clearUnsavedMark (int index)
+{
+    if (PresetListRules::isPresetIndex (index))
+        showUnsavedMark (*presetButtons[(size_t) index], false);
+}
+
+void QZ_preset::showUnsavedMark (juce::Button& button, bool marked)
+{
+    const auto text = marked ? PresetListRules::withUnsavedMark (button.getButtonText())
+                             : PresetListRules::withoutUnsavedMark (button.getButtonText());
     if (text != button.getButtonText())
     {
         button.setButtonText (text);

@@ -12,12 +12,18 @@
 class QZ_theme;
 class QZ_button;
 
-// A row button of the preset list: dragging it carries the preset index.
+// A row button of the preset list: dragging it carries the preset index. A
+// press that turned into a drag is no click: the row stays as it was.
 class QZ_dragButton : public juce::TextButton
 {
 public:
     using juce::TextButton::TextButton;
+    void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+private:
+    bool dragged = false;
 };
 
 // The list of the pedal's 96 presets: one button and one title field per
@@ -56,6 +62,8 @@ public:
     void scrollToPreset (int index);
     // A trailing "*" on a row's button: its preset differs from the pedal's copy.
     void markUnsaved (int index);
+    // The row's "*" taken away: the editor shows the preset as the pedal stores it.
+    void clearUnsavedMark (int index);
     // Every row's title from a 96-preset bank image (9216 bytes).
     void setTitlesFromBank (const uint8_t* bank);
 
@@ -93,6 +101,7 @@ public:
 
 private:
     void operationChanged();
+    static void showUnsavedMark (juce::Button& row, bool marked);
     bool showsSaveTo() const;
     static void fillLocations (juce::ComboBox& box);
 

@@ -307,7 +307,8 @@ TEST_F (PresetCommandsTest, CopyAndSwapAreDoneByThePedalOnTheirWord)
     EXPECT_EQ (recordOf (main->params), afterCopy[95]);
     EXPECT_EQ (recordOf (main->presetCommands->targetRecord), afterCopy[0]);
     EXPECT_EQ (presetIds.seen, (std::vector<int> { 95, 0 }));
-    EXPECT_EQ (list.calls, juce::StringArray ({ "byCommand", "byCommand", "scroll 0", "title" }));
+    // the source's row takes its new title before the destination becomes the current preset
+    EXPECT_EQ (list.calls, juce::StringArray ({ "byCommand", "title", "byCommand", "scroll 0", "title" }));
     EXPECT_EQ (logLines (*main), juce::StringArray ({ "[09:05:03]: Swap operation successful.",
                                                       "[09:05:03]: Parameter settings as displayed have been saved to pedal." }));
 
@@ -368,6 +369,15 @@ TEST_F (PresetCommandsOnHostTest, RefusedCopiesAndSwapsSendNothingAndChangeNothi
         if (c.fault)
             c.fault (pedal());
         const auto recordBefore = recordOf (host->params);
+        // the pedal plays preset 0 with an edit it has not stored
+        std::array<uint8_t, 96> playing {};
+        {
+            auto l = pedal().lock();
+            pedal().currentPreset = 0;
+            pedal().editBuffer = pedal().presets[0];
+            pedal().editBuffer[18] ^= 0x40;
+            playing = pedal().editBuffer;
+        }
 
         if (c.swap)
             commands->swapPresets (c.source, c.destination);
@@ -390,6 +400,14 @@ TEST_F (PresetCommandsOnHostTest, RefusedCopiesAndSwapsSendNothingAndChangeNothi
         }
         EXPECT_EQ (host->logLines(), juce::StringArray ({ c.log }));
         EXPECT_EQ (host->usb->busFree.load(), 1);
+        // the slots are read without selecting them: the pedal still plays its edited preset
+        for (const auto& read : pedal().requestsWithCommand (0x06))
+            EXPECT_EQ (read.bytes[4], PresetCommands::plainRead);
+        {
+            auto l = pedal().lock();
+            EXPECT_EQ (pedal().currentPreset, 0);
+            EXPECT_EQ (pedal().editBuffer, playing);
+        }
 
         finish();
     }

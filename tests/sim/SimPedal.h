@@ -124,8 +124,9 @@ public:
     std::array<std::array<uint8_t, 96>, 96> presets {};
     std::array<uint8_t, 96> editBuffer {};
     int currentPreset = 0;
-    /** A preset read with flag 1 selects the preset: it becomes the current one, the edit buffer holds it. */
-    bool presetReadSelects = false;
+    /** A preset read with flag 1 selects the preset: it becomes the current one, the edit buffer holds it
+        (an unsaved edit there is gone). Flag 0 only reads. Off: every read only reads. */
+    bool presetReadSelects = true;
     std::array<uint8_t, 25> settings {};
     std::array<uint8_t, 128> midiMap {};
     std::vector<uint32_t> liveWords;   // every live word received, byte 0 = lowest byte

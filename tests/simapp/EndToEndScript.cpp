@@ -201,6 +201,29 @@ std::string menuMatches (MainComponent& m, const char* quitText)
 
 bool logHas (MainComponent& m, const char* text) { return m.logEditor->getText().contains (text); }
 
+// The mouse as the display server reports it to the window that holds a
+// component: pressed at one point of it, moved while held, released at
+// another point of a second component (the same point for a click).
+void mouseThroughWindow (juce::Component& from, juce::Point<int> start, juce::Component& to, juce::Point<int> end)
+{
+    auto& window = *from.getTopLevelComponent();
+    const auto a = window.getLocalPoint (&from, start), b = window.getLocalPoint (&to, end);
+    auto time = juce::Time::currentTimeMillis();
+    auto send = [&] (juce::Point<int> at, bool down) {
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(),
+                                            down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, time += 40);
+    };
+    send (a, false);
+    send (a, true);
+    for (int step = 1; step <= 8 && a != b; ++step)
+        send (a + (b - a) * step / 8, true);
+    send (b, false);
+}
+
+int presetIdOf (MainComponent& m) { return (int) m.sharedParamsTree.getProperty (SharedParamsTree::presetId); }
+
 const char* const versionReference = "/ newest firmware\n1\n6\n2\n/ newest DA Ridora\n1\n5\n3\n";
 } // namespace
 
@@ -790,6 +813,72 @@ void EndToEndScript::addSteps()
                            m()->localPresetPanel->filesDropped (juce::StringArray (dropped.getFullPathName()), 20, 20);
                        },
                        {}, [this, m] { return jsonCount (*m()) == libraryFilesBefore + 1; }, nullptr });
+
+    // ---- an unsaved edit through a drag onto the library and a vanished library file ---
+    // what the edit left: the current preset and the editor's record, the pedal's current preset and edit buffer
+    struct Kept { int presetId = -1, pedalPreset = -1; std::array<uint8_t, 96> record {}, pedalBuffer {}; };
+    auto kept = std::make_shared<Kept>();
+    auto editAndKeep = [m, kept, &sim] {
+        auto& wet = *m()->parametersPanel->wetSlider;
+        wet.setValue (wet.getValue() == 61 ? 62 : 61, juce::sendNotificationSync);
+        kept->presetId = presetIdOf (*m());
+        std::memcpy (kept->record.data(), &m()->params, 96);
+        auto l = sim.lock();
+        kept->pedalPreset = sim.currentPreset;
+        kept->pedalBuffer = sim.editBuffer;
+    };
+    auto editKept = [m, kept, &sim] {
+        const auto row = m()->presetPanel->presetButtons[(size_t) kept->presetId]->getButtonText();
+        const bool editorKept = presetIdOf (*m()) == kept->presetId && std::memcmp (kept->record.data(), &m()->params, 96) == 0;
+        auto l = sim.lock();
+        return all ({ expect (editorKept, "the editor lost the unsaved edit"),
+                      expect (row.endsWith ("*"), "the row \"" + row.toStdString() + "\" lost its \"*\""),
+                      expect (sim.currentPreset == kept->pedalPreset && sim.editBuffer == kept->pedalBuffer,
+                              "the pedal lost the unsaved edit") });
+    };
+
+    steps.push_back ({ "a row dragged onto the library exports its preset and keeps the unsaved edit",
+                       [this, m, editAndKeep, kept] {
+                           editAndKeep();
+                           libraryFilesBefore = jsonCount (*m());
+                           auto& list = *m()->presetPanel;
+                           const auto view = list.listViewport->getViewArea();
+                           for (auto& row : list.presetButtons)
+                               if (view.contains (row->getBounds()) && row->getComponentID().getIntValue() != kept->presetId)
+                               {
+                                   auto& library = *m()->localPresetPanel;
+                                   mouseThroughWindow (*row, row->getLocalBounds().getCentre(), library, library.getLocalBounds().getCentre());
+                                   return;
+                               }
+                       },
+                       { "Export" }, [this, m] { return jsonCount (*m()) == libraryFilesBefore + 1; }, editKept, "drag-export" });
+    steps.back().onDialog = [m] (juce::AlertWindow&) {
+        m()->exportForm->authorField->setText ("Dragger", juce::sendNotificationSync);
+    };
+
+    auto rowsBefore = std::make_shared<int> (0);
+    auto boxSaid = std::make_shared<juce::String>();
+    steps.push_back ({ "a click on a library row whose file vanished loads nothing and keeps the unsaved edit",
+                       [m, editAndKeep, rowsBefore] {
+                           editAndKeep();
+                           auto& library = *m()->localPresetPanel;
+                           library.viewport->setViewPosition (0, 0);
+                           *rowsBefore = library.getNumRows();
+                           library.getPresetFileForRow (0).deleteFile();
+                           const auto cell = library.table.getCellPosition (2, 0, true);
+                           mouseThroughWindow (library.table, cell.getCentre(), library.table, cell.getCentre());
+                       },
+                       { "OK" }, nullptr,
+                       [m, editKept, rowsBefore, boxSaid] {
+                           auto& library = *m()->localPresetPanel;
+                           return all ({ expect (boxSaid->contains ("A preset file might be removed externally."),
+                                                 "the box said \"" + boxSaid->toStdString() + "\""),
+                                         expect (library.getNumRows() == *rowsBefore - 1, "the table was not reloaded"),
+                                         expect (library.table.getNumSelectedRows() == 0, "a row is selected that nobody clicked"),
+                                         editKept() });
+                       },
+                       "vanished-file" });
+    steps.back().onDialog = [boxSaid] (juce::AlertWindow& box) { *boxSaid = box.getDescription(); };
 
     // ---- the bank: backup, factory reset, restore --------------------------------------
     steps.push_back ({ "backup of the pedal's bank",
