@@ -67,6 +67,8 @@ void Application::initialise(const juce::String&)
     PendingDisplayEvents::onDesktopChange([this] {
         if (mainWindow != nullptr)
             mainWindow->followDesktop();
+        // then the dialogs and boxes open over it
+        DialogWindows::followDesktop();
     });
 }
 
