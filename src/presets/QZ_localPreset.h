@@ -85,6 +85,9 @@ public:
     void reloadRows();
     void hidePanel();
     void openPresetFolder();
+    // Add's question before library files are replaced (also asked for a
+    // drop): true for "OK", false for "Cancel" or Escape.
+    bool mayReplace (const juce::String& question);
 
     std::unique_ptr<QZ_theme> panelTheme, tableTheme, dialogTheme;
     std::function<void()> onPresetSelected;
@@ -118,10 +121,11 @@ public:
     // when all went well
     juce::String problemLine;
     juce::Rectangle<int> problemArea() const;
+    // problemLine as it is shown: in lines no wider than width
+    juce::StringArray problemLines (int width) const;
 
 private:
     void showRemovedMessage();
-    bool mayReplace (const juce::String& question);
     void takeLibraryRows();
     PresetLibrary& library;
     Seams seams;
