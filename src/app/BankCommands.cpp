@@ -305,7 +305,7 @@ void BankCommands::complete (Job kind, int result, const juce::String& path, int
     {
         // the pedal's data was fine: the file is what failed
         const auto failure = backupFileFailure (path, fileError);
-        main.showInfo (("Backup failed: " + failure + ".").toRawUTF8());
+        main.showAppMessage (("Backup failed: " + failure + ".").toRawUTF8());
         main.logTimestamped ("[%02d:%02d:%02d]:  Backup operation failed: %s.\n", failure.toRawUTF8());
     }
     else

@@ -35,7 +35,6 @@
 #include "presets/BatchExportJob.h"
 #include "presets/DefaultAuthor.h"
 #include "presets/PresetFile.h"
-#include "presets/PresetImport.h"
 #include "presets/PresetLibrary.h"
 #include "presets/QZ_exportAllPreset.h"
 #include "presets/QZ_exportPreset.h"
@@ -1272,6 +1271,8 @@ void MainComponent::exportSinglePreset()
     exportedPreset.reset();
     if (written == PresetExport::WriteResult::failed)
         showAppMessage (PresetExport::singleFailureText (file.getFullPathName().toStdString(), writeError).c_str());
+    logTimestamped ("[%02d:%02d:%02d]:  %s\n",
+                    PresetExport::singleLogText (written, file.getFullPathName().toStdString(), writeError).c_str());
 
     syncPresetLibrary (1);
     showExternalPanel();
@@ -1366,7 +1367,11 @@ bool MainComponent::checkBatchExportEnd()
         exportProgressAlert->setVisible (false);
         exportProgressAlert.reset();
     }
+    // the rows and the index show the files the job wrote
+    syncPresetLibrary (1);
     showAppMessage (PresetExport::endMessage (batchResult).c_str());
+    logTimestamped ("[%02d:%02d:%02d]:  %s\n",
+                    PresetExport::batchLogText (batchResult, presetLibrary->folder().getFullPathName().toStdString()).c_str());
     return true;
 }
 
@@ -1398,6 +1403,8 @@ void MainComponent::buildPresetPanels()
         presetLibrary->onImportMessage = [box = seams.importMessageBox] (bool warning, const juce::String& text) {
             juce::MessageManager::callAsync ([box, warning, text] { box (warning, text); });
         };
+
+    presetLibrary->onLog = [this] (const juce::String& line) { logTimestamped ("[%02d:%02d:%02d]:  %s\n", line.toRawUTF8()); };
 
     presetPanel = std::make_unique<QZ_preset> (sharedParamsTree, params);
     presetPanel->onLoadCurrentPreset = [this] { loadCurrentPreset(); };
@@ -1441,7 +1448,8 @@ void MainComponent::buildPresetPanels()
     };
     localPresetPanel->onItemDropped = [this] { exportDraggedPreset (localPresetPanel->droppedPreset); };
     localPresetPanel->onFilesDropped = [this] {
-        const auto files = localPresetPanel->droppedFiles;
+        // every item of the drop: those not taken are named to the user
+        const auto files = localPresetPanel->lastDroppedFiles;
         localPresetPanel->droppedFiles.clear();
         processDroppedFiles (files, false);
     };
@@ -1449,23 +1457,8 @@ void MainComponent::buildPresetPanels()
 
 void MainComponent::processDroppedFiles (const juce::StringArray& paths, bool fromPedalList)
 {
-    juce::StringArray files;
-    for (const auto& path : paths)
-        if (PresetImport::isAccepted (path.toStdString()))
-            files.add (path);
-
-    if (! files.isEmpty())
-    {
-        auto* library = presetLibrary.get();
-        pool.addJob ([library, files, safe = juce::Component::SafePointer<MainComponent> (this)] {
-            library->copyDroppedFiles (files, true);
-            juce::MessageManager::callAsync ([safe] {
-                if (safe != nullptr)
-                    safe->syncPresetLibrary (1);
-            });
-        });
-    }
-
+    presetLibrary->dropFiles (paths, [this] (std::function<void()> job) { pool.addJob (std::move (job)); },
+                              [this] (const juce::String& question) { return localPresetPanel->mayReplace (question); });
     if (fromPedalList)
         showExternalPanel();
     resized();

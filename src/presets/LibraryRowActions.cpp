@@ -47,7 +47,7 @@ namespace LibraryRowActions
         if (! isUsableFile (file))
             return Load::missing;
         const auto object = readObject (file);
-        if (! object)
+        if (! object || ! PresetFile::holdsPreset (*object))
             return Load::notPreset;
         PresetFile::loadRecord (*object, record);
         return Load::loaded;

@@ -19,8 +19,9 @@ namespace LibraryRowActions
     enum class Load { missing, notPreset, loaded };
 
     // The 52 members of the file into the record (each cut to its field's
-    // width; bytes no member names stay). A text that is no JSON object, or a
-    // file larger than a preset file can be, leaves the record untouched.
+    // width; bytes no member names stay). A text that is no JSON object, an
+    // object without any of the members, or a file larger than a preset file
+    // can be, leaves the record untouched.
     Load loadIntoRecord (const fs::path& file, Parameters_t& record);
 
     // The delete question: "Remove preset " + the file's name without ".json",

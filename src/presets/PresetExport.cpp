@@ -130,21 +130,48 @@ namespace PresetExport
         return result;
     }
 
+    namespace
+    {
+        // " 2 were not read: <cause>." and the like for each kind of failure
+        std::string failureDetails (const BatchResult& result)
+        {
+            auto count = [] (int n) { return std::to_string (n) + (n == 1 ? " was" : " were"); };
+            std::string text;
+            if (result.notConnected > 0)
+                text += " " + count (result.notConnected) + " not read: " + notConnectedCause + ".";
+            if (result.unread > 0)
+                text += " " + count (result.unread) + " not read: " + unreadCause + ".";
+            if (result.unwritten > 0)
+                text += " " + count (result.unwritten) + " not written: " + result.writeFailure + ".";
+            return text;
+        }
+    }
+
     std::string endMessage (const BatchResult& result)
     {
         if (result.failed == 0)
             return "Preset export successful. " + std::to_string (result.exported)
                  + (result.exported == 1 ? " preset was written." : " presets were written.");
-        auto text = "Preset export finished with errors: " + std::to_string (result.exported) + " of "
-                  + std::to_string (result.selected) + " presets exported, " + std::to_string (result.failed)
-                  + " failed.";
-        auto count = [] (int n) { return std::to_string (n) + (n == 1 ? " was" : " were"); };
-        if (result.notConnected > 0)
-            text += " " + count (result.notConnected) + " not read: " + notConnectedCause + ".";
-        if (result.unread > 0)
-            text += " " + count (result.unread) + " not read: " + unreadCause + ".";
-        if (result.unwritten > 0)
-            text += " " + count (result.unwritten) + " not written: " + result.writeFailure + ".";
-        return text;
+        return "Preset export finished with errors: " + std::to_string (result.exported) + " of "
+             + std::to_string (result.selected) + " presets exported, " + std::to_string (result.failed)
+             + " failed." + failureDetails (result);
+    }
+
+    std::string singleLogText (WriteResult result, const fs::path& file, int error)
+    {
+        switch (result)
+        {
+            case WriteResult::written:   return "Preset exported to \"" + file.string() + "\".";
+            case WriteResult::cancelled: return "Preset export cancelled: the file \"" + file.string() + "\" was kept.";
+            case WriteResult::failed:    break;
+        }
+        return singleFailureText (file, error);
+    }
+
+    std::string batchLogText (const BatchResult& result, const fs::path& library)
+    {
+        return "Batch export: " + std::to_string (result.exported) + " of " + std::to_string (result.selected)
+             + (result.selected == 1 ? " preset" : " presets") + " written to \"" + library.string() + "\"."
+             + failureDetails (result);
     }
 }

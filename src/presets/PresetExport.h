@@ -77,6 +77,11 @@ namespace PresetExport
     // nothing failed, else the counts and why they failed.
     std::string endMessage (const BatchResult& result);
 
+    // The log's words after an export: what was written and where, or why not.
+    // error: the errno of a failed write.
+    std::string singleLogText (WriteResult result, const fs::path& file, int error);
+    std::string batchLogText (const BatchResult& result, const fs::path& library);
+
     // Why a preset was not read from the pedal, as the export texts say it.
     extern const char* const notConnectedCause;   // "no pedal is connected"
     extern const char* const unreadCause;         // "the pedal did not answer correctly. Check the USB connection"

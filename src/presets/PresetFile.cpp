@@ -3,6 +3,7 @@
 #include "presets/PresetFileScan.h"
 #include "presets/Utf8Text.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -385,6 +386,16 @@ namespace PresetFile
         int64_t result;
         std::memcpy (&result, &value, sizeof (result));
         return result;
+    }
+
+    bool holdsPreset (const Json& object)
+    {
+        const auto& members = integerMembers();
+        // the library's synchronisation writes the title members into every
+        // object it lists: they alone make no preset
+        return object.is_object() && std::any_of (members.begin(), members.end(), [&] (const Member& m) {
+                   return std::string_view (m.key).rfind ("title_char", 0) != 0 && object.contains (m.key);
+               });
     }
 
     void loadRecord (const Json& object, Parameters_t& record)

@@ -74,6 +74,11 @@ namespace PresetFile
     // overflow: white space skipped, an optional sign, decimal digits.
     int64_t atoiLike (std::string_view text);
 
+    // Whether the object names at least one of the 52 members other than the
+    // title characters: an object without any (another program's file, which
+    // the library's synchronisation gave title characters) holds no preset.
+    bool holdsPreset (const Json& object);
+
     // The 52 fields from the object, each truncated to its width; bytes that
     // no member names are left as they were.
     void loadRecord (const Json& object, Parameters_t& record);

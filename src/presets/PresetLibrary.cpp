@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
+#include <set>
 
 PresetLibrary::PresetLibrary() : PresetLibrary ([] { return ProgramFolders::external(); }) {}
 
@@ -73,44 +74,99 @@ juce::File PresetLibrary::getPresetFileForRow (int row) const
     return path.empty() ? juce::File() : juce::File (juce::String::fromUTF8 (path.c_str()));
 }
 
+void PresetLibrary::importMessage (bool warning, const std::string& text) const
+{
+    const auto shown = juce::String::fromUTF8 (text.c_str());
+    if (onImportMessage)
+    {
+        onImportMessage (warning, shown);
+        return;
+    }
+    juce::MessageManager::callAsync ([warning, shown] {
+        DialogWindows::messageBox ("File Import", shown, {},
+                                   warning ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::NoIcon);
+    });
+}
+
+void PresetLibrary::logOutcome (const PresetImport::Outcome& outcome) const
+{
+    if (onLog)
+        for (const auto& line : PresetImport::outcomeLines (outcome))
+            onLog (juce::String::fromUTF8 (line.c_str()));
+}
+
+PresetImport::Outcome PresetLibrary::copy (const std::vector<std::string>& paths, const std::function<void()>& afterEach,
+                                           const std::function<bool (const std::filesystem::path&)>& mayReplace)
+{
+    return PresetImport::copyFiles (paths, libraryFolder().getFullPathName().toStdString(),
+                                    [this] (const PresetImport::Message& m) { importMessage (m.warning, m.text); },
+                                    afterEach, std::cout, &guard, mayReplace);
+}
+
+namespace
+{
+    std::vector<std::string> pathsOf (const juce::StringArray& files)
+    {
+        std::vector<std::string> paths;
+        for (const auto& f : files)
+            paths.push_back (f.toStdString());
+        return paths;
+    }
+}
+
 int PresetLibrary::copyDroppedFiles (const juce::StringArray& files, bool fromDrop,
                                      const std::function<bool (const juce::String& question)>& mayReplace)
 {
-    std::vector<std::string> paths;
-    for (const auto& f : files)
-        paths.push_back (f.toStdString());
-
-    auto message = [sink = onImportMessage] (const PresetImport::Message& m) {
-        const auto text = juce::String::fromUTF8 (m.text.c_str());
-        if (sink)
-        {
-            sink (m.warning, text);
-            return;
-        }
-        juce::MessageManager::callAsync ([warning = m.warning, text] {
-            DialogWindows::messageBox ("File Import", text, {},
-                                       warning ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::NoIcon);
-        });
-    };
-
-    std::function<void()> afterEach;
-    if (! fromDrop)
-        afterEach = [this] { syncPresetList (1); };
-
-    std::function<bool (const std::string&)> replace;
+    const auto paths = pathsOf (files);
+    std::function<bool (const std::filesystem::path&)> replace;
     if (mayReplace)
-        replace = [&mayReplace] (const std::string& question) { return mayReplace (juce::String::fromUTF8 (question.c_str())); };
+        replace = [&mayReplace] (const std::filesystem::path& target) {
+            return mayReplace (juce::String::fromUTF8 (PresetImport::replaceQuestion ({ target }).c_str()));
+        };
 
-    int copied = 0;
-    auto copy = [&] {
-        copied = PresetImport::copyFiles (paths, libraryFolder().getFullPathName().toStdString(),
-                                          message, afterEach, std::cout, &guard, replace);
-    };
     if (fromDrop)
-        runJob (copy);
-    else
-        copy();
-    return copied;
+    {
+        int copied = 0;
+        runJob ([&] { copied = copy (paths, {}, replace).copied; });
+        return copied;
+    }
+    const auto outcome = copy (paths, [this] { syncPresetList (1); }, replace);
+    logOutcome (outcome);
+    return outcome.copied;
+}
+
+void PresetLibrary::dropFiles (const juce::StringArray& dropped,
+                               const std::function<void (std::function<void()> job)>& runInBackground,
+                               const std::function<bool (const juce::String& question)>& mayReplace)
+{
+    const auto all = pathsOf (dropped);
+    if (const auto refused = PresetImport::refusedText (all); ! refused.empty())
+        importMessage (true, refused);
+
+    const auto files = PresetImport::accepted (all);
+    if (files.empty())
+        return;
+
+    // asked here, on the message thread, before the job starts
+    std::set<std::filesystem::path> keep;
+    const auto sameNamed = PresetImport::sameNamed (files, libraryFolder().getFullPathName().toStdString());
+    if (! sameNamed.empty() && mayReplace
+        && ! mayReplace (juce::String::fromUTF8 (PresetImport::replaceQuestion (sameNamed).c_str())))
+        keep.insert (sameNamed.begin(), sameNamed.end());
+
+    runInBackground ([this, files, keep] {
+        PresetImport::Outcome outcome;
+        runJob ([&] {
+            outcome = copy (files, {}, [&keep] (const std::filesystem::path& target) { return keep.count (target) == 0; });
+        });
+        juce::MessageManager::callAsync ([alive = std::weak_ptr<PresetLibrary*> (self), outcome] {
+            if (const auto l = alive.lock())
+            {
+                (*l)->syncPresetList (1);
+                (*l)->logOutcome (outcome);
+            }
+        });
+    });
 }
 
 juce::File getPresetListFile()

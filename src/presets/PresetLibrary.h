@@ -2,6 +2,7 @@
 
 #include "presets/LibraryLock.h"
 #include "presets/LibrarySync.h"
+#include "presets/PresetImport.h"
 
 #include <juce_core/juce_core.h>
 
@@ -47,11 +48,21 @@ public:
 
     // Copies files into the library. fromDrop true (a pool job): no
     // synchronisation; otherwise (Add, message thread) a synchronisation with
-    // row refresh after every file copied. mayReplace (Add): asked with the
-    // question's text before a library file is replaced; false keeps it.
-    // Returns the number copied.
+    // row refresh after every file copied, and the log lines of what was
+    // replaced or kept. mayReplace (Add): asked with the question's text
+    // before a library file is replaced; false keeps it. A replaced file is
+    // kept in the archived folder first. Returns the number copied.
     int copyDroppedFiles (const juce::StringArray& files, bool fromDrop,
                           const std::function<bool (const juce::String& question)>& mayReplace = {});
+
+    // Files dropped on either list (message thread). The items that are not
+    // taken are named in one "File Import" message; the library files that
+    // the others would replace are asked about at once (mayReplace with the
+    // question's text; false keeps them all); then the copy runs as a job
+    // handed to runInBackground, and its end synchronises the rows and logs
+    // what was replaced or kept.
+    void dropFiles (const juce::StringArray& paths, const std::function<void (std::function<void()> job)>& runInBackground,
+                    const std::function<bool (const juce::String& question)>& mayReplace);
 
     juce::File folder() const { return libraryFolder(); }
 
@@ -64,7 +75,15 @@ public:
     // asynchronous message box.
     std::function<void (bool warning, const juce::String& text)> onImportMessage;
 
+    // A line for the log pane (message thread).
+    std::function<void (const juce::String& line)> onLog;
+
 private:
+    PresetImport::Outcome copy (const std::vector<std::string>& paths, const std::function<void()>& afterEach,
+                                const std::function<bool (const std::filesystem::path&)>& mayReplace);
+    void importMessage (bool warning, const std::string& text) const;
+    void logOutcome (const PresetImport::Outcome& outcome) const;
+
     std::function<juce::File()> libraryFolder;
     std::vector<LibraryRow> rows;
     LibrarySync::Problems lastProblems;

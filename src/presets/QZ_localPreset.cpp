@@ -27,8 +27,9 @@ namespace
 
     juce::Font problemFont() { return makeFont (getFontForWeight (1), problemFontHeight); }
 
-    // The text in lines no wider than width: broken after blanks and slashes,
-    // and a piece wider than a line (a long folder name) between characters.
+    // The text in lines no wider than width: broken after blanks and after
+    // the slashes inside a path (not after the one that opens it), and a piece
+    // wider than a line (a long folder name) between characters.
     juce::StringArray wrapped (const juce::String& text, const juce::Font& font, float width)
     {
         juce::StringArray pieces;
@@ -36,7 +37,7 @@ namespace
         for (auto c : text)
         {
             piece += juce::String::charToString (c);
-            if (c == ' ' || c == '/')
+            if (c == ' ' || (c == '/' && piece.trimCharactersAtStart ("\"'(").length() > 1))
             {
                 pieces.add (piece);
                 piece.clear();
@@ -293,7 +294,10 @@ void QZ_localPreset::selectedRowsChanged (int row)
             forgetVanishedRow (row);
             return;
         case LibraryRowActions::Load::notPreset:
-            return;   // nothing is read from a file that holds no preset
+            // nothing is read from a file that holds no preset, and the user is told
+            seams.messageBox ("DA Ridora", "The file \"" + getPresetFileForRow (row).getFileName()
+                                               + "\" holds no preset that can be read: nothing was loaded.");
+            return;
         case LibraryRowActions::Load::loaded:
             break;
     }
@@ -592,7 +596,7 @@ void QZ_localPreset::paint (juce::Graphics& g)
         const auto font = problemFont();
         g.setColour (problemColour);
         g.setFont (font);
-        const auto lines = wrapped (problemLine, font, (float) area.getWidth());
+        const auto lines = problemLines (area.getWidth());
         const int lineHeight = (int) std::ceil (font.getHeight());
         for (int i = 0; i < lines.size(); ++i)
             g.drawText (lines[i], area.getX(), area.getY() + i * lineHeight, area.getWidth(), lineHeight,
@@ -638,9 +642,14 @@ juce::Rectangle<int> QZ_localPreset::problemArea() const
         return {};
     // as high as the text takes at the panel's width, at most half the panel
     const auto font = problemFont();
-    const auto lines = wrapped (problemLine, font, (float) std::max (1, getWidth() - 2 * problemMargin));
+    const auto lines = problemLines (getWidth() - 2 * problemMargin);
     const int height = std::min (getHeight() / 2, lines.size() * (int) std::ceil (font.getHeight()) + problemMargin);
     return { 0, getHeight() - height, getWidth(), height };
+}
+
+juce::StringArray QZ_localPreset::problemLines (int width) const
+{
+    return wrapped (problemLine, problemFont(), (float) std::max (1, width));
 }
 
 void QZ_localPreset::resized()

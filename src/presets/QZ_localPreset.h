@@ -85,6 +85,9 @@ public:
     void reloadRows();
     void hidePanel();
     void openPresetFolder();
+    // Add's question before library files are replaced (also asked for a
+    // drop): true for "OK", false for "Cancel" or Escape.
+    bool mayReplace (const juce::String& question);
 
     std::unique_ptr<QZ_theme> panelTheme, tableTheme, dialogTheme;
     std::function<void()> onPresetSelected;
@@ -118,6 +121,8 @@ public:
     // when all went well
     juce::String problemLine;
     juce::Rectangle<int> problemArea() const;
+    // problemLine as it is shown: in lines no wider than width
+    juce::StringArray problemLines (int width) const;
 
 private:
     void showRemovedMessage();
@@ -125,7 +130,6 @@ private:
     void forgetVanishedRow (int row);
     /** The row whose file was found gone, until the click that found it has ended (-1: none). */
     int vanishedRow = -1;
-    bool mayReplace (const juce::String& question);
     void takeLibraryRows();
     PresetLibrary& library;
     Seams seams;

@@ -295,7 +295,7 @@ TEST_F (BankCommandsTest, FailedBackupsKeepTheEarlierFileAndSayWhy)
           { "Information", "Failed to create backup file. Check the USB connection." },
           "[09:05:03]:  Backup operation failed, check USB connection." },
         { "the disk is full", true, SimFaultRule { SimFault::badCrc, 0x99 },
-          { "Information", "Backup failed: the backup file could not be written in \"" + juce::String (presetsFolder().string())
+          { "DA Ridora", "Backup failed: the backup file could not be written in \"" + juce::String (presetsFolder().string())
                                + "\": the disk is full." },
           "[09:05:03]:  Backup operation failed: the backup file could not be written in \""
               + juce::String (presetsFolder().string()) + "\": the disk is full." },
@@ -373,7 +373,7 @@ TEST_F (BankCommandsTest, ABackupThatCannotBeWrittenNamesTheFolderNotThePedal)
         fs::permissions (c.lockedFolder, fs::perms::owner_all);
 
         const auto failure = "the backup file could not be written: " + c.cause;
-        EXPECT_EQ (probe.boxes, (std::vector<Box> { { "Information", "Backup failed: " + failure + "." } })) << c.what;
+        EXPECT_EQ (probe.boxes, (std::vector<Box> { { "DA Ridora", "Backup failed: " + failure + "." } })) << c.what;
         EXPECT_EQ (lastLogLine (*main), "[09:05:03]:  Backup operation failed: " + failure + ".") << c.what;
         EXPECT_EQ (main->usb->getProgressText(), "Backup error.") << c.what;
         EXPECT_GE (pedal().requestsWithCommand (0x06).size(), 288u) << c.what;   // the whole bank was read

@@ -53,6 +53,8 @@ protected:
     std::unique_ptr<MainComponent> main;
 
     std::vector<int> deleteAnswers;
+    juce::StringArray modalQuestions;   // the messages of the modal dialogs, in order
+    bool modalOffMessageThread = false;
     juce::StringArray chosenFiles;
 
     void SetUp() override { makeMainComponent(); }
@@ -66,7 +68,9 @@ protected:
             return answer;
         };
         s.importMessageBox = [this] (bool warning, const juce::String& text) { imports.emplace_back (warning, text); };
-        s.runModalDialog = [this] (juce::AlertWindow&) {
+        s.runModalDialog = [this] (juce::AlertWindow& alert) {
+            modalQuestions.add (alert.getDescription().fromFirstOccurrenceOf (alert.getName() + ". ", false, false));
+            modalOffMessageThread |= ! juce::MessageManager::existsAndIsCurrentThread();
             const int a = deleteAnswers.empty() ? 0 : deleteAnswers.front();
             if (! deleteAnswers.empty())
                 deleteAnswers.erase (deleteAnswers.begin());
@@ -118,13 +122,11 @@ protected:
         main->batchExportPrompt_Callback();
     }
 
+    // Until the batch has ended: by the status timer's check, or by this one
+    // (whichever sees the job's end first), then what the job posted before it.
     void finishBatch()
     {
-        pumpUntil ([this] { return main->exportDone.load(); });
-        // the progress the job posted before it was done
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        pumpUntil ([this] { return main->checkBatchExportEnd(); }, 2000);
-        // the job's last progress report was posted before it signalled the end: let it land
+        ASSERT_TRUE (pumpUntil ([this] { return ! main->exportInProgress || main->checkBatchExportEnd(); }));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 };
@@ -376,7 +378,12 @@ TEST_F (ExportJobTest, DroppedFilesAreCopiedAndNamed)
     EXPECT_TRUE (fs::exists (library() / "Foo           F.json"));
     EXPECT_TRUE (fs::exists (library() / "Bar           B.json"));
     EXPECT_TRUE (fs::exists (library() / "Baz           B.json"));
-    EXPECT_TRUE (imports.empty());
+    // what was not taken is said in the window, once for the whole drop
+    EXPECT_EQ (imports, (std::vector<std::pair<bool, juce::String>> {
+                            { true, "These dropped items were not added to the library:\n"
+                                    "\"notes.txt\" is not a preset file (.json).\n"
+                                    "\"folder.json\" is a folder.\n"
+                                    "An empty path names no file." } }));
 }
 
 TEST_F (ExportJobTest, ChosenFilesGiveTheirMessagesAndReplaceAtomically)
@@ -717,4 +724,199 @@ TEST_F (ExportJobTest, ARowClickedDuringABatchExportUpdatesTheIndexAfterIt)
     for (const char* name : { "Abc           Jane.json", "Preset 01A    Bob.json", "Preset 01B    Bob.json" })
         EXPECT_TRUE (indexed (name)) << name;
     pedal().clearFaults();
+}
+
+// A batch export ends with the library's rows and index showing what it wrote,
+// whether the library was open when it started or the export opened it.
+TEST_F (ExportJobTest, TheLibraryTableShowsTheBatchExportWhenItEnds)
+{
+    for (const bool openBefore : { true, false })
+    {
+        SCOPED_TRACE (openBefore ? "library open" : "library closed");
+        fs::remove_all (library());
+        if ((main->externalPanelWidth != 0) != openBefore)
+            main->toggleExternalPanel();
+        auto& panel = *main->localPresetPanel;
+        ASSERT_EQ (panel.getNumRows(), 0);
+        probe.boxes.clear();
+
+        runBatch (0x7, "Bob");
+        finishBatch();
+        ASSERT_EQ (probe.boxes.size(), 1u);
+        EXPECT_EQ (probe.boxes[0].second, "Preset export successful. 3 presets were written.");
+        EXPECT_TRUE (panel.isVisible());
+        EXPECT_EQ (panel.table.getNumRows(), 3);
+        std::vector<std::string> shown;
+        for (const auto& row : panel.rows)
+            shown.push_back (PresetNames::trim (row.title) + "/" + row.author);
+        std::sort (shown.begin(), shown.end());
+        EXPECT_EQ (shown, (std::vector<std::string> { "Preset 01A/Bob", "Preset 01B/Bob", "Preset 01C/Bob" }));
+        const auto index = PresetFile::parseArray (readBytes (LibrarySync::indexFile (library())));
+        ASSERT_TRUE (index.has_value());
+        EXPECT_EQ (index->size(), 3u);
+    }
+    main->setSize (1230, 731);
+    snapshot (*main, "library_after_batch_export.png");
+}
+
+// Every export says in the log what it wrote and where (or why it did not).
+TEST_F (ExportJobTest, EveryExportLogsWhatItWroteAndWhere)
+{
+    const auto folder = juce::String (library().string());
+    auto lastLine = [this] { return logLines (*main).isEmpty() ? juce::String() : logLines (*main)[logLines (*main).size() - 1]; };
+
+    exportSingle ("Abc", "Jane");
+    EXPECT_EQ (lastLine(), "[09:05:03]:  Preset exported to \"" + folder + "/Abc           Jane.json\".");
+
+    answer = 0;   // the question before the file is replaced: Cancel
+    exportSingle ("Abc", "Jane");
+    EXPECT_EQ (lastLine(), "[09:05:03]:  Preset export cancelled: the file \"" + folder + "/Abc           Jane.json\" was kept.");
+
+    {
+        FullDisk full;
+        exportSingle ("Full", "Jane");
+    }
+    EXPECT_EQ (lastLine(), "[09:05:03]:  Preset export failed: the file \"Full          Jane.json\" could not be written: "
+                           "the disk is full.");
+
+    // a row of the on-pedal list dragged onto the library
+    const int current = (int) main->sharedParamsTree.getProperty (SharedParamsTree::presetId, -1);
+    auto& row = *main->presetPanel->presetButtons[(size_t) ((current + 1) % 96)];
+    main->localPresetPanel->itemDropped (juce::DragAndDropTarget::SourceDetails (row.getComponentID(), &row, {}));
+    ASSERT_NE (main->exportPrompt, nullptr);
+    main->exportForm->titleField->setText ("Dragged", juce::sendNotificationSync);
+    main->exportSinglePreset();
+    EXPECT_EQ (lastLine(), "[09:05:03]:  Preset exported to \"" + folder + "/Dragged       Jane.json\".");
+
+    runBatch (0x3, "Bob");
+    finishBatch();
+    EXPECT_EQ (lastLine(), "[09:05:03]:  Batch export: 2 of 2 presets written to \"" + folder + "\".");
+
+    {
+        FullDisk full;
+        runBatch (0x3, "Bob");
+        finishBatch();
+    }
+    EXPECT_EQ (lastLine(), "[09:05:03]:  Batch export: 0 of 2 presets written to \"" + folder
+                               + "\". 2 were not written: the disk is full.");
+}
+
+// A drop of files named as library files asks once, on the message thread and
+// before the copy starts; Cancel keeps the library's files, OK replaces them
+// and keeps their old bytes in the archived folder. The log says which.
+TEST_F (ExportJobTest, ADropAsksOnceBeforeReplacingLibraryFilesAndKeepsTheOldOnes)
+{
+    Parameters_t own {};
+    own.Param1_X = 1;
+    const char* names[] = { "Big Hall      Jane.json", "Room          Jane.json" };
+    fs::create_directories (library());
+    for (const char* name : names)
+        writeBytes (library() / name, PresetFile::writtenForm (own, "Jane"));
+    main->toggleExternalPanel();
+    std::map<std::string, std::string> libraryBytes;   // as the synchronisation left them
+    for (const char* name : names)
+        libraryBytes[name] = readBytes (library() / name);
+
+    const auto outside = home.folder / "Desktop";
+    fs::create_directories (outside);
+    Parameters_t theirs {};
+    theirs.Param1_X = 2;
+    for (const char* name : names)
+        writeBytes (outside / name, PresetFile::writtenForm (theirs, "Jane"));
+    writeBytes (outside / "Fresh.json", PresetFile::writtenForm (theirs, "Zed"));
+    const juce::StringArray drop { juce::String ((outside / names[0]).string()), juce::String ((outside / names[1]).string()),
+                                   juce::String ((outside / "Fresh.json").string()) };
+    const juce::String question = "The files \"Big Hall      Jane.json\", \"Room          Jane.json\" already exist. Overwrite?";
+    auto param1 = [] (const fs::path& file) { return (*PresetFile::parseObject (readBytes (file)))["Param1_X"].get<int>(); };
+    const auto archived = library() / "archived";
+
+    struct Case
+    {
+        const char* what;
+        int answer;                 // 0: Cancel or Escape, 1: OK
+        bool onPedalList;
+        int libraryMarker;          // Param1_X of the library's files afterwards
+        std::vector<juce::String> log;
+    };
+    const auto folder = juce::String (archived.string());
+    const Case cases[] = {
+        { "Cancel, dropped on the library", 0, false, 1,
+          { "[09:05:03]:  The library's file \"Big Hall      Jane.json\" was kept; the file of that name was not copied.",
+            "[09:05:03]:  The library's file \"Room          Jane.json\" was kept; the file of that name was not copied." } },
+        { "OK, dropped on the on-pedal list", 1, true, 2,
+          { "[09:05:03]:  The library's file \"Big Hall      Jane.json\" was replaced; its old version was kept as \""
+                + folder + "/Big Hall      Jane.json\".",
+            "[09:05:03]:  The library's file \"Room          Jane.json\" was replaced; its old version was kept as \""
+                + folder + "/Room          Jane.json\"." } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        modalQuestions.clear();
+        deleteAnswers = { c.answer };
+        clearLog (*main);
+        fs::remove (library() / "Fresh         Zed.json");
+        if (c.onPedalList)
+            main->presetPanel->filesDropped (drop, 10, 10);
+        else
+            main->localPresetPanel->filesDropped (drop, 10, 10);
+        // asked at once, before the drop returned
+        EXPECT_EQ (modalQuestions, juce::StringArray { question });
+        EXPECT_FALSE (modalOffMessageThread);
+        ASSERT_TRUE (pumpUntil ([&] { return logLines (*main).size() == (int) c.log.size(); }));
+        pumpUntil ([this] { return main->presetLibrary->getRows().size() == 3; });
+
+        for (const char* name : names)
+            EXPECT_EQ (param1 (library() / name), c.libraryMarker) << name;
+        EXPECT_EQ (param1 (library() / "Fresh         Zed.json"), 2);
+        const auto lines = logLines (*main);
+        EXPECT_EQ (std::vector<juce::String> (lines.begin(), lines.end()), c.log);
+        EXPECT_EQ (main->presetLibrary->getRows().size(), 3u);
+        EXPECT_TRUE (imports.empty());
+    }
+    // the replaced files' old bytes, and nothing else, in the archived folder
+    for (const char* name : names)
+        EXPECT_EQ (readBytes (archived / name), libraryBytes[name]) << name;
+    EXPECT_EQ (std::distance (fs::directory_iterator (archived), fs::directory_iterator()), 2);
+}
+
+// Items a drop does not take are named in the window as well as on standard
+// error; a file that is taken but holds no preset says so when its row is
+// clicked, and nothing reaches the record or the pedal.
+TEST_F (ExportJobTest, ADropSaysWhatItRefusedAndARowWithoutAPresetLoadsNothing)
+{
+    const auto outside = home.folder / "Desktop";
+    fs::create_directories (outside / "Folder");
+    writeBytes (outside / "notes.txt", "x");
+    writeBytes (outside / "foreign.json", "{\"name\": \"some-package\", \"version\": \"1.0.0\"}");
+    main->toggleExternalPanel();
+    auto& panel = *main->localPresetPanel;
+
+    testing::internal::CaptureStderr();
+    panel.filesDropped ({ juce::String ((outside / "notes.txt").string()), juce::String ((outside / "Folder").string()) }, 5, 5);
+    EXPECT_EQ (testing::internal::GetCapturedStderr(), "No valid JSON files found in dropped items.\n");
+    pumpUntil ([this] { return ! imports.empty(); });
+    EXPECT_EQ (imports, (std::vector<std::pair<bool, juce::String>> {
+                            { true, "These dropped items were not added to the library:\n"
+                                    "\"notes.txt\" is not a preset file (.json).\n\"Folder\" is a folder." } }));
+
+    testing::internal::CaptureStdout();
+    panel.filesDropped ({ juce::String ((outside / "foreign.json").string()) }, 5, 5);
+    ASSERT_TRUE (pumpUntil ([&] { return panel.getNumRows() == 1; }));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ (panel.rows[0].author, "Unknown Author");
+
+    const auto record = main->params;
+    const int marks = main->presetEditedMarks;
+    probe.boxes.clear();
+    panel.cellClicked (0, 2, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
+                                               0.0f, 0.0f, &panel, &panel, juce::Time::getCurrentTime(), {},
+                                               juce::Time::getCurrentTime(), 1, false));
+    EXPECT_EQ (probe.boxes, (std::vector<std::pair<juce::String, juce::String>> {
+                                { "DA Ridora", "The file \"foreign       Unknown Author.json\" holds no preset that can be "
+                                               "read: nothing was loaded." } }));
+    EXPECT_EQ (std::memcmp (&record, &main->params, sizeof (Parameters_t)), 0);
+    EXPECT_EQ (main->presetEditedMarks, marks);
+    main->setSize (1230, 731);
+    snapshot (*main, "library_after_refused_drop.png");
 }

@@ -136,12 +136,28 @@ TEST_F (LibraryPanel, SelectingARowLoadsItsFileEveryTime)
     EXPECT_EQ (loads, 2);
     EXPECT_EQ (std::memcmp (&before, &record, 96), 0);
 
-    // a file that holds no preset is not read
-    writeBytes (library / "Broken.json", "[1, 2, 3]");
+    // a file that holds no preset is not read, and the user is told which file it is
+    const std::pair<const char*, std::string> noPresets[] = {
+        { "Array", "[1, 2, 3]" },
+        { "Cut", "{\"Dry_X\": 44, \"Wet_X\": " },
+        { "Empty", "" },
+        { "Foreign", "{\"name\": \"some-package\", \"version\": \"1.0.0\", \"private\": true}" },
+        { "Huge", "{\"Dry_X\": 44, \"pad\": \"" + std::string (PresetFile::maxFileSize, 'x') + "\"}" },
+    };
+    for (const auto& [title, bytes] : noPresets)
+        writeBytes (library / (std::string (title) + ".json"), bytes);
     panel->syncPresetList (1);
-    panel->cellClicked (rowOf ("Broken"), 1, clickOn (panel->table));
-    EXPECT_EQ (loads, 2);
-    EXPECT_EQ (std::memcmp (&before, &record, 96), 0);
+    for (const auto& [title, bytes] : noPresets)
+    {
+        SCOPED_TRACE (title);
+        boxes.clear();
+        panel->cellClicked (rowOf (title), 1, clickOn (panel->table));
+        EXPECT_EQ (boxes, (std::vector<std::pair<juce::String, juce::String>> {
+                              { "DA Ridora", "The file \"" + panel->getPresetFileForRow (rowOf (title)).getFileName()
+                                                 + "\" holds no preset that can be read: nothing was loaded." } }));
+        EXPECT_EQ (loads, 2);
+        EXPECT_EQ (std::memcmp (&before, &record, 96), 0);
+    }
 }
 
 TEST_F (LibraryPanel, SortsByEachColumnAndRowsKeepTheirFiles)
@@ -357,6 +373,29 @@ TEST_F (LibraryPanel, AddAsksBeforeReplacingALibraryFileAndKeepsItOnCancel)
     EXPECT_EQ (overwriteQuestions, (juce::StringArray { question, question }));
     EXPECT_EQ (marker (own), 2);
     EXPECT_TRUE (boxes.empty());
+    // the replaced file is kept in the archived folder
+    EXPECT_EQ (marker (library / "archived" / own.filename()), 1);
+}
+
+// The line under the table breaks a long path between its folders: never
+// after the slash that opens it, and every line fits the panel.
+TEST_F (LibraryPanel, TheProblemLineKeepsAPathsFirstFolderWithItsSlash)
+{
+    panel->problemLine = "The library index could not be written: the folder "
+                         "\"/home/someone/Documents/Quenbridge/DA Ridora/presets/external/list\" cannot be written.";
+    for (int width = 100; width <= 420; ++width)
+    {
+        SCOPED_TRACE (width);
+        const auto lines = panel->problemLines (width);
+        for (const auto& line : lines)
+        {
+            EXPECT_FALSE (line.endsWith ("\"/")) << line;
+            EXPECT_NE (line, "/");
+        }
+        EXPECT_EQ (lines.joinIntoString ("").removeCharacters (" "), panel->problemLine.removeCharacters (" "));
+        if (::testing::Test::HasFailure())
+            break;
+    }
 }
 
 // A library whose index cannot be written: the table still shows what the
