@@ -184,8 +184,11 @@ OwedReplies::Placement OwedReplies::place (const uint8_t* bytes, int length, boo
             owed.erase (std::remove_if (owed.begin(), owed.end(),
                                         [this] (const Debt& d) { return d.kind == Kind::identify && d.mode != mode; }),
                         owed.end());
-            // it may have been an earlier identify's (or the data's before it): their replies may come yet
-            addSurplus (identifies - 1 + (dataFirst ? 1 : 0), nowMs);
+            // it may have been an earlier identify's: their replies may come yet. Were it the data's before it
+            // (a record spelling the identify reply), the identify's own reply would come next; counting it
+            // as surplus would swallow that very record again at every read of it, so it is not counted:
+            // taken for a later reply, it puts every later one behind, which the transfer's proof finds
+            addSurplus (identifies - 1, nowMs);
             if (owed.empty() && outOfStep)
             {
                 outOfStep = false;
@@ -215,6 +218,10 @@ OwedReplies::Placement OwedReplies::place (const uint8_t* bytes, int length, boo
         const auto& newest = owed.back();
         const size_t needed = newest.kind == Kind::identify ? (size_t) identifyReplyLength : newest.replyLength;
         p.shortForNewest = s.kind != ReportKind::data || s.length < needed;
+    }
+    else
+    {
+        ++strays;
     }
     return p;
 }

@@ -38,6 +38,15 @@
     pays nothing. Nor a record whose bytes are the identify reply's byte for
     byte, read while an identify reply may still come: it is taken for that.
 
+    What no rule tells apart is still found out afterwards: once a copy was
+    taken for a reply, every later reply is one behind, and the last one
+    arrives where nothing is owed. A transfer of several requests therefore
+    ends with proof (provenSince): no report came unaccounted since its mark
+    (a stray pays nothing and is counted; a reply cut short or spoilt for the
+    request awaited is not, the request is asked again), and the fence the
+    caller sends last (an identify whose reply must be the next report) found
+    the link in step.
+
     Plain code over bytes, without locks or clock: the caller passes the time.
 */
 class OwedReplies
@@ -108,6 +117,14 @@ public:
     bool identifyOnItsWay (double nowMs, double withinMs) const;
     size_t surplusIdentifies() const { return surplus.size(); }
 
+    /** A transfer starts, in step: its mark (the reports that paid nothing and were no spoilt reply awaited). */
+    uint64_t markTransfer() const { return strays; }
+    /**
+        The transfer that began at mark stayed in step: nothing came unaccounted since, nothing is owed
+        and the link is in step (call once the fence's reply was read).
+    */
+    bool provenSince (uint64_t mark) const { return strays == mark && inStep(); }
+
     /** The pedal's identify reply as Connect read it. */
     void learnIdentify (const uint8_t* bytes, int length);
     /** The pedal is gone, and with it everything it owed: another pedal may answer next. */
@@ -135,6 +152,7 @@ private:
     std::deque<Debt> owed;           // oldest first, in the order the pedal answers
     std::deque<double> surplus;      // identify replies that may still come: the time each is given up
     bool outOfStep = false;
+    uint64_t strays = 0;             // reports placed stray and spoilt for no request awaited
     uint64_t lastId = 0;
     int mode = -1;
     std::vector<uint8_t> learnt;     // the identify reply learnt (empty: none)

@@ -187,14 +187,15 @@ TEST (OwedReplies, OutOfStepTheProbeSettlesWhatCameBeforeIt)
     const Case cases[] = {
         { "the chunk's late reply, then the probe's", { chunk, probe },
           { { chunkReply, "paid", false }, { identifyReply, "paid", true } }, 0 },
-        { "the chunk's reply lost: the probe's reply could be the chunk's too", { chunk, probe },
-          { { identifyReply, "paid", true } }, 1 },
-        { "then that surplus identify reply, byte for byte", { chunk, probe },
-          { { identifyReply, "paid", true }, { identifyReply, "surplus", true } }, 0 },
+        // the probe's reply could be the chunk's too (a record spelling the identify), yet no surplus is
+        // counted for it: that surplus would swallow the record at every read of it
+        { "the chunk's reply lost", { chunk, probe }, { { identifyReply, "paid", true } }, 0 },
+        { "then a second identify reply, byte for byte: unaccounted", { chunk, probe },
+          { { identifyReply, "paid", true }, { identifyReply, "stray", false } }, 0 },
         { "a chunk carrying the identify, late, before the probe's", { chunk, probe },
           { { chunkCarryingTheIdentify(), "paid", false }, { identifyReply, "paid", true } }, 0 },
         { "two probes, one reply: the other's may come", { chunk, probe, probe },
-          { { identifyReply, "paid", true } }, 2 },
+          { { identifyReply, "paid", true } }, 1 },
         { "a spoilt report pays nothing", { ack, probe },
           { { strayReport(), "spoilt", false }, { ackReply, "paid", false }, { identifyReply, "paid", true } }, 0 },
     };
@@ -260,4 +261,87 @@ TEST (OwedReplies, AnIdentifyGivenUpIsAnsweredLateAsSurplus)
     owed.forgetPedal();
     EXPECT_TRUE (owed.inStep());
     EXPECT_EQ (owed.surplusIdentifies(), 0u);
+}
+
+// The proof a transfer of several requests ends with: nothing came unaccounted since its mark, and the
+// fence (an identify sent last) found the link in step. A reply sent twice and taken for the next
+// request's leaves the last reply where nothing is owed: the proof fails whenever it comes.
+TEST (OwedReplies, ATransferIsProvenOnlyWhenEveryReportWasAccounted)
+{
+    struct Step
+    {
+        bool write = false;   // a request written (its debt) or a report read
+        OwedReplies::Debt debt;
+        Bytes report;
+    };
+    auto ask = [] (OwedReplies::Debt d) { return Step { true, d, {} }; };
+    auto read = [] (Bytes r) { return Step { false, {}, r }; };
+    const auto chunk = debt (Kind::data, 10), nextChunk = debt (Kind::data, 11), ack = debt (Kind::acknowledgement, 7);
+    const auto fence = debt (Kind::identify, 99);
+    const auto otherChunk = dataReply (0x3F, Bytes (32, 0x44), 64);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;   // after the mark; the fence's reply is read last in each
+        bool proven;
+    };
+    const Case cases[] = {
+        { "each reply in its turn", { ask (chunk), read (chunkReply), ask (nextChunk), read (otherChunk), ask (fence),
+                                      read (identifyReply) }, true },
+        { "a reply cut short, asked again", { ask (chunk), read (cut (chunkReply, 20)), ask (chunk), read (chunkReply),
+                                              read (chunkReply), ask (fence), read (identifyReply) }, true },
+        { "a reply failing its check, asked again", { ask (chunk), read (spoilt (chunkReply, 33)), ask (chunk),
+                                                      read (chunkReply), ask (fence), read (identifyReply) }, true },
+        { "a copy taken for the next reply, the last one before the fence",
+          { ask (chunk), read (chunkReply), ask (nextChunk), read (chunkReply), read (otherChunk), ask (fence),
+            read (identifyReply) }, false },
+        { "a copy taken for the next reply, the last one behind the fence",
+          { ask (chunk), read (chunkReply), ask (nextChunk), read (chunkReply), ask (fence), read (otherChunk),
+            read (identifyReply) }, false },
+        { "an acknowledgement's copy behind the fence", { ask (ack), read (ackReply), ask (fence), read (ackReply),
+                                                          read (identifyReply) }, false },
+        { "the identify reply taken for data, the last chunk left over",
+          { ask (chunk), read (identifyReply), ask (nextChunk), read (chunkReply), read (otherChunk), ask (fence),
+            read (identifyReply) }, false },
+        { "a stray report while nothing is owed", { ask (ack), read (ackReply), read (strayReport()), ask (fence),
+                                                    read (identifyReply) }, false },
+        { "the fence unanswered", { ask (ack), read (ackReply), ask (fence) }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OwedReplies owed;
+        owed.learnIdentify (identifyReply.data(), (int) identifyReply.size());
+        const auto mark = owed.markTransfer();
+        double now = 0;
+        for (const auto& s : c.steps)
+        {
+            now += 2;
+            if (s.write)
+                owed.add (s.debt, now);
+            else
+                owed.place (s.report.data(), (int) s.report.size(), false, now);
+        }
+        EXPECT_EQ (owed.provenSince (mark), c.proven);
+    }
+}
+
+// A record whose bytes are the identify reply's, read right after an identify that a data request still
+// owed before it: the identify reply pays the identify, and no surplus is counted for the data's sake (it
+// would swallow that very record at every read of it).
+TEST (OwedReplies, ARecordSpellingTheIdentifyIsReadOnceThePedalAnswers)
+{
+    OwedReplies owed;
+    owed.learnIdentify (identifyReply.data(), (int) identifyReply.size());
+    owed.add (debt (Kind::data, 10), 0);       // its reply never came
+    owed.loseStep();
+    owed.add (debt (Kind::identify, 99), 1);   // Connect's identify
+    EXPECT_EQ (outcome (owed.place (identifyReply.data(), (int) identifyReply.size(), false, 3)), "paid");
+    EXPECT_EQ (owed.surplusIdentifies(), 0u);
+
+    owed.add (debt (Kind::data, 10), 4);       // the record, read again
+    const auto p = owed.place (identifyReply.data(), (int) identifyReply.size(), false, 6);
+    EXPECT_EQ (outcome (p), "paid");
+    EXPECT_EQ (p.debt.request, 10u);
 }
