@@ -2,6 +2,7 @@
 
 #include "link/BootPacketPlan.h"
 #include "link/MessageThreadLock.h"
+#include "link/PedalInfo_t.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +28,8 @@ constexpr int keptWordsSliceMs = 50;
 constexpr int keptProbeReads = 2;
 /** The live event that tells the pedal switched presets (its byte 1 the preset). */
 constexpr uint8_t presetChangeEvent = 21;
+/** The live event (index, sub-index) that tells the pedal's input pad changed (its byte 3 the value). */
+constexpr uint8_t inputPadEvent[2] = { 15, 6 };
 constexpr const char* replacedBuffer = "another preset replaces the pedal's edit buffer";
 
 /** "2 held edit(s) were dropped: why." */
@@ -53,6 +56,9 @@ QZ_usbController::BusClaim::BusClaim (QZ_usbController& c, bool claims)
 QZ_usbController::BusClaim::~BusClaim()
 {
     owner.busFree.store (claimsBus ? 1 : previous);
+    // the owner may send at once: never from inside the transaction
+    lock.unlock();
+    owner.wakeOwner();
 }
 
 //==============================================================================
@@ -124,10 +130,10 @@ int QZ_usbController::open()
         if (pedalWasGone)
         {
             owed.forgetPedal();   // another pedal may be plugged in
-            lastAskedAgainMs = -1.0e12;
+            heldEdits.forgetPedal();
         }
         // the editor takes the pedal's state on connecting: what was kept for the old connection is void
-        lost = clearKeptLocked();
+        lost = heldEdits.clear();
     }
     if (lost.isNotEmpty())
         notify (lost + " did not reach the pedal before it was connected again.");
@@ -268,6 +274,14 @@ bool QZ_usbController::writtenWhole (const Expect& expect, int written, size_t l
     return false;
 }
 
+void QZ_usbController::wakeOwnerLater() { wakePending.store (true); }
+
+void QZ_usbController::wakeOwner()
+{
+    if (wakePending.exchange (false) && onWordsCanGo)
+        onWordsCanGo();
+}
+
 void QZ_usbController::notify (const juce::String& text)
 {
     std::printf ("%s\n", text.toRawUTF8());
@@ -306,8 +320,8 @@ QZ_usbController::Settled QZ_usbController::sortReport (const Report& report, bo
             if (placed.backInStep)
                 std::printf ("Back in step with the pedal: its identify reply came\n");
             // back in step, or all that was owed came (one probe brings the link back): what waits can go
-            if (placed.backInStep || (owed.nothingOwed() && (keptLocked() || inStepWanted)))
-                wordsCanGo = wakeWantedLocked();
+            if (placed.backInStep || owed.nothingOwed())
+                wordsCanGo = heldEdits.takeWake();
         }
         settled.spoilt = placed.spoiltForNewest;
         settled.cut = placed.shortForNewest;
@@ -316,8 +330,8 @@ QZ_usbController::Settled QZ_usbController::sortReport (const Report& report, bo
         printDropped ("a surplus identify reply", report);
     else if (placed.placed == OwedReplies::Placed::stray && ! placed.spoiltForNewest)
         printDropped ("a reply no request waits for", report);
-    if (wordsCanGo && onWordsCanGo)
-        onWordsCanGo();
+    if (wordsCanGo)
+        wakeOwnerLater();
     return settled;
 }
 
@@ -583,6 +597,8 @@ int QZ_usbController::identify (bool bootloader)
             // the pedal's identify reply: a surplus one is told by these bytes
             std::lock_guard<std::mutex> l (queueMutex);
             owed.learnIdentify (reply.bytes, reply.length);
+            if (const auto info = PedalInfo_t::fromReply (reply.bytes); ! info.isBootloader())
+                heldEdits.noteFirmware (info.major, info.minor, info.patch);
             return reply.length;
         }
         if (got == Got::nothing && bootloader)
@@ -639,6 +655,8 @@ int QZ_usbController::readPreset (int preset, uint8_t* out96, int flag)
         if (c == 0)
             voidKept ("another preset was loaded");
     }
+    std::lock_guard<std::mutex> l (queueMutex);
+    heldEdits.notePresetRead (preset, flag, out96);
     return 0;
 }
 
@@ -757,8 +775,8 @@ int QZ_usbController::writeEditBuffer (const uint8_t* record96)
         juce::String voided;
         {
             std::lock_guard<std::mutex> l (queueMutex);
-            voided = clearKeptLocked();
-            keepRecordLocked (record96);
+            voided = heldEdits.clear();
+            heldEdits.keepPreset (record96);
         }
         std::printf ("Edit buffer kept: a reply is still owed\n");
         if (voided.isNotEmpty())
@@ -789,6 +807,8 @@ int QZ_usbController::writeEditBuffer (const uint8_t* record96)
         if (c == 0)
             voidKept (replacedBuffer);
     }
+    std::lock_guard<std::mutex> l (queueMutex);
+    heldEdits.notePedalRecord (record96);
     return 0;
 }
 
@@ -890,7 +910,18 @@ int QZ_usbController::writeTwelveByteRequest (uint8_t command, bool bootloaderFr
     takeQueuedReports (bootloaderFrame);
     ioBuffer[0] = bootloaderFrame ? 0x00 : 0x0B;
     ioBuffer[1] = command;
-    return writeFrame (12);
+    const int written = writeFrame (12);
+    if (command == 0x0D && written > 0)
+    {
+        // the apply loads the written bank's current preset into the edit buffer: nothing kept for the
+        // one before may follow it
+        {
+            std::lock_guard<std::mutex> l (queueMutex);
+            heldEdits.notePedalSwitched (-1);
+        }
+        voidKept (replacedBuffer);
+    }
+    return written;
 }
 
 int QZ_usbController::sendRebootRequest() { return writeTwelveByteRequest (0x0C, false); }
@@ -915,7 +946,7 @@ int QZ_usbController::sendLiveWord (uint32_t word)
     bool keptBefore = false;
     {
         std::lock_guard<std::mutex> l (queueMutex);
-        keptBefore = keptLocked();
+        keptBefore = heldEdits.any();
     }
     int emptyReads = 0;
     const auto step = regainStep (liveWordReadTimeoutMs, keptBefore ? keptProbeReads : liveWordReads, emptyReads,
@@ -933,7 +964,7 @@ int QZ_usbController::sendLiveWord (uint32_t word)
     bool kept = false;
     {
         std::lock_guard<std::mutex> l (queueMutex);
-        kept = keptLocked();
+        kept = heldEdits.any();
     }
     if (kept && (word & 0xFF) != 0x2A)
     {
@@ -943,7 +974,7 @@ int QZ_usbController::sendLiveWord (uint32_t word)
             return r;
         const bool wentOut = sendKeptLocked (emptyReads, deadline);
         std::lock_guard<std::mutex> l (queueMutex);
-        return wentOut && ! keptLocked() ? 0 : 1;
+        return wentOut && ! heldEdits.any() ? 0 : 1;
     }
     if (kept)
     {
@@ -967,7 +998,7 @@ int QZ_usbController::sendKeptLiveWords()
         return 0;
     {
         std::lock_guard<std::mutex> l (queueMutex);
-        if (! keptLocked())
+        if (! heldEdits.any())
             return 0;
     }
 
@@ -985,114 +1016,66 @@ int QZ_usbController::sendKeptLiveWords()
         return 1;
     sendKeptLocked (emptyReads, deadline);
     std::lock_guard<std::mutex> l (queueMutex);
-    return keptLocked() ? 1 : 0;
+    return heldEdits.any() ? 1 : 0;
 }
 
 size_t QZ_usbController::keptLiveWords() const
 {
     std::lock_guard<std::mutex> l (queueMutex);
-    return keptWords.size();
+    return heldEdits.heldWords();
 }
 
 void QZ_usbController::callWhenInStep()
 {
     std::lock_guard<std::mutex> l (queueMutex);
-    inStepWanted = true;
-}
-
-bool QZ_usbController::wakeWantedLocked()
-{
-    const bool wanted = keptLocked() || inStepWanted;
-    inStepWanted = false;
-    return wanted;
+    heldEdits.wantInStep();
 }
 
 bool QZ_usbController::editBufferKept() const
 {
     std::lock_guard<std::mutex> l (queueMutex);
-    return recordKept;
+    return heldEdits.editBufferHeld();
 }
-
-namespace
-{
-/** The engine exchange: a toggle, whose effect depends on every word before and after it. */
-bool isToggleWord (uint32_t word) { return (word & 0xFF) == 0x28; }
-} // namespace
 
 int QZ_usbController::keepLiveWord (uint32_t word)
 {
-    // a word copying or exchanging preset slots is confirmed by its caller, now or never
-    if ((word & 0xFF) == 0x2A)
+    // the editor's record holds this edit and every one before it (an edit writes the record first)
+    HeldEdits::Record record {};
+    bool wantsRecord = false;
     {
+        std::lock_guard<std::mutex> l (queueMutex);
+        wantsRecord = heldEdits.wantsRecord();
+    }
+    if (wantsRecord && editBufferRecord != nullptr)
+        editBufferRecord (record.data());
+    HeldEdits::Kept kept;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        kept = heldEdits.keepWord (word, wantsRecord && editBufferRecord != nullptr ? &record : nullptr);
+    }
+    if (kept == HeldEdits::Kept::slotWord)
+    {
+        // a word copying or exchanging preset slots is confirmed by its caller, now or never
         std::printf ("Live word 0x%08X not sent: an earlier reply is still owed\n", (unsigned) word);
         return -1;
     }
-
-    // the editor's record holds this edit and every one before it (an edit writes the record first)
-    std::array<uint8_t, 96> record {};
-    bool haveRecord = false;
-    bool first = false;
+    if (kept == HeldEdits::Kept::overBound)
     {
-        std::lock_guard<std::mutex> l (queueMutex);
-        haveRecord = editBufferRecord != nullptr && keptWords.size() >= maxKeptWords;
-    }
-    if (haveRecord)
-        editBufferRecord (record.data());
-    {
-        std::lock_guard<std::mutex> l (queueMutex);
-        first = ! keptLocked();
-        ++keptEdits;
-        if (haveRecord)
+        // without the editor's record nothing can stand for more words: the newest are not held
+        std::printf ("Live word 0x%08X not sent: too many edits are held\n", (unsigned) word);
+        size_t refused = 0;
         {
-            // many edits: the editor's record goes as one edit-buffer write in place of their history
-            recordEdits += keptWords.size() + 1;
-            keptWords.clear();
-            keptRecord = record;
-            recordKept = true;
-            keptRecordChunks = 0;
+            std::lock_guard<std::mutex> l (queueMutex);
+            refused = heldEdits.refusedEdits();
         }
-        // a new value of the parameter (opcode and sub-index) of the word kept just before it replaces that
-        // one: the pedal ends where it would have; a toggle is never merged
-        else if (! keptWords.empty() && ! isToggleWord (word) && (keptWords.back() & 0xFFFF) == (word & 0xFFFF))
-            keptWords.back() = word;
-        else
-            keptWords.push_back (word);
+        if (refused == 1)
+            notify ("The pedal is still late: too many edits are held, the newest are not sent to it.");
+        return -1;
     }
     std::printf ("Live word 0x%08X kept: an earlier reply is still owed\n", (unsigned) word);
-    if (first)
+    if (kept == HeldEdits::Kept::first)
         notify ("The pedal is late with an answer: edits are held and sent as soon as it is ready.");
     return 1;
-}
-
-void QZ_usbController::keepRecordLocked (const uint8_t* record96)
-{
-    std::memcpy (keptRecord.data(), record96, keptRecord.size());
-    recordKept = true;
-    keptRecordChunks = 0;
-    keptPreset = true;
-}
-
-juce::String QZ_usbController::keptTextLocked() const
-{
-    const size_t edits = keptWords.size() + (recordKept ? recordEdits : 0);
-    const bool preset = recordKept && keptPreset;
-    if (preset)
-        return edits > 0 ? "The held preset and " + juce::String ((int) edits) + " edit(s)" : juce::String ("The held preset");
-    return edits > 0 ? juce::String ((int) edits) + " held edit(s)" : juce::String();
-}
-
-juce::String QZ_usbController::clearKeptLocked()
-{
-    auto text = keptTextLocked();
-    if (keptLocked())
-        ++keptVoided;
-    keptWords.clear();
-    recordKept = false;
-    keptRecordChunks = 0;
-    keptPreset = false;
-    keptEdits = 0;
-    recordEdits = 0;
-    return text;
 }
 
 void QZ_usbController::dropKeptWords (const char* why, bool tell)
@@ -1100,7 +1083,7 @@ void QZ_usbController::dropKeptWords (const char* why, bool tell)
     juce::String lost;
     {
         std::lock_guard<std::mutex> l (queueMutex);
-        lost = clearKeptLocked();
+        lost = heldEdits.clear();
     }
     if (lost.isEmpty())
         return;
@@ -1114,7 +1097,7 @@ void QZ_usbController::voidKept (const juce::String& why)
     juce::String voided;
     {
         std::lock_guard<std::mutex> l (queueMutex);
-        voided = clearKeptLocked();
+        voided = heldEdits.clear();
     }
     if (voided.isNotEmpty())
         notify (droppedText (voided, why));
@@ -1124,7 +1107,19 @@ void QZ_usbController::noteEvent (const uint8_t* bytes, int length)
 {
     // the pedal's edit buffer is the new preset's now; the handler loads it into the editor
     if (length >= 3 && bytes[1] == presetChangeEvent && bytes[2] < 96)
+    {
+        {
+            std::lock_guard<std::mutex> l (queueMutex);
+            heldEdits.notePedalSwitched (bytes[2]);
+        }
         voidKept ("the pedal switched to another preset");
+    }
+    // its own input pad control: the value a held record keeps where the firmware has no word for it
+    if (length >= 4 && bytes[1] == inputPadEvent[0] && bytes[2] == inputPadEvent[1])
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        heldEdits.notePedalInputPad (bytes[3]);
+    }
 }
 
 bool QZ_usbController::sendKeptLocked (int& emptyReads, double deadlineMs)
@@ -1133,7 +1128,7 @@ bool QZ_usbController::sendKeptLocked (int& emptyReads, double deadlineMs)
     uint64_t voided = 0;
     {
         std::lock_guard<std::mutex> l (queueMutex);
-        voided = keptVoided;
+        voided = heldEdits.voidings();
     }
     int sent = 0;
     int refusals = 0;
@@ -1145,18 +1140,19 @@ bool QZ_usbController::sendKeptLocked (int& emptyReads, double deadlineMs)
         {
             std::lock_guard<std::mutex> l (queueMutex);
             // void meanwhile (the pedal switched presets): the user was told, nothing more goes
-            if (keptVoided != voided)
+            if (heldEdits.voidings() != voided)
                 return true;
-            if (! keptLocked())
+            const auto next = heldEdits.next();
+            if (next.what == HeldEdits::Next::What::nothing)
                 break;
-            if (recordKept)
+            if (next.what == HeldEdits::Next::What::chunk)
             {
-                chunk = keptRecordChunks;
-                record = keptRecord;
+                chunk = next.chunk;
+                record = next.record;
             }
             else
             {
-                word = keptWords.front();
+                word = next.word;
             }
         }
         // at least one a call, however slow the machine: every call moves what is kept on; none
@@ -1166,8 +1162,7 @@ bool QZ_usbController::sendKeptLocked (int& emptyReads, double deadlineMs)
             || now + liveWordReadTimeoutMs / 2 > deadlineMs)
         {
             // the rest in the next call, from the message loop: no call holds the caller long
-            if (onWordsCanGo)
-                onWordsCanGo();
+            wakeOwnerLater();
             return true;
         }
 
@@ -1190,22 +1185,22 @@ bool QZ_usbController::sendKeptLocked (int& emptyReads, double deadlineMs)
             {
                 refusals = 0;
                 std::lock_guard<std::mutex> l (queueMutex);
-                if (recordKept && keptVoided == voided && ++keptRecordChunks == 3)
-                    recordKept = false;
+                if (heldEdits.voidings() == voided)
+                    heldEdits.chunkWent();
             }
         }
         else
         {
             {
                 std::lock_guard<std::mutex> l (queueMutex);
-                keptWords.erase (keptWords.begin());
+                heldEdits.takeWord();
             }
             r = exchangeLiveWord (word, emptyReads, deadlineMs);
             if (r == -2)
             {
                 // not written: it goes with the rest, told as one
                 std::lock_guard<std::mutex> l (queueMutex);
-                keptWords.insert (keptWords.begin(), word);
+                heldEdits.putBack (word);
             }
         }
         ++sent;
@@ -1227,11 +1222,7 @@ bool QZ_usbController::sendKeptLocked (int& emptyReads, double deadlineMs)
         juce::String what;
         {
             std::lock_guard<std::mutex> l (queueMutex);
-            what = keptPreset ? (keptEdits > 0 ? "The held preset and edits were" : "The held preset was")
-                              : "The held edits were";
-            keptPreset = false;
-            keptEdits = 0;
-            recordEdits = 0;
+            what = heldEdits.wentText();
         }
         notify (what + " sent to the pedal.");
     }
@@ -1375,15 +1366,11 @@ int QZ_usbController::readLiveReport (uint8_t* buffer, size_t length, int timeou
     {
         std::lock_guard<std::mutex> l (queueMutex);
         const double t = now();
-        if ((keptLocked() || inStepWanted) && ! owed.inStep() && ! owed.identifyOnItsWay (t, replyTimeoutMs)
-            && t - lastAskedAgainMs >= replyTimeoutMs)
-        {
-            lastAskedAgainMs = t;
-            askAgain = true;
-        }
+        askAgain = heldEdits.askAgain (t, owed.inStep(), owed.identifyOnItsWay (t, replyTimeoutMs), replyTimeoutMs);
     }
-    if (askAgain && onWordsCanGo)
-        onWordsCanGo();
+    if (askAgain)
+        wakeOwnerLater();
+    wakeOwner();
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/HeldEdits.h"
 #include "link/HidInterface.h"
 #include "link/LinkFraming.h"
 #include "link/OwedReplies.h"
@@ -71,7 +72,7 @@
     exchanging preset slots is never kept: its caller is told at once).
     Beyond maxKeptWords the words give way to the editor's whole record
     (editBufferRecord), kept as one edit-buffer write that goes before the
-    words kept after it. Kept words belong to the edit buffer they were made
+    words kept after it (HeldEdits keeps them and says what goes). Kept words belong to the edit buffer they were made
     on: a request that replaces it (an edit-buffer write, a preset read that
     selects a preset, the pedal switching presets) voids them, and an
     edit-buffer write the link cannot send yet is kept in their place. Calls
@@ -113,8 +114,9 @@ public:
         Sends one live word. Returns 0 when the pedal acknowledged it (a reply
         of one byte or more; its content is not examined), 1 when it was kept
         for later (the link is out of step), -1 when no device is open, the
-        write failed or was short, no acknowledgement came, or a preset slot
-        word could not be sent.
+        write failed or was short, no acknowledgement came, a preset slot
+        word could not be sent, or maxKeptWords words are kept and nothing
+        (no editBufferRecord) can stand for more.
     */
     int sendLiveWord (uint32_t word);
     /**
@@ -125,8 +127,8 @@ public:
     */
     int sendKeptLiveWords();
     static constexpr int keptWordsPerCall = 16;
-    /** Words kept at most; beyond them the editor's record goes instead (when editBufferRecord is set). */
-    static constexpr size_t maxKeptWords = 32;
+    /** Words kept at most; beyond them the editor's record goes instead (without editBufferRecord: not kept, -1). */
+    static constexpr size_t maxKeptWords = HeldEdits::maxWords;
     /** The longest a call sending kept words holds its caller (on the link's clock). */
     static constexpr int keptCallLimitMs = 100;
     size_t keptLiveWords() const;
@@ -143,7 +145,10 @@ public:
 
     /** Any thread, without the link's locks: a line the user should read (the log pane). */
     std::function<void (const juce::String&)> onNotice;
-    /** Any thread: live words are kept and can go now (call sendKeptLiveWords later, never from inside). */
+    /**
+        Any thread: live words are kept and can go now, or a caller of callWhenInStep may go. Called
+        outside the link's transactions (when the one that found it ends), so it may send at once.
+    */
     std::function<void()> onWordsCanGo;
 
     /** A request unanswered this long is taken as never answered. */
@@ -291,16 +296,7 @@ private:
     std::deque<HeldEvent> held;           // live events taken off the queue by transactions
     OwedReplies owed;                     // the replies the pedal owes, on the link's clock
     using Debt = OwedReplies::Debt;
-    double lastAskedAgainMs = -1.0e12;    // the live read last asked for kept edits behind a lost probe
-    std::vector<uint32_t> keptWords;      // live words waiting for the link to be in step, oldest first
-    bool recordKept = false;              // an edit-buffer write waits before the kept words ...
-    std::array<uint8_t, 96> keptRecord {}; // ... of this record,
-    int keptRecordChunks = 0;             // of which this many chunks went out
-    bool keptPreset = false;              // a preset sent whole is among what is kept
-    size_t keptEdits = 0;                 // the edits kept since the link lost its step (for the line when they went)
-    size_t recordEdits = 0;               // the edits the kept record stands for
-    uint64_t keptVoided = 0;              // counts the times what was kept became void
-    bool inStepWanted = false;            // callWhenInStep: onWordsCanGo once back in step
+    HeldEdits heldEdits;                  // the edits kept while the pedal is late, and callers waiting for it
 
     bool hasDevice() const { return device.load() != nullptr; }
     void waitForLiveRead();
@@ -323,6 +319,11 @@ private:
     /** Whether a write went out whole; one cut short still leaves its reply owed (it may be answered). */
     bool writtenWhole (const Expect& expect, int written, size_t length);
     void notify (const juce::String& text);
+    /** onWordsCanGo is due: it is called once the transaction ends (wakeOwner), never from inside one. */
+    void wakeOwnerLater();
+    /** Outside every transaction: onWordsCanGo when it is due. */
+    void wakeOwner();
+    std::atomic<bool> wakePending { false };
     /**
         A word exchange in step: 0 acknowledged, -1 not (the link is then out of step), -2 not written whole.
         With a deadline (the link's clock, ms) no read waits past it.
@@ -333,20 +334,11 @@ private:
                               bool checkStatus);
     /** Keeps a word for later (1), or -1 for a word that is never kept. */
     int keepLiveWord (uint32_t word);
-    /** Keeps an edit-buffer write of a preset sent whole (clear what was kept first). Call with queueMutex held. */
-    void keepRecordLocked (const uint8_t* record96);
-    bool keptLocked() const { return recordKept || ! keptWords.empty(); }
-    /** Kept edits, or a caller waiting for the link to be in step: onWordsCanGo when it is. Clears the wait. */
-    bool wakeWantedLocked();
     /**
         In step: the kept record, then the kept words go out in order, within keptWordsPerCall
         exchanges, keptWordsSliceMs and deadlineMs; false when one failed (the link is out of step or gone).
     */
     bool sendKeptLocked (int& emptyReads, double deadlineMs);
-    /** What is kept, as the log says it ("2 held edit(s)", "The held preset"); empty when nothing is. */
-    juce::String keptTextLocked() const;
-    /** Forgets what is kept; returns how the log names it. Call with queueMutex held. */
-    juce::String clearKeptLocked();
     /** What is kept, lost now: the user is told (when tell is set) that it did not reach the pedal. */
     void dropKeptWords (const char* why, bool tell);
     /** What is kept, void now: its edit buffer was replaced (why); the user is told. */

@@ -1,6 +1,7 @@
 // A reply names no request: one that comes late (or never) must not be taken for
 // a later request's data or acknowledgement, nor reach the live read as an event;
 // the link finds its way back without a new connection, and keeps its timing.
+#include "HeldEditsTesting.h"
 #include "LinkTestFixture.h"
 
 #include "link/PedalInfo_t.h"
@@ -877,28 +878,8 @@ namespace
 {
 using Record = std::array<uint8_t, 96>;
 
-/** What the editor shows: its record as a pedal in step with it would hold it after the same edits. */
-struct EditorModel
-{
-    std::shared_ptr<SimHidInterface> sim = std::make_shared<SimHidInterface>();
-    QZ_usbController link { sim };
-
-    EditorModel() { EXPECT_EQ (link.open(), 0); }
-    void edit (uint32_t word) { EXPECT_EQ (link.sendLiveWord (word), 0); }
-    void show (const Record& record)
-    {
-        auto l = sim->pedal().lock();
-        sim->pedal().editBuffer = record;
-    }
-    Record shows() const
-    {
-        auto l = sim->pedal().lock();
-        return sim->pedal().editBuffer;
-    }
-};
-
-/** Two parameters in turn (none merge), values from i. */
-uint32_t editWord (uint32_t i) { return 0x00000015u | ((i % 2) << 8) | ((i & 0x7F) << 16); }
+/** What the editor shows. */
+using EditorModel = InStepPedal;
 } // namespace
 
 // Held edits belong to the edit buffer they were made on. A request that replaces it (a preset sent
@@ -966,7 +947,7 @@ TEST_F (LateReply, HeldEditsNeverLandOnTheNextPreset)
                 pedal.addFault (late (0x13, 2100));
                 edit (0x00010113);   // its acknowledgement is late: the edits after it are held
                 for (uint32_t i = 0; i < (when == When::betweenSlices ? 20u : 2u); ++i)
-                    edit (editWord (i));
+                    edit (unmergedEditWord (i));
                 if (when == When::early)
                     liveReadFor (200);
                 else
@@ -1033,7 +1014,7 @@ TEST_F (LateReply, ManyHeldWordsGoInSlices)
     usb.onWordsCanGo = [&] { ++wordsCanGo; };
     pedal.addFault (late (0x06, 2100));
     std::vector<uint32_t> words;
-    for (uint32_t i = 0; i < 200; ++i)
+    for (uint32_t i = 0; i < QZ_usbController::maxKeptWords; ++i)
         words.push_back (0x00000015u | ((i % 2) << 8) | ((i & 0x7F) << 16));   // two parameters in turn: none merge
     captured ([&] {
         readPresetExactly (3);
@@ -1041,7 +1022,7 @@ TEST_F (LateReply, ManyHeldWordsGoInSlices)
             usb.sendLiveWord (w);
         liveReadFor (3000);
     });
-    ASSERT_EQ (usb.keptLiveWords(), 200u);
+    ASSERT_EQ (usb.keptLiveWords(), QZ_usbController::maxKeptWords);
     ASSERT_GT (wordsCanGo, 0);
 
     int calls = 0;
@@ -1059,7 +1040,7 @@ TEST_F (LateReply, ManyHeldWordsGoInSlices)
         }
     });
     EXPECT_EQ (pedal.liveWords, words);
-    EXPECT_GE (calls, 200 / QZ_usbController::keptWordsPerCall);
+    EXPECT_GE (calls, (int) (QZ_usbController::maxKeptWords / QZ_usbController::keptWordsPerCall));
 }
 
 // A preset sent whole whose own acknowledgement is late: the pedal's buffer is part old, part new until
