@@ -769,15 +769,17 @@ TEST_F (LateReply, HeldWordsLeaveTheEditBufferAsWordsSentInStep)
     for (const auto& words : sequences)
     {
         SCOPED_TRACE (::testing::PrintToString (words));
-        // the pedal in step: one word after another
+        // the pedal in step: preset 3 read (and so selected), then one word after another
         auto inStepSim = std::make_shared<SimHidInterface>();
         QZ_usbController inStep { inStepSim };
         ASSERT_EQ (inStep.open(), 0);
         withLinkLinesCaptured ([&] {
+            uint8_t record[96];
+            ASSERT_EQ (inStep.readPreset (3, record, 1), 0);
             for (const auto w : words)
                 ASSERT_EQ (inStep.sendLiveWord (w), 0);
         });
-        pedal.editBuffer = SimPedal().editBuffer;   // where the pedal in step started
+        pedal.editBuffer = SimPedal().editBuffer;   // the words of the sequence before are gone
 
         int wordsCanGo = 0;
         std::vector<juce::String> notices;
