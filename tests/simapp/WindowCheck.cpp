@@ -1454,11 +1454,8 @@ WindowCheck::DialogStep WindowCheck::screenChangeStep()
                 const auto screen = display != nullptr ? display->totalArea : juce::Rectangle<int>();
                 // A panel where the lower screen leaves room for the dialog's buttons unscrolled. Without a window
                 // manager a panel that comes while the program runs is not watched for here: the screen is cut lower
-                // instead, below the dialog's height (and to another size than the script's last change), to a work
-                // area 600 px high beside the panels the screen already has (lower, the dialog scrolls its buttons).
-                const auto reserved = display != nullptr ? display->totalArea.getHeight() - display->userArea.getHeight() : 0;
-                change->screen = managerRuns ? juce::Rectangle<int> (1024, std::min (screen.getHeight(), 768))
-                                             : juce::Rectangle<int> (1024, 600 + reserved);
+                // instead, below the dialog's height (and to another size than the script's last change).
+                change->screen = managerRuns ? juce::Rectangle<int> (1024, std::min (screen.getHeight(), 768)) : juce::Rectangle<int> (1024, 600);
                 change->withPanel = managerRuns && change->screen.getHeight() >= 768;
                 const auto size = juce::String (change->screen.getWidth()) + "x" + juce::String (change->screen.getHeight());
                 say ("dialog-follows-screen: Global Settings at " + show (dialog->getScreenBounds()) + ", the screen cut to " + size);
