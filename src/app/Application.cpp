@@ -67,8 +67,6 @@ void Application::initialise(const juce::String&)
     PendingDisplayEvents::onDesktopChange([this] {
         if (mainWindow != nullptr)
             mainWindow->followDesktop();
-        // then the dialogs and boxes open over it
-        DialogWindows::followDesktop();
     });
 }
 

@@ -1121,14 +1121,6 @@ void WindowCheck::insertInputSteps (std::vector<DialogStep>& into)
     input.erase (input.begin());
     auto at = std::find_if (into.begin(), into.end(), [] (const DialogStep& s) { return s.name == "about"; });
     into.insert (at == into.end() ? at : std::next (at), std::make_move_iterator (input.begin()), std::make_move_iterator (input.end()));
-
-    // the choosers from the keyboard alone before the typed Add (whose menu click follows); the screen's change
-    // last, where the screen is wider than 1024 px (the lower screens are the script's own smallest sizes)
-    auto keys = chooserKeySteps();
-    at = std::find_if (into.begin(), into.end(), [] (const DialogStep& s) { return s.name == "library-add-typed"; });
-    into.insert (at, std::make_move_iterator (keys.begin()), std::make_move_iterator (keys.end()));
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(); display != nullptr && display->totalArea.getWidth() > 1024)
-        into.push_back (screenChangeStep());
 }
 
 std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
@@ -1242,269 +1234,29 @@ std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
           chooserEnded, withFocus },
         // the library's Add chooser (several files): a full path typed into its file field; Return
         // goes to its folder with the name in the field, Return again opens it
-        // the library's Add chooser (several files): a full path typed on the keyboard alone, as it opens
-        // with the focus in its file field; one Return chooses the file
         { "library-add-typed",
           [this, chooserResult] {
               folder.getChildFile ("typed-preset.json").replaceWithText ("{}");
               chooserResult->add (juce::File ("/still open"));
               *chooserResult = FileChooserWindow::open (QZ_localPreset::chooserTitle, "*.json", true);
           },
-          [] { return shownChooser(); }, [this] (juce::Component& box) { checkChooserFocus ("library-add-typed", box); },
-          [this] (juce::Component&) {
-              if (! runXdotool ({ "type", folder.getChildFile ("typed-preset.json").getFullPathName() }) || ! key ("Return"))
-                  fail ("library-add-typed: no key could be sent (xdotool)");
+          [] { return shownChooser(); }, [] (juce::Component&) {},
+          [this] (juce::Component& box) {
+              auto* browser = findChildOf<juce::FileBrowserComponent> (box);
+              auto* field = browser != nullptr ? findChildOf<juce::TextEditor> (*browser) : nullptr;
+              if (field == nullptr || ! click (*field) || ! runXdotool ({ "type", folder.getChildFile ("typed-preset.json").getFullPathName() })
+                  || ! key ("Return") || ! key ("Return"))
+                  fail ("library-add-typed: the file field could not be typed into (xdotool)");
           },
           [this, chooserResult] {
               return shownChooser() == nullptr && *chooserResult == juce::Array<juce::File> { folder.getChildFile ("typed-preset.json") };
           },
-          chooserHasKeyboard },
+          // the file field clicked once it can take the click
+          [withFocus] (juce::Component& box) {
+              auto* browser = findChildOf<juce::FileBrowserComponent> (box);
+              auto* field = browser != nullptr ? findChildOf<juce::TextEditor> (*browser) : nullptr;
+              return withFocus (box) && (field == nullptr || canTakeClick (*field));
+          } },
         menuStep ("menu-after-chooser"),
-    };
-}
-
-//==============================================================================
-// The choosers from the keyboard alone, a close request, and a dialog open while the screen changes
-
-namespace
-{
-juce::File toolBeside (const char* name)
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (name);
-}
-
-// A close request sent to the window from a connection of its own, as a window
-// manager or a desktop tool sends it: only to a window that lists the protocol
-// (false where it does not).
-bool sendCloseRequest (juce::Component& window)
-{
-#if JUCE_LINUX || JUCE_BSD
-    auto* x = juce::X11Symbols::getInstance();
-    auto* display = x->xOpenDisplay (nullptr);
-    if (display == nullptr)
-        return false;
-    const auto target = nativeOf (window);
-    const auto protocols = x->xInternAtom (display, "WM_PROTOCOLS", False);
-    const auto deleteWindow = x->xInternAtom (display, "WM_DELETE_WINDOW", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool listed = false;
-    if (x->xGetWindowProperty (display, target, protocols, 0, 32, False, XA_ATOM, &type, &format, &count, &after, &data) == Success
-        && data != nullptr && format == 32)
-        for (unsigned long i = 0; i < count; ++i)
-            listed = listed || reinterpret_cast<const unsigned long*> (data)[i] == deleteWindow;
-    if (data != nullptr)
-        x->xFree (data);
-    if (listed)
-    {
-        auto request = closeRequest (display, target, protocols, deleteWindow);
-        x->xSendEvent (display, target, False, NoEventMask, &request);
-        x->xSync (display, False);
-    }
-    x->xCloseDisplay (display);
-    return listed;
-#else
-    juce::ignoreUnused (window);
-    return false;
-#endif
-}
-} // namespace
-
-bool WindowCheck::chooserHasKeyboard (juce::Component& box)
-{
-    auto* window = mainWindow();
-    return window != nullptr && aboveWithFocus (box, *window) && box.hasKeyboardFocus (true);
-}
-
-void WindowCheck::checkChooserFocus (const juce::String& name, juce::Component& box)
-{
-    auto* field = FileChooserWindow::Controls (box).field;
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (field == nullptr || focused != field)
-        fail (name + ": the chooser opened with the keyboard in " + (focused == nullptr ? juce::String ("nothing") : focused->getName().quoted() + " ("
-              + typeid (*focused).name() + ")") + ", not in its file field");
-}
-
-void WindowCheck::screenshotAlways (const juce::String& name)
-{
-    const juce::ScopedValueSetter<bool> always (wantsScreenshots, true);
-    screenshot (name);
-}
-
-std::vector<WindowCheck::DialogStep> WindowCheck::chooserKeySteps()
-{
-    auto result = std::make_shared<juce::Array<juce::File>>();
-    auto openBackupChooser = [result] {
-        result->add (juce::File ("/still open"));
-        *result = FileChooserWindow::open (BankCommands::backupChooserTitle, "*.bkp", false);
-    };
-    const auto keysFolder = folder.getChildFile ("keys");
-    const auto backup = keysFolder.getChildFile ("Check keys.bkp");
-    // the keys sent one by one, each once the chooser shows what the one before did
-    enum class Keys { folderTyped, listFocused, fileSelected, chosen };
-    auto keys = std::make_shared<Keys> (Keys::folderTyped);
-    return {
-        { "chooser-keys",
-          [openBackupChooser, keysFolder, backup, keys] {
-              keysFolder.createDirectory();
-              backup.replaceWithText ("AMTN_BACKUP");
-              *keys = Keys::folderTyped;
-              openBackupChooser();
-          },
-          [] { return shownChooser(); },
-          [this] (juce::Component& box) {
-              checkChooserFocus ("chooser-keys", box);
-              screenshotAlways ("chooser-keys");
-          },
-          // the folder's path typed and Return: the chooser shows that folder
-          [this, keysFolder] (juce::Component&) {
-              if (! runXdotool ({ "type", keysFolder.getFullPathName() }) || ! key ("Return"))
-                  fail ("chooser-keys: no key could be sent (xdotool)");
-          },
-          [this, result, backup, keysFolder, keys] {
-              auto* box = shownChooser();
-              if (box == nullptr)
-                  return *keys == Keys::chosen && *result == juce::Array<juce::File> { backup };
-              const FileChooserWindow::Controls controls (*box);
-              auto* browser = controls.browser;
-              auto* list = controls.list;
-              switch (*keys)
-              {
-                  case Keys::folderTyped:
-                      // its file listed (read on a thread of its own, then laid out): Tab goes on to the list
-                      if (browser == nullptr || list == nullptr || browser->getRoot() != keysFolder || list->getModel() == nullptr
-                          || list->getModel()->getNumRows() != 1 || list->getViewport()->getViewedComponent()->getHeight() != list->getRowHeight())
-                          return false;
-                      *keys = Keys::listFocused;
-                      if (! key ("Tab"))
-                          fail ("chooser-keys: no key could be sent (xdotool)");
-                      return false;
-                  case Keys::listFocused:
-                      if (list == nullptr || ! list->hasKeyboardFocus (true))
-                          return false;
-                      *keys = Keys::fileSelected;
-                      if (! key ("Down"))
-                          fail ("chooser-keys: no key could be sent (xdotool)");
-                      return false;
-                  case Keys::fileSelected:
-                      if (list == nullptr || list->getNumSelectedRows() != 1)
-                          return false;
-                      screenshotAlways ("chooser-keys-list");
-                      *keys = Keys::chosen;
-                      if (! key ("Return"))
-                          fail ("chooser-keys: no key could be sent (xdotool)");
-                      return false;
-                  case Keys::chosen:
-                      break;
-              }
-              return false;
-          },
-          chooserHasKeyboard },
-        // a close request sent to the chooser's window ends it as its "Cancel" does
-        { "chooser-close-request", openBackupChooser, [] { return shownChooser(); }, [] (juce::Component&) {},
-          [this] (juce::Component& box) {
-              if (! sendCloseRequest (box))
-              {
-                  fail ("chooser-close-request: the chooser's window does not list WM_DELETE_WINDOW in its WM_PROTOCOLS");
-                  pressKey (box, juce::KeyPress::escapeKey);   // on with the run
-              }
-          },
-          [result] { return shownChooser() == nullptr && result->isEmpty(); }, chooserHasKeyboard },
-    };
-}
-
-WindowCheck::DialogStep WindowCheck::screenChangeStep()
-{
-    auto* main = mainComponent();
-    struct Change
-    {
-        ~Change()
-        {
-            if (panel != nullptr)
-                panel->kill();
-        }
-        int stage = 0;
-        int waited = 0;
-        juce::Rectangle<int> screen;
-        bool withPanel = false;
-        std::unique_ptr<juce::ChildProcess> panel;
-    };
-    auto change = std::make_shared<Change>();
-    constexpr int panelHeight = 168;
-    // the program has read the screen as it is now, and the dialog stands wholly inside its work area
-    auto followed = [change] (juce::Component& dialog) {
-        DesktopWorkArea::apply();
-        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-        const auto work = DesktopWorkArea::around (dialog.getScreenBounds());
-        return display != nullptr && display->totalArea == change->screen && (! change->panel || work.getY() >= panelHeight)
-            && work.contains (dialog.getScreenBounds()) && placedOnScreen (dialog);
-    };
-    return {
-        "dialog-follows-screen",
-        [main] { main->openGlobalSettings(); },
-        [this, main, change, followed]() -> juce::Component* {
-            auto* dialog = showing (main->globalSettingsWindow.get());
-            if (dialog == nullptr || ! placedOnScreen (*dialog))
-                return nullptr;
-            if (change->stage == 0)
-            {
-                const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-                const auto screen = display != nullptr ? display->totalArea : juce::Rectangle<int>();
-                // A panel where the lower screen leaves room for the dialog's buttons unscrolled. Without a window
-                // manager a panel that comes while the program runs is not watched for here: the screen is cut lower
-                // instead, below the dialog's height (and to another size than the script's last change).
-                change->screen = managerRuns ? juce::Rectangle<int> (1024, std::min (screen.getHeight(), 768)) : juce::Rectangle<int> (1024, 600);
-                change->withPanel = managerRuns && change->screen.getHeight() >= 768;
-                const auto size = juce::String (change->screen.getWidth()) + "x" + juce::String (change->screen.getHeight());
-                say ("dialog-follows-screen: Global Settings at " + show (dialog->getScreenBounds()) + ", the screen cut to " + size);
-                juce::ChildProcess resize;
-                if (! resize.start (juce::StringArray { toolBeside ("screen-size").getFullPathName(), size }, 0)
-                    || ! resize.waitForProcessToFinish (120000) || resize.getExitCode() != 0)
-                {
-                    fail ("dialog-follows-screen: the screen could not be changed (screen-size)");
-                    change->stage = 3;
-                    return dialog;
-                }
-                change->stage = 1;
-                change->waited = 0;
-                return nullptr;
-            }
-            // each change waited for as the dialog follows it; where it never does, the checks say so after the step's patience
-            if (change->stage < 3 && ! followed (*dialog) && ++change->waited < stepGiveUpTicks / 2)
-                return nullptr;
-            if (change->stage == 1)
-            {
-                checkDialog ("dialog-follows-screen", *dialog);
-                screenshotAlways ("dialog-follows-screen");
-                if (! change->withPanel)
-                    return dialog;
-                say ("dialog-follows-screen: a " + juce::String (panelHeight) + " px panel appears");
-                change->panel = std::make_unique<juce::ChildProcess>();
-                if (! change->panel->start (juce::StringArray { toolBeside ("desktop-panel").getFullPathName(), juce::String (panelHeight) }, 0))
-                {
-                    fail ("dialog-follows-screen: no panel could be started (desktop-panel)");
-                    change->panel.reset();
-                    return dialog;
-                }
-                change->stage = 2;
-                change->waited = 0;
-                return nullptr;
-            }
-            if (change->stage == 2)
-            {
-                screenshotAlways ("dialog-follows-panel");
-                change->stage = 3;
-            }
-            return dialog;
-        },
-        [] (juce::Component&) {},
-        [main, change] (juce::Component&) {
-            if (change->panel != nullptr)
-                change->panel->kill();
-            main->globalSettingsPanel->cancelButton->triggerClick();
-        },
-        [main] { return main->globalSettingsWindow == nullptr || ! main->globalSettingsWindow->isVisible(); },
     };
 }

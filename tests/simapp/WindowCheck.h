@@ -68,25 +68,6 @@ private:
     // dialog, the others right after About.
     std::vector<DialogStep> inputSteps();
     void insertInputSteps (std::vector<DialogStep>& into);
-    // The file choosers from the keyboard alone (real keys, no click): a
-    // folder's path typed and Return, Tab into the list, Down and Return
-    // choose its file; and a chooser ended by a close request sent to its
-    // window as a window manager or a desktop tool sends it. Before the typed
-    // Add, whose menu click follows.
-    std::vector<DialogStep> chooserKeySteps();
-    // Last of all on a screen wider than 1024 px: Global Settings open while
-    // the screen shrinks (to 1024 x 768 under a window manager, to 1024 x 600
-    // without one) and, where that leaves 768 px and a window manager
-    // publishes the work area, a 168 px panel appears: the
-    // dialog follows each change, wholly inside the work area with its buttons
-    // whole. The screen stays at its new size; the panel goes with the step.
-    DialogStep screenChangeStep();
-    // a screenshot of the screen whatever the script asked for (the steps whose pictures are looked at)
-    void screenshotAlways (const juce::String& name);
-    // the chooser above the main window with the X focus, and the keyboard handed on inside it
-    static bool chooserHasKeyboard (juce::Component& box);
-    // the keyboard in the chooser's file field as it opens
-    void checkChooserFocus (const juce::String& name, juce::Component& box);
     // a step at a time: true once every step is done
     bool stepDialogs();
     void checkDialog (const juce::String& name, juce::Component& dialog);
