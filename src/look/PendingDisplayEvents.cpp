@@ -186,7 +186,6 @@ void PendingDisplayEvents::onDesktopChange (std::function<void()> changed)
     }
     // the root's own notices and the panels' reservations, beside whatever else this connection hears of them
     DesktopWorkArea::watchPanels();
-    juce::ignoreUnused (DesktopWorkArea::applyChanged());   // the work area a change is told against
 #else
     juce::ignoreUnused (changed);
 #endif

@@ -3,7 +3,6 @@
 #include "platform/FrameworkX11.h"
 
 #include <algorithm>
-#include <utility>
 
 DesktopWorkArea::Strut DesktopWorkArea::wholeEdges (long left, long right, long top, long bottom, juce::Rectangle<int> screen)
 {
@@ -185,14 +184,15 @@ bool DesktopWorkArea::watchPanels()
 
 bool DesktopWorkArea::applyChanged()
 {
-    // against what the last call saw, not the displays' areas now: another
-    // apply() since (a dialog placed) has written the new area already
-    static std::vector<juce::Rectangle<int>> seen;
+    const auto& displays = juce::Desktop::getInstance().getDisplays().displays;
+    std::vector<juce::Rectangle<int>> before;
+    for (const auto& d : displays)
+        before.push_back (d.userArea);
     apply();
-    std::vector<juce::Rectangle<int>> now;
-    for (const auto& d : juce::Desktop::getInstance().getDisplays().displays)
-        now.push_back (d.userArea);
-    return std::exchange (seen, now) != now;
+    for (size_t i = 0; i < before.size() && i < (size_t) displays.size(); ++i)
+        if (displays[(int) i].userArea != before[i])
+            return true;
+    return false;
 }
 
 void DesktopWorkArea::refresh()

@@ -45,8 +45,8 @@ public:
     // there is no display.
     static bool watchPanels();
 
-    // apply(), and whether the user areas it wrote differ from those of its
-    // last call: a panel's reservation came, went or changed since then.
+    // apply(), and whether it changed the user area of any display: a panel's
+    // reservation came, went or changed since the last time.
     static bool applyChanged();
 
     // After the screen changed (its size, its displays): the framework's
