@@ -151,50 +151,6 @@ void DesktopWorkArea::apply()
 #endif
 }
 
-bool DesktopWorkArea::watchPanels()
-{
-#if JUCE_LINUX || JUCE_BSD
-    auto* system = juce::XWindowSystem::getInstance();
-    auto* display = system != nullptr ? system->getDisplay() : nullptr;
-    if (display == nullptr)
-        return false;
-    auto* x = juce::X11Symbols::getInstance();
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    // added to what this program already hears of each window (its own windows among them)
-    auto listen = [&] (::Window w, long mask) {
-        XWindowAttributes attributes {};
-        if (x->xGetWindowAttributes (display, w, &attributes) != 0 && (attributes.your_event_mask & mask) != mask)
-            x->xSelectInput (display, w, attributes.your_event_mask | mask);
-    };
-    const auto root = x->xDefaultRootWindow (display);
-    listen (root, SubstructureNotifyMask | StructureNotifyMask | PropertyChangeMask);
-    ::Window rootBack = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (x->xQueryTree (display, root, &rootBack, &parent, &children, &count) != 0 && children != nullptr)
-    {
-        for (unsigned int i = 0; i < count; ++i)
-            listen (children[i], PropertyChangeMask);
-        x->xFree (children);
-    }
-    return true;
-#else
-    return false;
-#endif
-}
-
-bool DesktopWorkArea::applyChanged()
-{
-    const auto& displays = juce::Desktop::getInstance().getDisplays().displays;
-    std::vector<juce::Rectangle<int>> before;
-    for (const auto& d : displays)
-        before.push_back (d.userArea);
-    apply();
-    for (size_t i = 0; i < before.size() && i < (size_t) displays.size(); ++i)
-        if (displays[(int) i].userArea != before[i])
-            return true;
-    return false;
-}
-
 void DesktopWorkArea::refresh()
 {
     const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).refresh();

@@ -38,17 +38,6 @@ public:
     // dialog is placed: panels may come and go.
     static void apply();
 
-    // Message thread: the display tells this program of what may change the
-    // panels' reservations: a window mapped, unmapped or gone on the root, a
-    // reservation written on a window there (each window on the root watched
-    // from now on; call it again after a window came). Returns false where
-    // there is no display.
-    static bool watchPanels();
-
-    // apply(), and whether it changed the user area of any display: a panel's
-    // reservation came, went or changed since the last time.
-    static bool applyChanged();
-
     // After the screen changed (its size, its displays): the framework's
     // displays read again from the display server, then apply().
     static void refresh();

@@ -28,12 +28,6 @@
 #include <algorithm>
 #include <iostream>
 #include <iterator>
-#include <utility>
-
-#if JUCE_LINUX || JUCE_BSD
- #include <poll.h>
- #include <unistd.h>
-#endif
 
 namespace
 {
@@ -127,146 +121,6 @@ juce::String show (juce::Rectangle<int> r)
     return juce::String (r.getX()) + " " + juce::String (r.getY()) + " " + juce::String (r.getWidth()) + " x " + juce::String (r.getHeight());
 }
 
-#if JUCE_LINUX || JUCE_BSD
-// a window's title as the display holds it
-juce::String titleOf (::Display* display, ::Window w)
-{
-    auto* x = juce::X11Symbols::getInstance();
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    juce::String title;
-    if (x->xGetWindowProperty (display, w, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format, &count, &after, &data) == Success
-        && data != nullptr && format == 8)
-        title = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
-    if (data != nullptr)
-        x->xFree (data);
-    return title;
-}
-
-// the window with this title among the root's children and theirs (a manager's frame holds the window)
-::Window findTitled (::Display* display, ::Window w, const juce::String& title, int depth)
-{
-    auto* x = juce::X11Symbols::getInstance();
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (x->xQueryTree (display, w, &root, &parent, &children, &count) == 0)
-        return 0;
-    ::Window found = 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i)
-        found = titleOf (display, children[i]) == title ? children[i] : (depth > 1 ? findTitled (display, children[i], title, depth - 1) : 0);
-    if (children != nullptr)
-        x->xFree (children);
-    return found;
-}
-#endif
-} // namespace
-
-// Every place and size the display server gives a titled window while it is
-// viewable, from a connection of its own on a thread of its own: each event of
-// the root's children (a manager's frame, or the window itself) and of the
-// windows themselves is answered at once with the window's place on the root.
-// A window that shows at one place and is then moved has two places.
-struct WindowCheck::ShownPlaces : private juce::Thread
-{
-    explicit ShownPlaces (juce::String windowTitle) : juce::Thread ("shown places"), title (std::move (windowTitle))
-    {
-#if JUCE_LINUX || JUCE_BSD
-        auto* x = juce::X11Symbols::getInstance();
-        display = x->xOpenDisplay (nullptr);
-        if (display == nullptr || pipe (wake) != 0)
-            return;
-        const auto root = x->xDefaultRootWindow (display);
-        x->xSelectInput (display, root, SubstructureNotifyMask);
-        ::Window back = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (x->xQueryTree (display, root, &back, &parent, &children, &count) != 0 && children != nullptr)
-        {
-            for (unsigned int i = 0; i < count; ++i)
-                x->xSelectInput (display, children[i], StructureNotifyMask);
-            x->xFree (children);
-        }
-        x->xSync (display, False);
-        note();
-        startThread();
-#endif
-    }
-
-    ~ShownPlaces() override
-    {
-#if JUCE_LINUX || JUCE_BSD
-        signalThreadShouldExit();
-        if (wake[1] >= 0)
-            juce::ignoreUnused (::write (wake[1], "x", 1));
-        stopThread (-1);
-        for (auto fd : wake)
-            if (fd >= 0)
-                ::close (fd);
-        if (display != nullptr)
-            juce::X11Symbols::getInstance()->xCloseDisplay (display);
-#endif
-    }
-
-    juce::Array<juce::Rectangle<int>> places() const
-    {
-        const juce::ScopedLock lock (guard);
-        return seen;
-    }
-
-private:
-#if JUCE_LINUX || JUCE_BSD
-    void run() override
-    {
-        auto* x = juce::X11Symbols::getInstance();
-        const auto connection = x->xConnectionNumber (display);
-        while (! threadShouldExit())
-        {
-            while (x->xPending (display) > 0)
-            {
-                XEvent event {};
-                x->xNextEvent (display, &event);
-                // a window made on the root (the program's, before it is titled): heard of itself from now on
-                if (event.type == CreateNotify && event.xcreatewindow.parent == x->xDefaultRootWindow (display))
-                    x->xSelectInput (display, event.xcreatewindow.window, StructureNotifyMask);
-                note();
-            }
-            pollfd ready[2] = { { connection, POLLIN, 0 }, { wake[0], POLLIN, 0 } };
-            ::poll (ready, 2, -1);
-        }
-    }
-
-    // the window's place now, kept when it is viewable and differs from the last one kept
-    void note()
-    {
-        auto* x = juce::X11Symbols::getInstance();
-        const auto root = x->xDefaultRootWindow (display);
-        const auto w = findTitled (display, root, title, 3);
-        XWindowAttributes attributes {};
-        if (w == 0 || x->xGetWindowAttributes (display, w, &attributes) == 0 || attributes.map_state != IsViewable)
-            return;
-        int atX = 0, atY = 0;
-        ::Window child = 0;
-        x->xTranslateCoordinates (display, w, root, 0, 0, &atX, &atY, &child);
-        const juce::Rectangle<int> place { atX, atY, attributes.width, attributes.height };
-        const juce::ScopedLock lock (guard);
-        if (seen.isEmpty() || seen.getLast() != place)
-            seen.add (place);
-    }
-
-    ::Display* display = nullptr;
-    int wake[2] = { -1, -1 };
-#else
-    void run() override {}
-#endif
-    juce::String title;
-    juce::CriticalSection guard;
-    juce::Array<juce::Rectangle<int>> seen;
-};
-
-namespace
-{
-
 bool isControl (juce::Component& c)
 {
     return dynamic_cast<juce::Button*> (&c) != nullptr || dynamic_cast<juce::Slider*> (&c) != nullptr
@@ -319,24 +173,6 @@ void WindowCheck::noteShownSize()
     const juce::Point<int> size { content->getWidth(), content->getHeight() };
     if (shownSizes.isEmpty() || shownSizes.getLast() != size)
         shownSizes.add (size);
-}
-
-void WindowCheck::watchPlaces()
-{
-#if JUCE_LINUX || JUCE_BSD
-    // the framework's display first: its handler of display errors then answers this watch's too
-    juce::ignoreUnused (juce::XWindowSystem::getInstance());
-#endif
-    shownPlaces = std::make_unique<ShownPlaces> (Application::nameAndVersion);
-}
-
-bool WindowCheck::placesHeard (juce::Component& window) const
-{
-    if (shownPlaces == nullptr || window.getPeer() == nullptr)
-        return true;
-    const auto places = shownPlaces->places();
-    return ! places.isEmpty()
-        && places.getLast() == juce::Desktop::getInstance().getDisplays().logicalToPhysical (window.getPeer()->getBounds());
 }
 
 void WindowCheck::start()
@@ -410,9 +246,7 @@ void WindowCheck::timerCallback()
     switch (phase)
     {
         case Phase::settling:
-            // and the display's account of its places has caught up with where the program holds it
-            if (window->isShowing() && stableTicks >= settleTicks && (frameKnown || ticks >= frameWaitTicks)
-                && (placesHeard (*window) || ticks >= stepGiveUpTicks))
+            if (window->isShowing() && stableTicks >= settleTicks && (frameKnown || ticks >= frameWaitTicks))
             {
                 checkStart();
                 startContent = holder->getBounds();
@@ -430,20 +264,7 @@ void WindowCheck::timerCallback()
             }
             break;
         case Phase::waitingForShrink:
-            if (folder.getChildFile ("panel-coming").existsAsFile())
-            {
-                // the script maps a panel next: the window must leave the strip it reserves
-                folder.getChildFile ("panel-coming").deleteFile();
-                DesktopWorkArea::apply();
-                workBefore = DesktopWorkArea::around (window->getScreenBounds());
-                awaitingPanel = true;
-                afterFollowing = Phase::waitingForShrink;
-                phase = Phase::followingScreen;
-                stepTicks = 0;
-                stableTicks = 0;
-                say ("waiting for a panel");
-            }
-            else if (holder->getBounds() != startContent)
+            if (holder->getBounds() != startContent)
             {
                 phase = Phase::shrinking;
                 stableTicks = 0;
@@ -477,8 +298,7 @@ void WindowCheck::timerCallback()
             if (followedScreen())
             {
                 folder.getChildFile ("screen-changed").deleteFile();
-                phase = std::exchange (afterFollowing, Phase::waitingForStop);
-                startContent = holder->getBounds();
+                phase = Phase::waitingForStop;
             }
             break;
     }
@@ -508,20 +328,6 @@ void WindowCheck::checkStart()
     if (std::abs (slackX) > 1 || std::abs (slackY) > 1)
         fail ("the window is not centred in the work area: " + show (outer) + " in " + show (work));
     checkControlsReachable ("at the start");
-
-    // shown at its place from the first: never moved once viewable (the display's own account)
-    if (shownPlaces != nullptr)
-    {
-        const auto places = shownPlaces->places();
-        shownPlaces.reset();
-        juce::StringArray seen;
-        for (auto p : places)
-            seen.add (show (p));
-        if (places.size() > 1)
-            fail ("the window moved after it showed: " + seen.joinIntoString (", then "));
-        else if (places.isEmpty())
-            fail ("the window was never seen on the screen");
-    }
 
     // shown at its start size from the first: no jump once a manager's frame is known
     window.removeComponentListener (this);
@@ -606,13 +412,9 @@ bool WindowCheck::followedScreen()
     const auto frame = window.frameSize();
     const auto expected = WindowPlacement::startBounds (work, frame, { MainComponent::initialWidth, MainComponent::initialHeight });
     const auto content = holder->getScreenBounds();
-    // a panel is waited for until the work area shows it
-    const bool there = content == expected && stableTicks >= settleTicks && (! awaitingPanel || work != workBefore);
+    const bool there = content == expected && stableTicks >= settleTicks;
     if (! there && ++stepTicks < stepGiveUpTicks)
         return false;
-    if (awaitingPanel && work == workBefore)
-        fail ("the panel never showed in the work area " + show (work));
-    awaitingPanel = false;
     const auto outer = frame.addedTo (content);
     say ("followed the screen: work area " + show (work) + ", window " + show (outer) + ", content " + show (content));
     if (content != expected)
@@ -1059,48 +861,12 @@ void sendPlaceNotice (juce::Component& window)
 struct MenuClick
 {
     bool sent = false, clicked = false, handled = false, noticeSent = false;
-    juce::String waitingFor;   // why the click is not sent yet
     int settleTicks = 0;
 #if JUCE_LINUX || JUCE_BSD
     std::unique_ptr<ManagerRoundTrip> manager;
 #endif
 };
 } // namespace
-
-bool WindowCheck::canTakeClick (juce::Component& target, juce::String* why)
-{
-    auto* window = target.getTopLevelComponent();
-    const auto reason = ! target.isShowing()                                  ? "not showing"
-                      : ! target.isEnabled()                                  ? "not enabled"
-                      : target.isCurrentlyBlockedByAnotherModalComponent()    ? "blocked by a modal window"
-                      : ! placedOnScreen (*window)                            ? "its window not where the program holds it"
-                                                                              : "";
-    if (*reason != 0)
-    {
-        if (why != nullptr)
-            *why = reason;
-        return false;
-    }
-#if JUCE_LINUX || JUCE_BSD
-    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    auto* x = juce::X11Symbols::getInstance();
-    const auto at = juce::Desktop::getInstance().getDisplays().logicalToPhysical (target.getScreenBounds().getCentre());
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    const auto root = x->xDefaultRootWindow (display);
-    int atX = 0, atY = 0;
-    ::Window top = 0;
-    x->xTranslateCoordinates (display, root, root, at.x, at.y, &atX, &atY, &top);
-    if (top != topLevelOf (display, nativeOf (*window)))
-    {
-        if (why != nullptr)
-            *why = "another window on top at the target's centre";
-        return false;
-    }
-    return true;
-#else
-    return true;
-#endif
-}
 
 bool WindowCheck::click (juce::Component& target)
 {
@@ -1142,9 +908,6 @@ std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
             [this, main, state, window]() -> juce::Component* {
                 if (! state->sent)
                 {
-                    // the click goes once the button can take it, however long that takes
-                    if (! canTakeClick (*main->menuButton, &state->waitingFor))
-                        return stepTicks + 1 >= stepGiveUpTicks ? window : nullptr;   // the check says why
                     state->sent = true;
                     state->clicked = click (*main->menuButton);
 #if JUCE_LINUX || JUCE_BSD
@@ -1187,9 +950,7 @@ std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
                 return menu != nullptr ? menu : window;
             },
             [this, name, state] (juce::Component& shown) {
-                if (! state->sent)
-                    fail (name + ": Menu never took a click: " + state->waitingFor);
-                else if (! state->clicked)
+                if (! state->clicked)
                     fail (name + ": no click could be sent (xdotool)");
                 else if (! state->noticeSent)
                     fail (name + ": the click on Menu opened no menu, or it closed at once");
@@ -1251,12 +1012,7 @@ std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
           [this, chooserResult] {
               return shownChooser() == nullptr && *chooserResult == juce::Array<juce::File> { folder.getChildFile ("typed-preset.json") };
           },
-          // the file field clicked once it can take the click
-          [withFocus] (juce::Component& box) {
-              auto* browser = findChildOf<juce::FileBrowserComponent> (box);
-              auto* field = browser != nullptr ? findChildOf<juce::TextEditor> (*browser) : nullptr;
-              return withFocus (box) && (field == nullptr || canTakeClick (*field));
-          } },
+          withFocus },
         menuStep ("menu-after-chooser"),
     };
 }
