@@ -8,25 +8,20 @@ void LibraryLock::jobStarted()
     ++jobs;
 }
 
-int LibraryLock::jobEnded()
+bool LibraryLock::jobEnded()
 {
     const std::lock_guard<std::mutex> guard (state);
     if (jobs > 0)
         --jobs;
-    if (jobs > 0)
-        return -1;
-    const int asked = pending;
-    pending = -1;
-    return asked;
+    return jobs == 0 && waiting >= 0;
 }
 
-bool LibraryLock::mayRunNow (int refreshRows)
+int LibraryLock::toRunNow (int refreshRows)
 {
     const std::lock_guard<std::mutex> guard (state);
-    if (jobs == 0)
-        return true;
-    pending = std::max (pending, refreshRows != 0 ? 1 : 0);
-    return false;
+    const int asked = std::max (waiting, refreshRows < 0 ? -1 : refreshRows != 0 ? 1 : 0);
+    waiting = jobs > 0 ? asked : -1;
+    return jobs > 0 ? -1 : asked;
 }
 
 bool LibraryLock::jobRunning() const

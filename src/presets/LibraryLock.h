@@ -9,8 +9,11 @@
 // reads a file and writes it back over what another wrote meanwhile.
 //
 // While a job runs, a synchronisation that is asked for does not run (it would
-// make the job wait, and show a half-written export): it is remembered, and
-// the end of the last running job hands it back to be run then.
+// make the job wait, and show a half-written export): it waits, and the end of
+// the last running job has it run on the message thread. Until it has run,
+// it stays the earliest request: one asked for meanwhile on the message thread
+// (the end of a batch export, Add, an export) runs together with it, never
+// before it, so the library ends the same whichever comes first.
 class LibraryLock
 {
 public:
@@ -19,13 +22,17 @@ public:
 
     void jobStarted();
 
-    // -1, or the synchronisation asked for while jobs ran (1 when any asked
-    // for the rows, else 0) when this was the last job running.
-    int jobEnded();
+    // True when this was the last job running and a synchronisation waits:
+    // the caller has the message thread ask for it (toRunNow (-1)).
+    bool jobEnded();
 
-    // True when no job runs: the caller synchronises now. Otherwise the
-    // request is remembered for the end of the jobs.
-    bool mayRunNow (int refreshRows);
+    // Message thread: the synchronisation to run now for one asked for now
+    // (refreshRows 0: the index only, 1: the rows too; -1: none, only those
+    // that wait). -1 while a job runs: the request waits for the end of the
+    // jobs, as one with those already waiting. Otherwise every waiting request
+    // and this one, as one (1 when any of them asked for the rows; -1 when
+    // none was asked).
+    int toRunNow (int refreshRows);
 
     bool jobRunning() const;
 
@@ -33,5 +40,5 @@ private:
     std::mutex files;
     mutable std::mutex state;
     int jobs = 0;
-    int pending = -1;
+    int waiting = -1;
 };

@@ -20,7 +20,13 @@ PresetLibrary::~PresetLibrary() = default;
 
 void PresetLibrary::syncPresetList (int refreshRows)
 {
-    if (! guard.mayRunNow (refreshRows))
+    synchronise (refreshRows != 0 ? 1 : 0);
+}
+
+void PresetLibrary::synchronise (int asked)
+{
+    const int refreshRows = guard.toRunNow (asked);
+    if (refreshRows < 0)
         return;
     const auto library = libraryFolder().getFullPathName().toStdString();
     std::optional<std::vector<LibraryRow>> newRows;
@@ -56,12 +62,12 @@ void PresetLibrary::runJob (const std::function<void()>& work)
         PresetLibrary& library;
         ~EndOfJob()
         {
-            const int asked = library.guard.jobEnded();
-            if (asked < 0)
+            if (! library.guard.jobEnded())
                 return;
-            juce::MessageManager::callAsync ([alive = std::weak_ptr<PresetLibrary*> (library.self), asked] {
+            // what waits runs then, unless a request on the message thread took it along first
+            juce::MessageManager::callAsync ([alive = std::weak_ptr<PresetLibrary*> (library.self)] {
                 if (const auto l = alive.lock())
-                    (*l)->syncPresetList (asked);
+                    (*l)->synchronise (-1);
             });
         }
     } end { *this };

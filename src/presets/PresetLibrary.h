@@ -26,11 +26,12 @@ public:
     ~PresetLibrary();
 
     // refreshRows 0: the index only; otherwise also the rows (message thread).
-    // While a job runs it is put off until the job ends.
+    // While a job runs it is put off until the job ends; one put off that has
+    // not run yet runs with it (see LibraryLock).
     void syncPresetList (int refreshRows);
 
     // Runs a job that writes into the library (on a pool thread): meanwhile
-    // synchronisations wait, and one asked for runs on the message thread
+    // synchronisations wait, and those asked for run on the message thread
     // when the last job has ended.
     void runJob (const std::function<void()>& work);
 
@@ -79,6 +80,8 @@ public:
     std::function<void (const juce::String& line)> onLog;
 
 private:
+    // asked: 0 the index only, 1 the rows too, -1 only what waits
+    void synchronise (int asked);
     PresetImport::Outcome copy (const std::vector<std::string>& paths, const std::function<void()>& afterEach,
                                 const std::function<bool (const std::filesystem::path&)>& mayReplace);
     void importMessage (bool warning, const std::string& text) const;

@@ -684,46 +684,75 @@ TEST_F (ExportJobTest, FailuresNameTheirRealCause)
 }
 
 // A library row clicked while a batch export runs asks for the index only; it
-// is put off until the export ends, and list.json then lists every exported file.
+// is put off until the export ends. The job's end hands it to the message loop
+// and the batch's end, seen by the status timer, synchronises the rows:
+// whichever comes first, the library ends the same, its rows and list.json
+// listing every exported file (list.json in the form a synchronisation of the
+// rows leaves it, the title parts).
 TEST_F (ExportJobTest, ARowClickedDuringABatchExportUpdatesTheIndexAfterIt)
 {
-    exportSingle ("Abc", "Jane");   // a row to click, the panel shown
-    auto& panel = *main->localPresetPanel;
-    ASSERT_EQ (panel.rows.size(), 1u);
-    int loaded = 0;
-    panel.onPresetSelected = [&loaded] { ++loaded; };   // the click's own work, without the pedal
+    for (const bool endSeenFirst : { false, true })
+    {
+        SCOPED_TRACE (endSeenFirst ? "the batch's end seen first" : "the job's message first");
+        fs::remove_all (library());
+        exportSingle ("Abc", "Jane");   // a row to click, the panel shown
+        auto& panel = *main->localPresetPanel;
+        ASSERT_EQ (panel.rows.size(), 1u);
+        int loaded = 0;
+        panel.onPresetSelected = [&loaded] { ++loaded; };   // the click's own work, without the pedal
 
-    // the job stops in its read of preset 1 until released
-    juce::WaitableEvent reached, release;
-    std::atomic<bool> held { false };
-    SimFaultRule gate { SimFault::noReply, 0x06 };
-    gate.times = -1;
-    gate.when = [&] (const std::vector<uint8_t>& request) {
-        if (request.size() > 3 && request[3] == 1 && ! held.exchange (true))
-        {
-            reached.signal();
-            release.wait (-1);
-        }
-        return false;
-    };
-    pedal().addFault (gate);
+        // the job stops in its read of preset 1 until released
+        juce::WaitableEvent reached, release;
+        std::atomic<bool> held { false };
+        SimFaultRule gate { SimFault::noReply, 0x06 };
+        gate.times = -1;
+        gate.when = [&] (const std::vector<uint8_t>& request) {
+            if (request.size() > 3 && request[3] == 1 && ! held.exchange (true))
+            {
+                reached.signal();
+                release.wait (-1);
+            }
+            return false;
+        };
+        pedal().addFault (gate);
 
-    runBatch (0x7, "Bob");
-    ASSERT_TRUE (reached.wait (60000));
-    ASSERT_TRUE (main->presetLibrary->lock().jobRunning());
-    const auto index = LibrarySync::indexFile (library());
-    const auto indexBefore = readBytes (index);
-    panel.selectedRowsChanged (0);
-    EXPECT_EQ (loaded, 1);
-    EXPECT_EQ (readBytes (index), indexBefore);   // not while the job writes
+        runBatch (0x7, "Bob");
+        main->stopTimer();   // the batch's end is seen below, in the order of this case
+        ASSERT_TRUE (reached.wait (60000));
+        ASSERT_TRUE (main->presetLibrary->lock().jobRunning());
+        const auto index = LibrarySync::indexFile (library());
+        const auto indexBefore = readBytes (index);
+        panel.selectedRowsChanged (0);
+        EXPECT_EQ (loaded, 1);
+        EXPECT_EQ (readBytes (index), indexBefore);   // not while the job writes
 
-    release.signal();
-    finishBatch();
-    auto indexed = [&] (const char* name) { return readBytes (index).find (name) != std::string::npos; };
-    EXPECT_TRUE (pumpUntil ([&] { return indexed ("Preset 01C    Bob.json"); }, 30000)) << readBytes (index);
-    for (const char* name : { "Abc           Jane.json", "Preset 01A    Bob.json", "Preset 01B    Bob.json" })
-        EXPECT_TRUE (indexed (name)) << name;
-    pedal().clearFaults();
+        release.signal();
+        ASSERT_TRUE (waitWithoutMessages ([this] { return main->exportDone.load(); }));
+        if (! endSeenFirst)
+            ASSERT_TRUE (runPostedMessages());
+        EXPECT_TRUE (main->checkBatchExportEnd());
+        ASSERT_TRUE (runPostedMessages());
+        pedal().clearFaults();
+
+        const std::vector<std::string> files { "Abc           Jane.json", "Preset 01A    Bob.json",
+                                               "Preset 01B    Bob.json", "Preset 01C    Bob.json" };
+        std::vector<std::string> rows, listed, indexed;
+        for (const auto& row : panel.rows)
+            rows.push_back (row.fileName);
+        const auto array = PresetFile::parseArray (readBytes (index));
+        ASSERT_TRUE (array.has_value()) << readBytes (index);
+        for (const auto& element : *array)
+            listed.push_back (element["name"].get<std::string>());
+        for (const auto& file : files)
+            indexed.push_back (file.substr (0, 14) + ".json");
+        std::sort (rows.begin(), rows.end());
+        std::sort (listed.begin(), listed.end());
+        EXPECT_EQ (rows, files);
+        EXPECT_EQ (listed, indexed);
+        ASSERT_EQ (probe.boxes.size(), 1u);
+        EXPECT_EQ (probe.boxes[0].second, "Preset export successful. 3 presets were written.");
+        probe.boxes.clear();
+    }
 }
 
 // A batch export ends with the library's rows and index showing what it wrote,

@@ -189,3 +189,100 @@ TEST_F (LibraryLockTest, ABatchExportWritesOnlyWhileItHoldsTheLibraryLock)
     EXPECT_EQ (versionIn (library / nameOf (0)), 9);
     EXPECT_EQ (versionIn (library / nameOf (1)), 9);
 }
+
+// The end of the last job hands the synchronisation asked for during the jobs
+// to the message loop. One asked for on the message thread before that
+// message comes (an export's or a batch's end, a file added) runs with it, not
+// ahead of it, and a message that comes while another job runs leaves it
+// waiting for that job's end: in every order the library ends the same, its
+// rows and list.json listing every file written (list.json in the form a
+// synchronisation of the rows leaves it, the title parts).
+TEST_F (LibraryLockTest, ASynchronisationLeftByAJobRunsNoLaterThanOneAskedForAfterIt)
+{
+    // a job that holds the library until it ends, then writes its file
+    struct HeldJob
+    {
+        juce::WaitableEvent started, release;
+        std::thread thread;
+        HeldJob (PresetLibrary& l, std::function<void()> write)
+            : thread ([this, &l, write] {
+                  l.runJob ([&] {
+                      started.signal();
+                      release.wait (-1);
+                      write();
+                  });
+              })
+        {
+            started.wait (-1);
+        }
+        void end()
+        {
+            release.signal();
+            thread.join();
+        }
+    };
+    const auto outside = scratch / "outside";
+    fs::create_directories (outside);
+    writeBytes (outside / nameOf (2), PresetFile::writtenForm (presetWith (2, 1), "Wes"));
+
+    struct Order
+    {
+        const char* name;
+        bool add;               // the later request: Add of a file, else a synchronisation of the rows
+        bool messageFirst;      // the job's message comes before it
+        bool anotherJob;        // another job runs when the message comes
+    };
+    for (const auto& order : { Order { "message, then rows", false, true, false },
+                               Order { "rows, then message", false, false, false },
+                               Order { "message, then Add", true, true, false },
+                               Order { "Add, then message", true, false, false },
+                               Order { "message during another job, then rows", false, true, true } })
+    {
+        SCOPED_TRACE (order.name);
+        fs::remove_all (library);
+        fs::create_directories (library);
+        rowChanges = 0;
+        const auto index = LibrarySync::indexFile (library);
+
+        HeldJob job (presetLibrary, [&] {
+            const auto held = presetLibrary.lock().hold();
+            writeBytes (library / nameOf (1), PresetFile::writtenForm (presetWith (1, 5), "Wes"));
+        });
+        presetLibrary.syncPresetList (0);   // a row clicked meanwhile
+        job.end();
+
+        if (order.anotherJob)
+        {
+            HeldJob other (presetLibrary, [] {});
+            ASSERT_TRUE (runPostedMessages());
+            EXPECT_FALSE (fs::exists (index));   // not beside the other job
+            other.end();
+        }
+        else if (order.messageFirst)
+            ASSERT_TRUE (runPostedMessages());
+        if (order.add)
+            presetLibrary.copyDroppedFiles ({ juce::String ((outside / nameOf (2)).string()) }, false);
+        else
+            presetLibrary.syncPresetList (1);
+        ASSERT_TRUE (runPostedMessages());
+
+        std::vector<std::string> files { nameOf (1) }, indexed { nameOf (1).substr (0, 14) + ".json" };
+        if (order.add)
+        {
+            files.push_back (nameOf (2));
+            indexed.push_back (nameOf (2).substr (0, 14) + ".json");
+        }
+        std::vector<std::string> rows, listed;
+        for (const auto& row : presetLibrary.getRows())
+            rows.push_back (row.fileName);
+        const auto array = PresetFile::parseArray (readBytes (index));
+        ASSERT_TRUE (array.has_value()) << readBytes (index);
+        for (const auto& element : *array)
+            listed.push_back (element["name"].get<std::string>());
+        std::sort (rows.begin(), rows.end());
+        std::sort (listed.begin(), listed.end());
+        EXPECT_EQ (rows, files);
+        EXPECT_EQ (listed, indexed);
+        EXPECT_GE (rowChanges, 1);
+    }
+}
