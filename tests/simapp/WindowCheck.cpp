@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <iostream>
 #include <iterator>
+#include <memory>
+#include <typeinfo>
 
 namespace
 {
@@ -556,10 +558,17 @@ bool WindowCheck::stepDialogs()
         auto& modal = *juce::ModalComponentManager::getInstance();
         for (int i = 0; i < modal.getNumModalComponents(); ++i)
             modalBefore.add (modal.getModalComponent (i));
-        // through the message loop, as a click would: a modal loop it runs does not nest in this timer
-        juce::MessageManager::callAsync ([open = s.open] { open(); });
+        // through the message loop, as a click would: a modal loop it runs does not nest in this timer.
+        // Nothing of the step is looked at before it has run: a tick may come first on a loaded machine.
+        opened = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([open = s.open, ran = opened] {
+            *ran = true;
+            open();
+        });
         return false;
     }
+    if (stepState == StepState::opening && ! *opened && stepTicks <= stepGiveUpTicks)
+        return false;
     if (stepTicks > stepGiveUpTicks)
     {
         fail (s.name + (stepState == StepState::opening ? ": the dialog never showed" : ": the dialog stays on the screen after it was closed"));
@@ -826,14 +835,14 @@ struct ManagerRoundTrip
             return true;
         auto* x = juce::X11Symbols::getInstance();
         XEvent e {};
-        while (x->xCheckTypedWindowEvent (display, window, PropertyNotify, &e))
-            if (e.xproperty.atom == shown)
-                return true;
-        return shown == None;
+        while (! got && x->xCheckTypedWindowEvent (display, window, PropertyNotify, &e))
+            got = e.xproperty.atom == shown;
+        return got || shown == None;
     }
     ::Window window;
     ::Display* display = nullptr;
     Atom shown = None;
+    bool got = false;   // the answer came (asked again, it stays answered)
 };
 #endif
 
@@ -858,15 +867,79 @@ void sendPlaceNotice (juce::Component& window)
 
 // The menu opened by a real click on "Menu", followed until the window
 // manager has handled that click (and the program what the manager sent).
-struct MenuClick
+// Each stage waits for its event, however long a loaded machine takes.
+struct MenuClick : juce::Button::Listener
 {
-    bool sent = false, clicked = false, handled = false, noticeSent = false;
+    bool sent = false, clicked = false, taken = false, handled = false, noticeSent = false;
+    juce::String waitingFor;   // why the click is not sent yet
     int settleTicks = 0;
 #if JUCE_LINUX || JUCE_BSD
-    std::unique_ptr<ManagerRoundTrip> manager;
+    std::unique_ptr<ManagerRoundTrip> before, manager;
 #endif
+    juce::Component::SafePointer<juce::Button> button;
+    void buttonClicked (juce::Button*) override { taken = true; }
+    void listen (juce::Button& b)
+    {
+        button = &b;
+        b.addListener (this);
+    }
+    void reset()
+    {
+        if (button != nullptr)
+            button->removeListener (this);
+        button = nullptr;
+        sent = clicked = taken = handled = noticeSent = false;
+        waitingFor.clear();
+        settleTicks = 0;
+#if JUCE_LINUX || JUCE_BSD
+        before.reset();
+        manager.reset();
+#endif
+    }
+    ~MenuClick() override { reset(); }
 };
 } // namespace
+
+bool WindowCheck::canTakeClick (juce::Component& target, juce::String* why)
+{
+    auto* window = target.getTopLevelComponent();
+    const auto reason = ! target.isShowing()                                  ? "not showing"
+                      : ! target.isEnabled()                                  ? "not enabled"
+                      : target.isCurrentlyBlockedByAnotherModalComponent()    ? "blocked by a modal window"
+                      : ! placedOnScreen (*window)                            ? "its window not where the program holds it"
+                                                                              : "";
+    if (*reason != 0)
+    {
+        if (why != nullptr)
+        {
+            *why = reason;
+            // which window blocks it, and how it stands
+            auto& modal = *juce::ModalComponentManager::getInstance();
+            for (int i = 0; i < modal.getNumModalComponents(); ++i)
+                if (auto* m = modal.getModalComponent (i))
+                    *why << " [" << typeid (*m).name() << " \"" << m->getName() << "\"" << (m->isVisible() ? " visible" : " hidden")
+                         << (m->isOnDesktop() ? " on the desktop" : "") << "]";
+        }
+        return false;
+    }
+#if JUCE_LINUX || JUCE_BSD
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    auto* x = juce::X11Symbols::getInstance();
+    const auto at = juce::Desktop::getInstance().getDisplays().logicalToPhysical (target.getScreenBounds().getCentre());
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto root = x->xDefaultRootWindow (display);
+    int atX = 0, atY = 0;
+    ::Window top = 0;
+    x->xTranslateCoordinates (display, root, root, at.x, at.y, &atX, &atY, &top);
+    if (top != topLevelOf (display, nativeOf (*window)))
+    {
+        if (why != nullptr)
+            *why = "another window on top at its centre";
+        return false;
+    }
+#endif
+    return true;
+}
 
 bool WindowCheck::click (juce::Component& target)
 {
@@ -900,15 +973,36 @@ std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
         return DialogStep {
             name,
             [this, main, state] {
-                *state = {};
+                state->reset();
                 // on the screen: scrolled into view where the window scrolls
                 if (auto* view = dynamic_cast<juce::Viewport*> (mainWindow()->getContentComponent()))
                     view->setViewPositionProportionately (1.0, 1.0);
             },
             [this, main, state, window]() -> juce::Component* {
+                const bool givingUp = stepTicks + 1 >= stepGiveUpTicks;
                 if (! state->sent)
                 {
+#if JUCE_LINUX || JUCE_BSD
+                    // the manager done with all it got before (a dialog's close, the focus it moves then)
+                    if (managerRuns && state->before == nullptr)
+                        state->before = std::make_unique<ManagerRoundTrip> (nativeOf (*window));
+                    if (state->before != nullptr && ! state->before->answered())
+                    {
+                        state->waitingFor = "the window manager never answered";
+                        return givingUp ? window : nullptr;
+                    }
+#endif
+                    // the click goes once the button can take it, and under a manager once the
+                    // manager has given the window the focus (a menu closes on a focus that leaves)
+                    if (! canTakeClick (*main->menuButton, &state->waitingFor))
+                        return givingUp ? window : nullptr;   // the check says why
+                    if (managerRuns && ! (window->getPeer()->isFocused() && juce::Process::isForegroundProcess()))
+                    {
+                        state->waitingFor = "the manager never gave the window the focus";
+                        return givingUp ? window : nullptr;
+                    }
                     state->sent = true;
+                    state->listen (*main->menuButton);
                     state->clicked = click (*main->menuButton);
 #if JUCE_LINUX || JUCE_BSD
                     if (managerRuns)
@@ -918,9 +1012,12 @@ std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
                 }
                 if (! state->clicked)
                     return window;   // the check says why
+                // the button has the click: the menu opens as it takes it
+                if (! state->taken)
+                    return givingUp ? window : nullptr;
 #if JUCE_LINUX || JUCE_BSD
                 if (state->manager != nullptr && ! state->manager->answered())
-                    return nullptr;
+                    return givingUp ? window : nullptr;
 #endif
                 if (! state->handled)
                 {
@@ -950,8 +1047,12 @@ std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
                 return menu != nullptr ? menu : window;
             },
             [this, name, state] (juce::Component& shown) {
-                if (! state->clicked)
+                if (! state->sent)
+                    fail (name + ": Menu never took a click: " + state->waitingFor);
+                else if (! state->clicked)
                     fail (name + ": no click could be sent (xdotool)");
+                else if (! state->taken)
+                    fail (name + ": the click on Menu never reached the button");
                 else if (! state->noticeSent)
                     fail (name + ": the click on Menu opened no menu, or it closed at once");
                 else if (openMenu() == nullptr || &shown != openMenu())

@@ -83,6 +83,11 @@ private:
     bool followedScreen();
     // a real press-release click at a component's centre, a real key (xdotool); false where it could not be sent
     static bool click (juce::Component& target);
+    // The target takes a real click now: shown, enabled and not blocked by a
+    // modal window; its window where the program holds it on the display, and
+    // on top at the target's centre (no window closed a moment ago whose frame
+    // the manager has not taken away yet); else why not, when asked.
+    static bool canTakeClick (juce::Component& target, juce::String* why = nullptr);
     static bool key (const juce::String& keys);
     // every control of the main component shown on the screen, scrolled into view where needed
     void checkControlsReachable (const juce::String& when);
@@ -107,6 +112,8 @@ private:
     size_t step = 0;
     enum class StepState { opening, closing } stepState = StepState::opening;
     int stepTicks = 0;
+    // set once the step's opening has run on the message loop (posted from a tick)
+    std::shared_ptr<bool> opened = std::make_shared<bool> (false);
     juce::Component::SafePointer<juce::Component> stepWindow;
     juce::Array<juce::Component*> modalBefore;   // compared, never used
 };
