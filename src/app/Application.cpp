@@ -67,6 +67,8 @@ void Application::initialise(const juce::String&)
     PendingDisplayEvents::onDesktopChange([this] {
         if (mainWindow != nullptr)
             mainWindow->followDesktop();
+        // then the dialogs and boxes open over it
+        DialogWindows::followDesktop();
     });
 }
 
@@ -187,7 +189,15 @@ void Application::MainWindow::placeAtStart()
         return;
     const auto contentArea = WindowPlacement::startBounds(display->userArea, frameSize(), startSize);
     // the window's own bounds hold the frame it draws; the framework puts the native one around them
-    setBounds(drawnFrame().addedTo(contentArea));
+    auto bounds = drawnFrame().addedTo(contentArea);
+    // Not shown yet, a window the manager will frame asks for the place of its
+    // frame's outer corner: the manager puts the frame there and the window
+    // inside it (the window's gravity is its top-left corner). Asked for its
+    // own place, it would show the frame's size lower and further right, and
+    // jump once framed.
+    if (toldFrame && ! isVisible())
+        bounds.translate(-toldFrame->getLeft(), -toldFrame->getTop());
+    setBounds(bounds);
 }
 
 void Application::MainWindow::followDesktop()
@@ -236,7 +246,9 @@ void Application::MainWindow::showPlaced()
     placeAtStart();
     // A native window of its own at the new place: the display then never
     // held an older size for the framework to read back as the window shows.
-    if (getBounds() != before)
+    // So it is where the manager told the frame: the framework then knows no
+    // frame to take off the place the window asks for (the frame's corner).
+    if (getBounds() != before || toldFrame)
     {
         removeFromDesktop();
         addToDesktop();

@@ -1,10 +1,19 @@
-// The program's file chooser: ended by the window's close button as by its
-// Cancel, and with several files allowed, a typed name chooses a file.
+// The program's file chooser: ended by the window's close button and by a
+// close request as by its Cancel, with several files allowed a typed name
+// chooses a file, driven from the keyboard alone, and drawn with the dialogs'
+// frame.
 #include <gtest/gtest.h>
 
+#include "common/SnapshotFile.h"
 #include "look/FileChooserWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include "platform/FrameworkX11.h"
+
+#include "common/X11Events.h"
+
+#include <X11/Xatom.h>
 
 namespace
 {
@@ -43,6 +52,87 @@ void press (juce::Component& box, const juce::String& text)
     if (auto* b = find<juce::TextButton> (box, [&] (juce::TextButton& t) { return t.getButtonText() == text; }))
         b->triggerClick();
 }
+
+// a key as the display hands it to the window with the focus
+void key (juce::Component& box, const juce::KeyPress& k)
+{
+    box.getPeer()->handleKeyPress (k);
+}
+
+void type (juce::Component& box, const juce::String& text)
+{
+    for (auto c : text)
+        key (box, juce::KeyPress (0, {}, c));
+}
+
+// Each action once the condition before it holds, looked at through the message loop as the
+// chooser's own work goes on; the chooser cancelled where one never holds (a hang guard only).
+// Clearing the stages stops what is still waiting.
+using Stage = std::pair<std::function<bool()>, std::function<void()>>;
+using Stages = std::shared_ptr<std::vector<Stage>>;
+void inTurn (Stages stages, size_t at, juce::Component* box, juce::uint32 since = juce::Time::getMillisecondCounter())
+{
+    juce::Timer::callAfterDelay (2, [=] {
+        if (at >= stages->size())
+            return;
+        if ((*stages)[at].first())
+        {
+            (*stages)[at].second();
+            inTurn (stages, at + 1, box);
+        }
+        else if (juce::Time::getMillisecondCounter() - since > 60000)
+        {
+            stages->clear();
+            if (shownChooser() == box)
+                press (*box, "Cancel");
+        }
+        else
+        {
+            inTurn (stages, at, box, since);
+        }
+    });
+}
+
+// the list laid out for that many rows (after the folder it read has reached it)
+bool listsRows (juce::ListBox& list, int rows)
+{
+    auto* model = list.getModel();
+    auto* content = list.getViewport() != nullptr ? list.getViewport()->getViewedComponent() : nullptr;
+    return model != nullptr && content != nullptr && model->getNumRows() == rows && content->getHeight() == rows * list.getRowHeight();
+}
+
+// a folder of its own with one file of each pattern, removed at the end
+struct ChooserFolder
+{
+    juce::File folder = juce::File::createTempFile ("chooser");
+    juce::File backup = folder.getChildFile ("Pedal backup.bkp");
+    juce::File preset = folder.getChildFile ("A preset.json");
+    ChooserFolder()
+    {
+        folder.createDirectory();
+        backup.replaceWithText ("AMTN_BACKUP");
+        preset.replaceWithText ("{}");
+    }
+    ~ChooserFolder() { folder.deleteRecursively(); }
+};
+
+// The chooser's controls, and which of them holds the keyboard (a list's row, a box's editor: the list, the box).
+struct Parts : FileChooserWindow::Controls
+{
+    using FileChooserWindow::Controls::Controls;
+
+    juce::String focused() const
+    {
+        const std::pair<juce::Component*, const char*> named[] = { { field, "field" }, { list, "list" }, { folders, "folders" },
+                                                                    { up, "up" }, { cancel, "Cancel" }, { action, "action" } };
+        for (auto* c = juce::Component::getCurrentlyFocusedComponent(); c != nullptr; c = c->getParentComponent())
+            for (const auto& [part, name] : named)
+                if (c == part)
+                    return name;
+        return "elsewhere";
+    }
+};
+
 } // namespace
 
 TEST (FileChooserWindow, WhatTheNameFieldAndTheListStandFor)
@@ -111,4 +201,168 @@ TEST (FileChooserWindow, WithSeveralFilesAllowedATypedNameChoosesAFile)
     EXPECT_TRUE (typed) << "the file name field took no typing";
     EXPECT_EQ (chosen, juce::Array<juce::File> { preset });
     folder.deleteRecursively();
+}
+
+TEST (FileChooserWindow, DrivenFromTheKeyboardAlone)
+{
+    ChooserFolder files;
+    juce::StringArray seen;
+    juce::Image opened;
+    auto stages = std::make_shared<std::vector<Stage>>();
+    whenShown ([&] (juce::Component& box) {
+        auto parts = std::make_shared<Parts> (box);
+        auto note = [&seen, parts] { seen.add (parts->focused()); };
+        auto* b = &box;
+        *stages = {
+            // the keyboard in the file field once the window has it, with a ring that shows it
+            { [b] { return b->hasKeyboardFocus (true); }, [&seen, &opened, &files, b, note, parts] {
+                  note();
+                  opened = b->createComponentSnapshot (b->getLocalBounds());
+                  // typed text shows in the field; the folder's path and Return open that folder
+                  type (*b, files.folder.getFullPathName());
+                  seen.add (parts->field != nullptr ? parts->field->getText() : juce::String());
+                  key (*b, juce::KeyPress (juce::KeyPress::returnKey));
+              } },
+            // Tab goes on to the list once it shows the folder (read on a thread of its own, then laid out); Down selects the file
+            { [parts, &files] { return parts->browser->getRoot() == files.folder && listsRows (*parts->list, 1); },
+              [b, note] {
+                  key (*b, juce::KeyPress (juce::KeyPress::tabKey));
+                  note();
+                  key (*b, juce::KeyPress (juce::KeyPress::downKey));
+              } },
+            // from the list, Tab goes round every control in turn; then Return in the list chooses the selected file
+            { [parts] { return parts->list->getNumSelectedRows() == 1; },
+              [b, note, parts] {
+                  for (int i = 0; i < 6; ++i)
+                  {
+                      key (*b, juce::KeyPress (juce::KeyPress::tabKey));
+                      note();
+                  }
+                  parts->list->grabKeyboardFocus();
+                  key (*b, juce::KeyPress (juce::KeyPress::returnKey));
+              } },
+        };
+        inTurn (stages, 0, b);
+    });
+    const auto chosen = FileChooserWindow::open ("Browse backup file (.bkp)", "*.bkp", false);
+    stages->clear();
+    EXPECT_EQ (chosen, juce::Array<juce::File> { files.backup });
+    const juce::StringArray expected { "field", files.folder.getFullPathName(), "list", "folders", "up", "Cancel", "action", "field", "list" };
+    EXPECT_EQ (seen, expected) << seen.joinIntoString (" | ");
+
+    ASSERT_TRUE (opened.isValid());
+    writeSnapshot (opened, "file-chooser-opened.png");
+}
+
+TEST (FileChooserWindow, ReturnOnATypedPathChoosesAtOnceAndEscapeInTheFieldCancels)
+{
+    ChooserFolder files;
+    struct Case
+    {
+        bool several;
+        const char* pattern;
+        juce::File typed;
+        int keyCode;
+        juce::Array<juce::File> expected;
+    };
+    const Case cases[] = {
+        { false, "*.bkp", files.backup, juce::KeyPress::returnKey, { files.backup } },
+        { true, "*.json", files.preset, juce::KeyPress::returnKey, { files.preset } },
+        // a file the pattern does not take: its folder opens, nothing is chosen yet
+        { false, "*.bkp", files.preset, juce::KeyPress::returnKey, {} },
+        // Escape ends it with nothing, whatever the field shows
+        { false, "*.bkp", files.backup, juce::KeyPress::escapeKey, {} },
+        { true, "*.json", files.preset, juce::KeyPress::escapeKey, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.several ? "several, " : "one, ") + c.typed.getFileName() + (c.keyCode == juce::KeyPress::escapeKey ? ", Escape" : ", Return"));
+        auto stayed = std::make_shared<bool> (false);
+        auto stages = std::make_shared<std::vector<Stage>>();
+        whenShown ([&] (juce::Component& box) {
+            auto* b = &box;
+            *stages = {
+                { [b] { return b->hasKeyboardFocus (true); }, [&c, stayed, b, stages] {
+                      type (*b, c.typed.getFullPathName());
+                      key (*b, juce::KeyPress (c.keyCode));
+                      // what the key set going (a click, the list's notices) runs first: messages posted after it
+                      juce::MessageManager::callAsync ([stayed, b, stages] {
+                          juce::MessageManager::callAsync ([stayed, b, stages] {
+                              *stayed = ! stages->empty() && shownChooser() == b;
+                              if (*stayed)
+                                  press (*b, "Cancel");
+                          });
+                      });
+                  } },
+            };
+            inTurn (stages, 0, b);
+        });
+        EXPECT_EQ (FileChooserWindow::open ("Choose", c.pattern, c.several), c.expected);
+        stages->clear();
+        EXPECT_EQ (*stayed, c.expected.isEmpty() && c.keyCode == juce::KeyPress::returnKey) << "one key should end it";
+    }
+}
+
+TEST (FileChooserWindow, ACloseRequestFromOutsideEndsItAsCancelDoes)
+{
+    // as on a display no window manager had used before the program opened it: the framework found no atoms
+    // for the window-manager protocols
+    auto& atoms = const_cast<juce::XWindowSystemUtilities::Atoms&> (juce::XWindowSystem::getInstance()->getAtoms());
+    using Atoms = juce::XWindowSystemUtilities::Atoms;
+    const auto before = std::make_pair (atoms.protocols, atoms.protocolList[Atoms::DELETE_WINDOW]);
+    atoms.protocols = None;
+    atoms.protocolList[Atoms::DELETE_WINDOW] = None;
+
+    Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    bool listed = false;
+    whenShown ([&] (juce::Component& box) {
+        const auto window = (::Window) (juce::pointer_sized_uint) box.getPeer()->getNativeHandle();
+        Atom* protocols = nullptr;
+        int count = 0;
+        const auto deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
+        if (XGetWMProtocols (display, window, &protocols, &count) != 0 && protocols != nullptr)
+        {
+            listed = std::find (protocols, protocols + count, deleteWindow) != protocols + count;
+            XFree (protocols);
+        }
+        if (! listed)
+        {
+            press (box, "Cancel");
+            return;
+        }
+        auto request = closeRequest (display, window, XInternAtom (display, "WM_PROTOCOLS", False), deleteWindow);
+        XSendEvent (display, window, False, NoEventMask, &request);
+        XFlush (display);
+    });
+    EXPECT_TRUE (FileChooserWindow::open ("Browse backup file (.bkp)", "*.bkp", false).isEmpty());
+    EXPECT_TRUE (listed) << "the chooser's window does not list WM_DELETE_WINDOW in its WM_PROTOCOLS";
+    EXPECT_EQ (shownChooser(), nullptr);
+    XCloseDisplay (display);
+    if (before.first != None)
+    {
+        atoms.protocols = before.first;
+        atoms.protocolList[Atoms::DELETE_WINDOW] = before.second;
+    }
+}
+
+TEST (FileChooserWindow, DrawnWithTheDialogsFrame)
+{
+    juce::Image drawn;
+    juce::Colour edge, inside;
+    whenShown ([&] (juce::Component& box) {
+        drawn = box.createComponentSnapshot (box.getLocalBounds());
+        edge = box.findColour (juce::AlertWindow::outlineColourId);
+        inside = box.findColour (juce::AlertWindow::backgroundColourId);
+        press (box, "Cancel");
+    });
+    FileChooserWindow::open ("Browse Firmware File (.fdt)", "*.fdt", false);
+    ASSERT_TRUE (drawn.isValid());
+    writeSnapshot (drawn, "file-chooser-frame.png");
+    ASSERT_NE (edge, inside);
+    // the edge along the top, the left and the bottom, the dialog's colour inside it
+    for (auto at : { juce::Point<int> (drawn.getWidth() / 2, 0), juce::Point<int> (0, drawn.getHeight() / 2),
+                     juce::Point<int> (drawn.getWidth() / 2, drawn.getHeight() - 1) })
+        EXPECT_EQ (drawn.getPixelAt (at.x, at.y).withAlpha (1.0f), edge) << at.toString();
+    EXPECT_EQ (drawn.getPixelAt (drawn.getWidth() / 2, 2), inside);
 }

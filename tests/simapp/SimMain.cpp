@@ -161,14 +161,17 @@ public:
             endToEnd = std::make_unique<EndToEndScript> (scriptedPedal, screenshotFolder);
             makeContent = [this] { return std::make_unique<MainComponent> (endToEnd->windowSeams()); };
         }
-        Application::initialise (commandLine);
-        if (endToEnd != nullptr)
-            endToEnd->start();
+        // the window's places followed from before it exists
         if (windowCheckFolder != juce::File())
         {
             windowCheck = std::make_unique<WindowCheck> (windowCheckFolder);
-            windowCheck->start();
+            windowCheck->watchPlaces();
         }
+        Application::initialise (commandLine);
+        if (endToEnd != nullptr)
+            endToEnd->start();
+        if (windowCheck != nullptr)
+            windowCheck->start();
         if (editScriptAfterMs >= 0)
         {
             editScript = std::make_unique<EditScript> (scriptedPedal);
