@@ -67,8 +67,6 @@ void Application::initialise(const juce::String&)
     PendingDisplayEvents::onDesktopChange([this] {
         if (mainWindow != nullptr)
             mainWindow->followDesktop();
-        // then the dialogs and boxes open over it
-        DialogWindows::followDesktop();
     });
 }
 
@@ -189,15 +187,7 @@ void Application::MainWindow::placeAtStart()
         return;
     const auto contentArea = WindowPlacement::startBounds(display->userArea, frameSize(), startSize);
     // the window's own bounds hold the frame it draws; the framework puts the native one around them
-    auto bounds = drawnFrame().addedTo(contentArea);
-    // Not shown yet, a window the manager will frame asks for the place of its
-    // frame's outer corner: the manager puts the frame there and the window
-    // inside it (the window's gravity is its top-left corner). Asked for its
-    // own place, it would show the frame's size lower and further right, and
-    // jump once framed.
-    if (toldFrame && ! isVisible())
-        bounds.translate(-toldFrame->getLeft(), -toldFrame->getTop());
-    setBounds(bounds);
+    setBounds(drawnFrame().addedTo(contentArea));
 }
 
 void Application::MainWindow::followDesktop()
@@ -246,9 +236,7 @@ void Application::MainWindow::showPlaced()
     placeAtStart();
     // A native window of its own at the new place: the display then never
     // held an older size for the framework to read back as the window shows.
-    // So it is where the manager told the frame: the framework then knows no
-    // frame to take off the place the window asks for (the frame's corner).
-    if (getBounds() != before || toldFrame)
+    if (getBounds() != before)
     {
         removeFromDesktop();
         addToDesktop();

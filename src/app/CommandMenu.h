@@ -55,24 +55,6 @@ public:
     /** The menu as the "Menu" button shows it; connected enables the items that need the pedal. */
     static std::unique_ptr<juce::PopupMenu> build (bool connected, bool inBootloader);
 
-    /**
-        Where a menu too tall for its screen splits into columns: only before a
-        section heading, so that every heading stands at the top of its items,
-        in the fewest columns that fit `room` and as even as the sections allow.
-        `heights` are the entries' heights in menu order, `startsSection` marks
-        the headings. Returns the indices of the entries after which a column
-        ends: none where the menu fits one column, or where no split that keeps
-        the sections whole fits (the menu then splits as the framework does).
-    */
-    static std::vector<int> columnBreaks (const std::vector<int>& heights, const std::vector<bool>& startsSection, int room);
-
-    /**
-        The menu, about to be shown with the options and drawn by the look and
-        feel, broken into columns by columnBreaks where the screen it opens on
-        is too low for it (measured as the framework measures its entries).
-    */
-    static void keepHeadingsWithItems (juce::PopupMenu& menu, juce::LookAndFeel& look, const juce::PopupMenu::Options& options);
-
     /** The web page an item opens (items 2, 3, 4), or an empty address for any other item. */
     static juce::URL webPage (int item);
 

@@ -19,7 +19,7 @@ namespace
 {
 // Hosts a panel with a "Cancel" of its own, in a view that scrolls it where
 // the work area is too small.
-class CancelledByButton : public ClosedLikeItsButton, public DialogWindows::FollowsWorkArea
+class CancelledByButton : public ClosedLikeItsButton
 {
 public:
     CancelledByButton (const juce::String& title, juce::Button& b)
@@ -46,9 +46,6 @@ public:
         layOut();
     }
 
-    // moved and sized for the work area as it is now, the panel scrolling where it must
-    void followWorkArea() override { layOut(); }
-
 private:
     void layOut()
     {
@@ -58,7 +55,7 @@ private:
         // the framework's layout puts the body below the title: that height stays
         const int title = view.getY() > 0 ? view.getY() : 62;
         DesktopWorkArea::apply();
-        auto* around = DialogWindows::belongsTo (*this);
+        auto* around = DialogWindows::owner (this);
         const auto aroundArea = around != nullptr ? around->getScreenBounds() : getScreenBounds();
         // the lowest control: below it the panel is empty
         int content = 0;

@@ -579,10 +579,7 @@ void MainComponent::showCommandMenu()
 {
     mainMenu = CommandMenu::build (isConnected == 1, inBootloader != 0);
     mainMenu->setLookAndFeel (themes[2].get());
-    const auto options = juce::PopupMenu::Options().withTargetComponent (menuButton.get());
-    // on a low screen the menu splits into columns between its sections
-    CommandMenu::keepHeadingsWithItems (*mainMenu, *themes[2], options);
-    mainMenu->showMenuAsync (options,
+    mainMenu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (menuButton.get()),
                              [safe = juce::Component::SafePointer<MainComponent> (this)] (int item) {
                                  if (safe != nullptr)
                                      safe->menuItemChosen (item);

@@ -4,7 +4,6 @@
 #include "platform/FrameworkX11.h"
 
 #include <algorithm>
-#include <vector>
 
 juce::Rectangle<int> DialogWindows::placed (juce::Point<int> size, juce::Rectangle<int> around, juce::Rectangle<int> workArea)
 {
@@ -75,61 +74,10 @@ void raise (juce::Component& window)
     juce::XWindowSystemUtilities::ScopedXLock lock;
     juce::X11Symbols::getInstance()->xMapRaised (display, own);   // on a mapped window: raised only
 }
-// The framework names the window-manager protocols by the display's atoms as
-// they were when it opened its connection, and only where they existed then:
-// on a display no window manager had used yet there was no atom for them, and
-// its windows listed none, nor did it know a close request when one came.
-// Named now, the windows made from here on list the close request, and the
-// framework hands it on as the window's close button.
-void nameCloseRequests()
-{
-    auto* system = juce::XWindowSystem::getInstance();
-    auto* display = system != nullptr ? system->getDisplay() : nullptr;
-    if (display == nullptr)
-        return;
-    auto& atoms = const_cast<juce::XWindowSystemUtilities::Atoms&> (system->getAtoms());
-    using Atoms = juce::XWindowSystemUtilities::Atoms;
-    if (atoms.protocols != None && atoms.protocolList[Atoms::DELETE_WINDOW] != None)
-        return;
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    atoms.protocols = Atoms::getCreating (display, "WM_PROTOCOLS");
-    atoms.protocolList[Atoms::DELETE_WINDOW] = Atoms::getCreating (display, "WM_DELETE_WINDOW");
-}
 #else
 void markTransient (juce::Component&, juce::Component&) {}
 void raise (juce::Component&) {}
-void nameCloseRequests() {}
 #endif
-
-// A dialog or box as it was shown: the window it belongs to and its own size.
-struct Shown
-{
-    juce::Component::SafePointer<juce::Component> window, over;
-    juce::Point<int> size;
-};
-
-// in the order shown (a box after the dialog it was shown over); the windows gone are dropped as they are met
-std::vector<Shown>& shownWindows()
-{
-    static std::vector<Shown> shown;
-    shown.erase (std::remove_if (shown.begin(), shown.end(), [] (const Shown& s) { return s.window == nullptr; }), shown.end());
-    return shown;
-}
-
-void remember (juce::Component& window, juce::Component* over)
-{
-    auto& shown = shownWindows();
-    shown.erase (std::remove_if (shown.begin(), shown.end(), [&window] (const Shown& s) { return s.window == &window; }), shown.end());
-    shown.push_back ({ &window, over, { window.getWidth(), window.getHeight() } });
-}
-
-// the frame a window manager put around the window (none without one)
-juce::BorderSize<int> managerFrame (juce::Component& window)
-{
-    auto* peer = window.getPeer();
-    const auto frame = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize {};
-    return frame ? *frame : juce::BorderSize<int>();
-}
 
 // on the desktop as the owner's window (or `belongsTo`'s), not yet shown
 void putOnDesktop (juce::Component& window, juce::Component* belongsTo = nullptr)
@@ -141,7 +89,6 @@ void putOnDesktop (juce::Component& window, juce::Component* belongsTo = nullptr
     // back whenever the display reports a change. Its first paint then asks
     // again for the size it last read, an older one if the manager was slow:
     // a box kept at the size it had before its button was added.
-    nameCloseRequests();
     int styleFlags = juce::ComponentPeer::windowHasDropShadow;
     if (window.isOnDesktop() && ! window.isVisible())
     {
@@ -160,7 +107,6 @@ void putOnDesktop (juce::Component& window, juce::Component* belongsTo = nullptr
     // before the window is shown, so that a manager stacks and focuses it as the owner's from the start
     if (parent != nullptr && parent->isOnDesktop())
         markTransient (window, *parent);
-    remember (window, parent != &window ? parent : nullptr);
 }
 
 // shown, raised and focused
@@ -196,53 +142,10 @@ void DialogWindows::enterModal (juce::Component& window, juce::ModalComponentMan
     bringForward (window);
 }
 
-juce::Component* DialogWindows::belongsTo (juce::Component& window)
-{
-    for (const auto& s : shownWindows())
-        if (s.window == &window && s.over != nullptr && s.over->isOnDesktop())
-            return s.over;
-    return owner (&window);
-}
-
-void DialogWindows::followDesktop()
-{
-    DesktopWorkArea::apply();
-    const auto shown = shownWindows();   // a copy: a window laying itself out may show or hide another
-    for (const auto& s : shown)
-    {
-        auto* window = s.window.getComponent();
-        if (window == nullptr || ! window->isOnDesktop() || ! window->isVisible())
-            continue;
-        auto* over = belongsTo (*window);
-        const auto around = over != nullptr && over != window ? over->getScreenBounds() : juce::Rectangle<int>();
-        const auto frame = managerFrame (*window);
-        const auto work = DesktopWorkArea::around (around.isEmpty() ? window->getScreenBounds() : around);
-        if (work.contains (frame.addedTo (window->getScreenBounds())))
-            continue;
-        if (auto* follows = dynamic_cast<FollowsWorkArea*> (window))
-        {
-            follows->followWorkArea();
-            continue;
-        }
-        const juce::Point<int> outerSize { s.size.x + frame.getLeftAndRight(), s.size.y + frame.getTopAndBottom() };
-        window->setBounds (frame.subtractedFrom (placed (outerSize, around, work)));
-    }
-}
-
 int DialogWindows::runModal (juce::AlertWindow& window)
 {
     showAbove (window);
     return nestedLoop ([&window] { return window.runModalLoop(); });
-}
-
-void DialogWindows::drawFrame (juce::Graphics& g, juce::Component& window)
-{
-    constexpr float corner = 4.0f;
-    const auto bounds = window.getLocalBounds().toFloat();
-    g.setColour (window.findColour (juce::AlertWindow::outlineColourId));
-    g.drawRoundedRectangle (bounds, corner, 2.0f);
-    g.setColour (window.findColour (juce::AlertWindow::backgroundColourId));
-    g.fillRoundedRectangle (bounds.reduced (1.0f), corner);
 }
 
 int DialogWindows::nestedLoop (const std::function<int()>& loop)

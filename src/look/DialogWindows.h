@@ -13,11 +13,6 @@
 // it above the dialog and hands it the focus instead of opening it behind the
 // focused window; without a manager a new window opens on top by itself and
 // takes the focus as it is shown.
-//
-// Every window shown here lists the close request (WM_DELETE_WINDOW) among
-// its window-manager protocols, also where the program started on a display
-// no manager had used yet: whoever closes it (a manager, a desktop tool) asks
-// it to close instead of ending the program's connection.
 class DialogWindows
 {
 public:
@@ -42,30 +37,6 @@ public:
                             bool deleteWhenDismissed = false);
     // showAbove, then a modal loop: the window's result.
     static int runModal (juce::AlertWindow& window);
-
-    // A window that lays itself out anew for a changed work area (a dialog
-    // whose panel scrolls where the area is too small for it).
-    struct FollowsWorkArea
-    {
-        virtual ~FollowsWorkArea() = default;
-        virtual void followWorkArea() = 0;
-    };
-
-    // After the screen or the desktop's work area changed (the main window has
-    // followed it first): every dialog and box shown by this class and still on
-    // the screen that no longer lies wholly inside the work area is placed in
-    // it again, centred on the window it belongs to, at its own size where that
-    // fits and otherwise as large as the work area; a window that lays itself
-    // out does so itself. Boxes follow after the dialogs they were shown over.
-    static void followDesktop();
-
-    // The window a dialog or box shown by this class belongs to: the one it was
-    // shown over while that is still on the desktop, otherwise owner().
-    static juce::Component* belongsTo (juce::Component& window);
-
-    // A dialog's frame as the framework draws its alert windows: the window's
-    // background with a rounded edge in the alert windows' outline colour.
-    static void drawFrame (juce::Graphics& g, juce::Component& window);
 
     // Runs a loop of the message thread nested in the message being handled (a
     // modal loop, a file chooser waiting for its answer) and returns its result.

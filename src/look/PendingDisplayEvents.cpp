@@ -1,6 +1,5 @@
 #include "look/PendingDisplayEvents.h"
 
-#include "platform/DesktopWorkArea.h"
 #include "platform/FrameworkX11.h"
 
 #if JUCE_LINUX || JUCE_BSD
@@ -39,36 +38,16 @@ struct Watch : juce::AsyncUpdater
         }
         if (queued > 0)
             juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x->xConnectionNumber (display));
-        // a window came or went on the root, or a reservation was written: a change only where the work area changed
-        if (panelsChanged.exchange (false))
-        {
-            DesktopWorkArea::watchPanels();
-            if (DesktopWorkArea::applyChanged())
-                desktopChanged = true;
-        }
         if (desktopChanged.exchange (false) && desktopChange)
             desktopChange();
     }
 
-    // The root window resized (the screen) or its work area rewritten; a
-    // window mapped, unmapped or gone on the root, or a panel's reservation
-    // written (what the panels reserve without a manager): noted where the
-    // event is read.
+    // the root window resized (the screen) or its work area rewritten: noted where the event is read
     void noteDesktopEvent (Display* d, const XEvent& event)
     {
-        if (! watchingDesktop)
+        if (! watchingDesktop || event.xany.window != DefaultRootWindow (d))
             return;
-        const auto root = DefaultRootWindow (d);
-        if (event.type == PropertyNotify && (event.xproperty.atom == strut || event.xproperty.atom == strutPartial))
-            panelsChanged = true;
-        else if ((event.type == MapNotify && event.xmap.event == root && event.xmap.override_redirect == False)
-                 || (event.type == UnmapNotify && event.xunmap.event == root)
-                 || (event.type == DestroyNotify && event.xdestroywindow.event == root))
-            panelsChanged = true;
-        if (event.xany.window != root)
-            return;
-        // the root's own change of size (a window on it told of as well: not the root)
-        if (event.type == ConfigureNotify && event.xconfigure.window == root)
+        if (event.type == ConfigureNotify)
         {
             // the connection's own record of the screen's size, as the resize extension's update keeps it
             for (int i = 0; i < ScreenCount (d); ++i)
@@ -88,9 +67,8 @@ struct Watch : juce::AsyncUpdater
     Display* display = nullptr;
     std::function<void()> desktopChange;
     std::atomic<bool> desktopChanged { false };
-    std::atomic<bool> panelsChanged { false };
     std::atomic<bool> watchingDesktop { false };   // read where events are read, on any thread
-    Atom workArea = None, strut = None, strutPartial = None;   // set before watching starts
+    Atom workArea = None;                          // set before watching starts
     SetWireToEvent setWireToEvent = nullptr;
     std::array<WireToEvent, 128> before {};   // by event type, the connection's own readers
 };
@@ -177,16 +155,14 @@ void PendingDisplayEvents::onDesktopChange (std::function<void()> changed)
     watch->desktopChange = std::move (changed);
     if (! first)
         return;
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        watch->workArea = x->xInternAtom (display, "_NET_WORKAREA", False);
-        watch->strut = x->xInternAtom (display, "_NET_WM_STRUT", False);
-        watch->strutPartial = x->xInternAtom (display, "_NET_WM_STRUT_PARTIAL", False);
-        watch->watchingDesktop = true;
-    }
-    // the root's own notices and the panels' reservations, beside whatever else this connection hears of them
-    DesktopWorkArea::watchPanels();
-    juce::ignoreUnused (DesktopWorkArea::applyChanged());   // the work area a change is told against
+    // the root's own notices, beside whatever else this connection hears of it
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    watch->workArea = x->xInternAtom (display, "_NET_WORKAREA", False);
+    watch->watchingDesktop = true;
+    const auto root = x->xDefaultRootWindow (display);
+    XWindowAttributes attributes {};
+    x->xGetWindowAttributes (display, root, &attributes);
+    x->xSelectInput (display, root, attributes.your_event_mask | StructureNotifyMask | PropertyChangeMask);
 #else
     juce::ignoreUnused (changed);
 #endif

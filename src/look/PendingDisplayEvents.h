@@ -33,9 +33,6 @@ public:
     // Message thread, once installed: `changed` runs on the message thread
     // whenever the display reports that the screen changed its size (a monitor
     // unplugged, another resolution) or that the desktop's work area changed
-    // (a panel added, moved or gone), and, where no window manager publishes
-    // the work area, whenever a panel's reservation that counts for it came,
-    // went or changed (its window mapped, unmapped, gone, or the reservation
-    // rewritten). An empty function stops it.
+    // (a panel added, moved or gone). An empty function stops it.
     static void onDesktopChange (std::function<void()> changed);
 };

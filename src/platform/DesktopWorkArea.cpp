@@ -3,7 +3,6 @@
 #include "platform/FrameworkX11.h"
 
 #include <algorithm>
-#include <utility>
 
 DesktopWorkArea::Strut DesktopWorkArea::wholeEdges (long left, long right, long top, long bottom, juce::Rectangle<int> screen)
 {
@@ -150,49 +149,6 @@ void DesktopWorkArea::apply()
         d.userArea = toLogical (area).getIntersection (d.totalArea);
     }
 #endif
-}
-
-bool DesktopWorkArea::watchPanels()
-{
-#if JUCE_LINUX || JUCE_BSD
-    auto* system = juce::XWindowSystem::getInstance();
-    auto* display = system != nullptr ? system->getDisplay() : nullptr;
-    if (display == nullptr)
-        return false;
-    auto* x = juce::X11Symbols::getInstance();
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    // added to what this program already hears of each window (its own windows among them)
-    auto listen = [&] (::Window w, long mask) {
-        XWindowAttributes attributes {};
-        if (x->xGetWindowAttributes (display, w, &attributes) != 0 && (attributes.your_event_mask & mask) != mask)
-            x->xSelectInput (display, w, attributes.your_event_mask | mask);
-    };
-    const auto root = x->xDefaultRootWindow (display);
-    listen (root, SubstructureNotifyMask | StructureNotifyMask | PropertyChangeMask);
-    ::Window rootBack = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (x->xQueryTree (display, root, &rootBack, &parent, &children, &count) != 0 && children != nullptr)
-    {
-        for (unsigned int i = 0; i < count; ++i)
-            listen (children[i], PropertyChangeMask);
-        x->xFree (children);
-    }
-    return true;
-#else
-    return false;
-#endif
-}
-
-bool DesktopWorkArea::applyChanged()
-{
-    // against what the last call saw, not the displays' areas now: another
-    // apply() since (a dialog placed) has written the new area already
-    static std::vector<juce::Rectangle<int>> seen;
-    apply();
-    std::vector<juce::Rectangle<int>> now;
-    for (const auto& d : juce::Desktop::getInstance().getDisplays().displays)
-        now.push_back (d.userArea);
-    return std::exchange (seen, now) != now;
 }
 
 void DesktopWorkArea::refresh()

@@ -38,17 +38,6 @@ public:
     // dialog is placed: panels may come and go.
     static void apply();
 
-    // Message thread: the display tells this program of what may change the
-    // panels' reservations: a window mapped, unmapped or gone on the root, a
-    // reservation written on a window there (each window on the root watched
-    // from now on; call it again after a window came). Returns false where
-    // there is no display.
-    static bool watchPanels();
-
-    // apply(), and whether the user areas it wrote differ from those of its
-    // last call: a panel's reservation came, went or changed since then.
-    static bool applyChanged();
-
     // After the screen changed (its size, its displays): the framework's
     // displays read again from the display server, then apply().
     static void refresh();

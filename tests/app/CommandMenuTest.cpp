@@ -1,7 +1,6 @@
 // The command menu: its items and which are enabled with and without the
-// pedal, every item's effect through the seams, the About window's place, the
-// menu's quit going through the window's quit guard, and on a low screen its
-// columns split between sections, every heading above its items.
+// pedal, every item's effect through the seams, the About window's place and
+// the menu's quit going through the window's quit guard.
 #include "app/MainComponentFixture.h"
 #include "app/ApplicationProbe.h"
 #include "common/Pump.h"
@@ -10,7 +9,6 @@
 #include "app/Application.h"
 #include "app/BankCommands.h"
 #include "app/CommandMenu.h"
-#include "platform/DesktopWorkArea.h"
 #include "platform/ProgramFolders.h"
 #include "presets/ScopedHome.h"
 
@@ -46,18 +44,6 @@ juce::StringArray describe (bool connected, bool inBootloader)
     return lines;
 }
 
-// The menu as a click on "Menu" opens it: its window, once laid out (null when none opened).
-juce::Component* openMenu (MainComponent& main)
-{
-    auto& desktop = juce::Desktop::getInstance();
-    const int before = desktop.getNumComponents();
-    main.buttonClicked (main.menuButton.get());
-    if (! pumpUntil ([&] { return desktop.getNumComponents() > before; }))
-        return nullptr;
-    auto* popup = desktop.getComponent (desktop.getNumComponents() - 1);
-    pumpUntil ([&] { return popup->getHeight() > 0; });
-    return popup;
-}
 } // namespace
 
 TEST (CommandMenu, ItemsAndTheirEnabledStateFollowTheConnection)
@@ -107,35 +93,6 @@ TEST (CommandMenu, AboutWindowIsCentredOnTheDisplayHoldingMostOfTheWindow)
     EXPECT_EQ (CommandMenu::aboutWindowCentre (displays, { 100, 100, 1230, 731 }), juce::Point<int> (960, 555));
     EXPECT_FALSE (CommandMenu::aboutWindowCentre (displays, { -3000, 0, 1230, 731 }).has_value());
     EXPECT_FALSE (CommandMenu::aboutWindowCentre ({}, { 0, 0, 1230, 731 }).has_value());
-}
-
-TEST (CommandMenu, ALowScreenSplitsTheMenuBetweenItsSectionsOnly)
-{
-    // the menu's five sections: a heading (30 px) and its items (20 px), the last with the separator (10 px) and Quit
-    std::vector<int> heights;
-    std::vector<bool> headings;
-    for (int items : { 4, 4, 2, 3, 2 })
-    {
-        heights.push_back (30);
-        headings.push_back (true);
-        for (int i = 0; i < items; ++i)
-        {
-            heights.push_back (20);
-            headings.push_back (false);
-        }
-    }
-    heights.insert (heights.end(), { 10, 20 });
-    headings.insert (headings.end(), { false, false });
-    // sections of 110, 110, 70, 90 and 100 px, ending at the entries 4, 9, 12, 16 and 21
-    struct Case { int room; std::vector<int> breaks; };
-    const Case cases[] = {
-        { 480, {} },            // one column where it fits
-        { 300, { 9 } },         // two: 220 | 260, the evenest split between sections
-        { 200, { 4, 12 } },     // three: 110 | 180 | 190
-        { 100, {} },            // no section fits a column: left to the menu
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (CommandMenu::columnBreaks (heights, headings, c.room), c.breaks) << "room " << c.room;
 }
 
 class CommandMenuItems : public MainComponentFixture
@@ -283,8 +240,11 @@ TEST_F (CommandMenuItems, MenuOpensBelowItsButtonInTheWindow)
     main->setVisible (true);
 
     const int before = juce::Desktop::getInstance().getNumComponents();
-    auto* popup = openMenu (*main);
+    main->buttonClicked (main->menuButton.get());
+    ASSERT_TRUE (pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() > before; }));
+    auto* popup = juce::Desktop::getInstance().getComponent (juce::Desktop::getInstance().getNumComponents() - 1);
     ASSERT_NE (popup, nullptr);
+    pumpUntil ([&] { return popup->getHeight() > 0; });
 
     // the menu drops from the button
     const auto button = main->menuButton->getScreenBounds();
@@ -300,53 +260,6 @@ TEST_F (CommandMenuItems, MenuOpensBelowItsButtonInTheWindow)
         }
         writeSnapshot (image, "command-menu-open.png");
     }
-
-    juce::PopupMenu::dismissAllActiveMenus();
-    pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() == before; });
-    main->removeFromDesktop();
-}
-
-TEST_F (CommandMenuItems, OnALowScreenEveryHeadingStandsAboveItsItems)
-{
-    auto main = makeMain();
-    main->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    main->setVisible (true);
-    // a screen of 1000 x 600, as the framework's displays know it; read again from the display at the end
-    struct ReadAgain
-    {
-        ~ReadAgain() { DesktopWorkArea::refresh(); }
-    } readAgain;
-    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
-    for (auto& d : displays.displays)
-        d.totalArea = d.userArea = { 0, 0, 1000, 600 };
-
-    const int before = juce::Desktop::getInstance().getNumComponents();
-    auto* popup = openMenu (*main);
-    ASSERT_NE (popup, nullptr);
-    writeSnapshot (popup->createComponentSnapshot (popup->getLocalBounds()), "command-menu-1000x600.png");
-
-    // the entries in menu order; a heading's own item component holds the heading, named by its text
-    juce::Array<juce::Component*> entries;
-    for (auto* c : popup->getChildren())
-        if (c->isVisible() && c->getHeight() > 0)
-            entries.add (c);
-    juce::StringArray headings;
-    int columns = 1;
-    for (int i = 0; i < entries.size(); ++i)
-    {
-        if (i > 0 && entries[i]->getX() != entries[i - 1]->getX())
-            ++columns;
-        auto* heading = entries[i]->getNumChildComponents() > 0 ? entries[i]->getChildComponent (0) : nullptr;
-        if (heading == nullptr || heading->getName().isEmpty())
-            continue;
-        headings.add (heading->getName());
-        ASSERT_LT (i + 1, entries.size()) << heading->getName() << " is the menu's last entry";
-        EXPECT_EQ (entries[i + 1]->getX(), entries[i]->getX()) << heading->getName() << " stands alone at the foot of a column";
-        EXPECT_GT (entries[i + 1]->getY(), entries[i]->getY()) << heading->getName();
-    }
-    EXPECT_EQ (headings, juce::StringArray ({ "Software", "Pedal", "Config/Edit", "External Preset", "References" }));
-    EXPECT_GT (columns, 1) << "the menu fits the low screen in one column: nothing split";
-    EXPECT_TRUE (juce::Rectangle<int> (0, 0, 1000, 600).contains (popup->getScreenBounds())) << popup->getScreenBounds().toString();
 
     juce::PopupMenu::dismissAllActiveMenus();
     pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() == before; });

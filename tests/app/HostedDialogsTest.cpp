@@ -2,12 +2,9 @@
 // map and the choice of presets to export wholly inside the work area with every button in reach (the panel
 // scrolls inside the dialog where the area is too low), the old-firmware
 // dialog at the size its text and buttons take, and About closed by Escape as
-// by its "OK"; dialogs and boxes already open follow a work area that shrinks
-// under them. The work area is published on the display's root window as a
+// by its "OK". The work area is published on the display's root window as a
 // window manager does.
 #include "app/MainComponentFixture.h"
-#include "app/ApplicationProbe.h"
-#include "common/Pump.h"
 #include "common/SnapshotFile.h"
 
 #include "app/DialogKinds.h"
@@ -148,66 +145,6 @@ TEST_F (HostedDialogs, SettingsMidiMapAndExportAllWholeInsideEveryWorkAreaWithTh
         check ([&] { main->batchExportPrompt(); }, [&] { return main->batchPrompt.get(); },
                [&]() -> juce::Button& { return *main->batchForm->cancelButton; }, "export-all", "Select presets to export");
     }
-}
-
-TEST_F (HostedDialogs, OpenDialogsAndTheirBoxesFollowTheWorkAreaAsItShrinks)
-{
-    // the program as it runs: the desktop's changes come from the display to the main window and its dialogs
-    QuitProbe quit;
-    auto app = makeApplication (quit);
-    app->makeContent = [this] { return makeMain(); };
-    app->initialise ({});
-    auto& main = *app->mainWindow->getMainComponent();
-    ASSERT_TRUE (pumpUntil ([&] { return app->mainWindow->isShowing(); }));
-
-    // the screen shrinks (a monitor of 1024 x 768, then 800 x 600), then a 168 px panel at its foot
-    struct Step { const char* name; R work; bool scrolls; };
-    const Step shrinking[] = {
-        { "1024x768", { 0, 0, 1024, 768 }, false },
-        { "800x600", { 0, 0, 800, 600 }, false },
-        { "800x600 with a 168 px panel", { 0, 0, 800, 432 }, true },
-    };
-    struct Dialog { const char* name; std::function<void()> open; std::function<juce::AlertWindow*()> window; std::function<void()> close; };
-    const Dialog dialogs[] = {
-        { "Global Settings", [&] { main.openGlobalSettings(); }, [&] { return main.globalSettingsWindow.get(); },
-          [&] { main.globalSettingsPanel->cancelButton->triggerClick(); } },
-        { "MIDI map", [&] { main.openMidiMapping(); }, [&] { return main.midiMapWindow.get(); },
-          [&] { main.midiPanel->cancelButton->triggerClick(); } },
-    };
-    for (const auto& d : dialogs)
-    {
-        d.open();
-        ASSERT_TRUE (pumpUntil ([&] { return d.window() != nullptr && d.window()->isShowing(); })) << d.name;
-        auto& dialog = *d.window();
-        // a box over it, as a send's outcome shows one
-        DialogWindows::messageBox ("DA Ridora", "The box over the dialog.");
-        juce::Component* box = nullptr;
-        ASSERT_TRUE (pumpUntil ([&] {
-            box = juce::Component::getCurrentlyModalComponent();
-            return box != nullptr && box != &dialog && box->isShowing();
-        }));
-        {
-            std::vector<std::unique_ptr<PublishedWorkArea>> published;
-            for (const auto& step : shrinking)
-            {
-                published.push_back (std::make_unique<PublishedWorkArea> (step.work));
-                const auto where = juce::String (d.name) + ", " + step.name;
-                // the hang guard only: the display's notice moves them at once
-                EXPECT_TRUE (pumpUntil ([&] { return step.work.contains (dialog.getScreenBounds()) && step.work.contains (box->getScreenBounds()); }))
-                    << where << ": the dialog " << dialog.getScreenBounds().toString() << " and its box " << box->getScreenBounds().toString()
-                    << " stay outside the work area " << step.work.toString();
-                expectWholeAndInReach (dialog, step.work, where, step.scrolls);
-                // the box still over the dialog
-                EXPECT_TRUE (dialog.getScreenBounds().contains (box->getScreenBounds().getCentre())) << where;
-                writeSnapshot (dialog, juce::String ("dialog-followed-") + juce::String (d.name).replace (" ", "-") + "-" + juce::String (step.name).replace (" ", "-") + ".png");
-            }
-            published.clear();
-        }
-        box->exitModalState (0);
-        d.close();
-        drain();
-    }
-    app->shutdown();
 }
 
 TEST_F (HostedDialogs, EscapeClosesAboutAsItsOkDoes)

@@ -5,14 +5,25 @@
 #include <gtest/gtest.h>
 
 #include "app/MainComponent.h"
+#include "editor/PresetRecord.h"
 #include "link/HidInterface.h"
 #include "link/QZ_usbController.h"
 #include "look/QZ_button.h"
 #include "sim/SimHidInterface.h"
 
+#include <array>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
+
+// The 96 bytes of a record, to compare with what the pedal holds.
+inline std::array<uint8_t, 96> recordOf (const Parameters_t& p)
+{
+    std::array<uint8_t, 96> bytes {};
+    std::memcpy (bytes.data(), PresetRecord::bytes (p), 96);
+    return bytes;
+}
 
 inline std::tm clockAt (int hour, int minute, int second)
 {

@@ -34,13 +34,6 @@ struct PresetIdListener : juce::ValueTree::Listener
     }
 };
 
-std::array<uint8_t, 96> recordOf (const Parameters_t& p)
-{
-    std::array<uint8_t, 96> bytes {};
-    std::memcpy (bytes.data(), PresetRecord::bytes (p), 96);
-    return bytes;
-}
-
 std::array<uint8_t, 4> wordBytes (uint32_t w)
 {
     return { uint8_t (w), uint8_t (w >> 8), uint8_t (w >> 16), uint8_t (w >> 24) };

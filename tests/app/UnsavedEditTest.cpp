@@ -27,13 +27,6 @@ namespace
 {
 using Record = std::array<uint8_t, 96>;
 
-Record recordOf (const Parameters_t& p)
-{
-    Record bytes {};
-    std::memcpy (bytes.data(), PresetRecord::bytes (p), 96);
-    return bytes;
-}
-
 juce::String titleOf (const Record& r)
 {
     return PresetRecord::decodeTitleBytes (r.data() + 82, 14);

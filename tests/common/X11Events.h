@@ -34,19 +34,3 @@ inline XEvent keyEvent (Display* sender, ::Window target, int type, KeyCode code
     key.xkey.keycode = code;
     return key;
 }
-
-// A close request (WM_PROTOCOLS with WM_DELETE_WINDOW, the two atoms as the
-// sender names them), as a window manager or a desktop tool sends it to a window
-// that lists the protocol.
-inline XEvent closeRequest (Display* sender, ::Window target, Atom protocols, Atom deleteWindow)
-{
-    XEvent request {};
-    request.xclient.type = ClientMessage;
-    request.xclient.display = sender;
-    request.xclient.window = target;
-    request.xclient.message_type = protocols;
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = (long) deleteWindow;
-    request.xclient.data.l[1] = CurrentTime;
-    return request;
-}

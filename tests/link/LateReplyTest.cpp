@@ -15,19 +15,6 @@ namespace
 {
 using Event = std::array<uint8_t, 4>;
 
-std::string captured (const std::function<void()>& action)
-{
-    // RIDORA_LINK_OUTPUT=1 shows the link's lines (and the failures among them) instead
-    if (std::getenv ("RIDORA_LINK_OUTPUT") != nullptr)
-    {
-        action();
-        return {};
-    }
-    testing::internal::CaptureStdout();
-    action();
-    return testing::internal::GetCapturedStdout();
-}
-
 /** The application's identify (the bootloader's is all zeros). */
 bool applicationIdentify (const std::vector<uint8_t>& r) { return r[0] == 0x3F; }
 
@@ -259,13 +246,13 @@ TEST_F (LateReply, NeverTakenForAnotherRequestsReplyNorDispatchedAsAnEvent)
                 lateFirst.when = [] (const std::vector<uint8_t>& r) { return r[0] != 0x00; };
                 pedal.addFault (lateFirst);
                 Outcome first = Outcome::failed;
-                captured ([&] { first = kind.run(); });
+                withLinkLinesCaptured ([&] { first = kind.run(); });
                 if (lateness.delay (kind.waitMs) >= 0 && lateness.delay (kind.waitMs) < kind.waitMs)
                     EXPECT_EQ (first, Outcome::exact);
 
                 pedal.queueLiveEvent (19, 0x40, 0x01); // the pedal's tempo, while the reply is on its way
                 std::vector<Event> events;
-                captured ([&] {
+                withLinkLinesCaptured ([&] {
                     switch (next)
                     {
                         case Next::read:
@@ -301,11 +288,11 @@ TEST_F (LateReply, NeverTakenForAnotherRequestsReplyNorDispatchedAsAnEvent)
                     ADD_FAILURE() << "protocol violation: " << v;
                 pedal.clearLog();
                 // whatever is still on its way belongs to nothing now: let it come and go
-                captured ([&] { liveEvents(); });
+                withLinkLinesCaptured ([&] { liveEvents(); });
 
                 // and the user's Connect works, at the latest at the second try
                 int connectTries = 0;
-                captured ([&] {
+                withLinkLinesCaptured ([&] {
                     while (connectTries < 2 && connectExactly (connectTries % 2 == 1) != Outcome::exact)
                         ++connectTries;
                 });
@@ -331,19 +318,19 @@ TEST_F (LateReply, BootloaderRepliesAreNeverTakenForTheNextRequests)
         pedal.clearLog();
         pedal.addFault (late (0x01, delay));
         int r = 0;
-        captured ([&] { r = usb.bootStamp (0x16, 0x02); });
+        withLinkLinesCaptured ([&] { r = usb.bootStamp (0x16, 0x02); });
         EXPECT_EQ (r, delay >= 0 && delay < 500 ? 0 : -1);
 
         // a refused stamp next: a late acceptance must not stand for its answer
         auto refuse = fault (SimFault::refuse, 0x01);
         refuse.status = 0xFF;
         pedal.addFault (refuse);
-        captured ([&] { r = usb.bootStamp (0x17, 0x00); });
+        withLinkLinesCaptured ([&] { r = usb.bootStamp (0x17, 0x00); });
         EXPECT_NE (r, 0);
 
         // and the next tries, a second apart, get their own answers
         pedal.clearFaults();
-        captured ([&] {
+        withLinkLinesCaptured ([&] {
             for (int attempt = 0; attempt < 8 && (r = usb.bootStamp (0x18, 0x01)) != 0; ++attempt)
                 liveReadFor (1000);
         });
@@ -353,7 +340,7 @@ TEST_F (LateReply, BootloaderRepliesAreNeverTakenForTheNextRequests)
         for (const auto& v : pedal.violations())
             ADD_FAILURE() << "protocol violation: " << v;
         pedal.clearLog();
-        captured ([&] { uint8_t b[12]; for (int i = 0; i < 100 && pedal.pendingReports() > 0; ++i) usb.readLiveReport (b, 12, 100); });
+        withLinkLinesCaptured ([&] { uint8_t b[12]; for (int i = 0; i < 100 && pedal.pendingReports() > 0; ++i) usb.readLiveReport (b, 12, 100); });
     }
 }
 
@@ -369,7 +356,7 @@ TEST_F (LateReply, EventsAroundABadReplyAreAllDispatchedInOrder)
 
     uint8_t record[96];
     int r = 0;
-    captured ([&] { r = usb.readPreset (20, record, 1); });
+    withLinkLinesCaptured ([&] { r = usb.readPreset (20, record, 1); });
     EXPECT_EQ (r, 0);
     EXPECT_TRUE (std::equal (record, record + 96, pedal.presets[20].begin()));
 
@@ -384,7 +371,7 @@ TEST_F (LateReply, RequestLogOfABadReplyAndOfUnansweredLiveWords)
 {
     pedal.addFault (fault (SimFault::badCrc, 0x02, 2));
     uint8_t settings[25];
-    captured ([&] { EXPECT_EQ (usb.readGlobalSettings (settings), 0); });
+    withLinkLinesCaptured ([&] { EXPECT_EQ (usb.readGlobalSettings (settings), 0); });
     auto log = pedal.requests();
     // the two replies that failed the check may each have been a stray report: after the three requests
     // the read is made once more, behind a probe, and ends with the identify that proves it in step
@@ -403,7 +390,7 @@ TEST_F (LateReply, RequestLogOfABadReplyAndOfUnansweredLiveWords)
         pedal.addFault (fault (SimFault::noReply, command));
     const auto start = pedal.nowMs();
     std::vector<int64_t> costs;
-    captured ([&] {
+    withLinkLinesCaptured ([&] {
         for (uint32_t word : { 0x00000113u, 0x00000114u, 0x00000115u })
         {
             const auto t = pedal.nowMs();
@@ -430,7 +417,7 @@ TEST_F (LateReply, RequestLogOfABadReplyAndOfUnansweredLiveWords)
     // the words' acknowledgements come after all: none is taken for a later write's
     pedal.clearFaults();
     std::array<uint8_t, 25> block {};
-    captured ([&] { EXPECT_EQ (usb.writeSettingsBlock (block.data()), 0); });
+    withLinkLinesCaptured ([&] { EXPECT_EQ (usb.writeSettingsBlock (block.data()), 0); });
 }
 
 // While a transaction holds the bus, the events it takes off the queue are kept
@@ -443,7 +430,7 @@ TEST_F (LateReply, HeldEventsBeyondTheBoundDropTheOldest)
 
     uint8_t record[96];
     std::string out;
-    out = captured ([&] { EXPECT_EQ (usb.readPreset (1, record, 1), 0); });
+    out = withLinkLinesCaptured ([&] { EXPECT_EQ (usb.readPreset (1, record, 1), 0); });
     EXPECT_EQ (usb.heldLiveReports(), QZ_usbController::maxHeldReports);
 
     const auto emitted = pedal.emittedEvents();
@@ -469,7 +456,7 @@ TEST_F (LateReply, FixedSizeReportsAreToldApartByTheirLengthByte)
     uint8_t map[128], record[96];
     std::array<uint8_t, 25> block;
     block.fill (0x02);
-    captured ([&] {
+    withLinkLinesCaptured ([&] {
         EXPECT_EQ (usb.readMidiMap (map), 0);
         EXPECT_EQ (usb.writeSettingsBlock (block.data()), 0);
         EXPECT_EQ (usb.sendLiveWord (0x00000113), 0);
@@ -482,9 +469,9 @@ TEST_F (LateReply, FixedSizeReportsAreToldApartByTheirLengthByte)
     // the write's refusal is not hidden by an event, and a late acknowledgement not taken
     pedal.clearFaults();
     pedal.addFault (late (0x13, 300));
-    captured ([&] { EXPECT_EQ (usb.sendLiveWord (0x00000213), -1); });
+    withLinkLinesCaptured ([&] { EXPECT_EQ (usb.sendLiveWord (0x00000213), -1); });
     pedal.addFault (fault (SimFault::noReply, 0x03));
-    captured ([&] { EXPECT_EQ (usb.writeSettingsBlock (block.data()), -1); });
+    withLinkLinesCaptured ([&] { EXPECT_EQ (usb.writeSettingsBlock (block.data()), -1); });
 
     EXPECT_EQ (liveEvents(), pedal.emittedEvents());
 }
@@ -504,13 +491,13 @@ TEST_F (LateReply, AnOwedIdentifyReplyIsNeverTakenForPresetData)
         { "after a reconnect while a reply is owed", [&] {
               pedal.addFault (late (0x06, 2500));
               uint8_t record[96];
-              captured ([&] { usb.readPreset (3, record, 1); });
+              withLinkLinesCaptured ([&] { usb.readPreset (3, record, 1); });
               ASSERT_EQ (usb.open(), 0);
           } },
         { "after a replug while a reply is owed", [&] {
               pedal.addFault (late (0x06, 2500));
               uint8_t record[96];
-              captured ([&] { usb.readPreset (3, record, 1); });
+              withLinkLinesCaptured ([&] { usb.readPreset (3, record, 1); });
               pedal.unplug();
               pedal.plugIn();
               ASSERT_EQ (usb.open(), 0);
@@ -529,7 +516,7 @@ TEST_F (LateReply, AnOwedIdentifyReplyIsNeverTakenForPresetData)
         pedal.addFault (lateIdentify);
         ASSERT_EQ (usb.open(), 0);
         int identified = 0;
-        captured ([&] {
+        withLinkLinesCaptured ([&] {
             identified = usb.getPedalInfo();
             if (identified <= 0)
                 identified = usb.getBootloaderInfo();
@@ -540,7 +527,7 @@ TEST_F (LateReply, AnOwedIdentifyReplyIsNeverTakenForPresetData)
         // a reply 3 s late; then the user reads presets 7, 8 and 9 one after the other
         pedal.addFault (late (0x06, 3000));
         std::vector<Event> events;
-        captured ([&] {
+        withLinkLinesCaptured ([&] {
             for (int preset : { 7, 8, 9 })
                 readPresetExactly (preset);
             pedal.clearFaults();
@@ -551,7 +538,7 @@ TEST_F (LateReply, AnOwedIdentifyReplyIsNeverTakenForPresetData)
         for (const auto& v : pedal.violations())
             ADD_FAILURE() << "protocol violation: " << v;
         pedal.clearLog();
-        captured ([&] { liveEvents(); });
+        withLinkLinesCaptured ([&] { liveEvents(); });
     }
 }
 
@@ -568,7 +555,7 @@ TEST_F (LateReply, ATooShortReplyFollowedByTheRealOneLate)
         cut.delayMs = delay;
         pedal.addFault (cut);
         std::vector<Event> events;
-        captured ([&] {
+        withLinkLinesCaptured ([&] {
             EXPECT_EQ (readPresetExactly (5), Outcome::failed);
             readPresetExactly (6);
             EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (6); }, events), Outcome::exact);
@@ -586,7 +573,7 @@ TEST_F (LateReply, ALongStallCostsOneWayBack)
     std::vector<int64_t> waits;   // the pedal's time each user action held the caller
     std::vector<Event> events;
     Outcome read = Outcome::failed;
-    captured ([&] {
+    withLinkLinesCaptured ([&] {
         for (int attempt = 0; attempt < 60 && read == Outcome::failed; ++attempt)
         {
             const auto start = pedal.nowMs();
@@ -617,7 +604,7 @@ TEST_F (LateReply, LiveWordsWhileAReplyIsOwedReachThePedal)
 
     pedal.addFault (late (0x13, 2100));
     std::vector<int64_t> costs;
-    captured ([&] {
+    withLinkLinesCaptured ([&] {
         EXPECT_EQ (usb.sendLiveWord (0x00000113), -1);
         for (uint32_t value = 1; value <= 6; ++value)
         {
@@ -633,7 +620,7 @@ TEST_F (LateReply, LiveWordsWhileAReplyIsOwedReachThePedal)
     EXPECT_EQ (notices.size(), 1u);
 
     // the live read drains what is owed; the owner is told to send the kept words
-    captured ([&] {
+    withLinkLinesCaptured ([&] {
         for (int i = 0; i < 40 && usb.keptLiveWords() > 0; ++i)
         {
             liveReadFor (250);
@@ -660,7 +647,7 @@ TEST_F (LateReply, LiveWordsWhileAReplyIsOwedReachThePedal)
     pedal.clearLog();
     notices.clear();
     pedal.addFault (late (0x13, 5000));
-    captured ([&] {
+    withLinkLinesCaptured ([&] {
         usb.sendLiveWord (0x00070113);
         EXPECT_EQ (usb.sendLiveWord (0x00080113), 1);
         pedal.unplug();
@@ -717,11 +704,11 @@ TEST_F (LateReply, OneSpoiltOrLostIdentifyReplyNeverLocksTheUserOut)
             pedal.clearFaults();
             pedal.clearLog();
 
-            captured ([&] { spoil.run (applicationFirst); });
+            withLinkLinesCaptured ([&] { spoil.run (applicationFirst); });
             pedal.clearFaults();
             liveReadFor (500);
             Outcome next = Outcome::failed;
-            captured ([&] { next = connectExactly (applicationFirst); });
+            withLinkLinesCaptured ([&] { next = connectExactly (applicationFirst); });
             EXPECT_EQ (next, Outcome::exact) << "the next Connect";
             for (const auto& v : pedal.violations())
                 ADD_FAILURE() << "protocol violation: " << v;
@@ -750,7 +737,7 @@ TEST_F (LateReply, PedalsThatPadWithFillerOrReportAnotherApplicationMode)
             for (const bool applicationFirst : { false, true })
             {
                 Outcome connected = Outcome::failed;
-                captured ([&] { connected = connectExactly (applicationFirst); });
+                withLinkLinesCaptured ([&] { connected = connectExactly (applicationFirst); });
                 ASSERT_EQ (connected, Outcome::exact);
             }
 
@@ -758,7 +745,7 @@ TEST_F (LateReply, PedalsThatPadWithFillerOrReportAnotherApplicationMode)
             pedal.addFault (late (0x06, 2500));
             int good = 0;
             std::vector<Event> events;
-            captured ([&] {
+            withLinkLinesCaptured ([&] {
                 readPresetExactly (2);
                 for (int i = 0; i < 12; ++i)
                 {
@@ -792,7 +779,7 @@ TEST_F (LateReply, HeldWordsLeaveTheEditBufferAsWordsSentInStep)
         auto inStepSim = std::make_shared<SimHidInterface>();
         QZ_usbController inStep { inStepSim };
         ASSERT_EQ (inStep.open(), 0);
-        captured ([&] {
+        withLinkLinesCaptured ([&] {
             uint8_t record[96];
             ASSERT_EQ (inStep.readPreset (3, record, 1), 0);
             for (const auto w : words)
@@ -806,7 +793,7 @@ TEST_F (LateReply, HeldWordsLeaveTheEditBufferAsWordsSentInStep)
         usb.onNotice = [&] (const juce::String& text) { notices.push_back (text); };
         pedal.clearLog();
         pedal.addFault (late (0x06, 2100));
-        captured ([&] {
+        withLinkLinesCaptured ([&] {
             readPresetExactly (3);
             for (const auto w : words)
                 EXPECT_EQ (usb.sendLiveWord (w), 1);
@@ -831,7 +818,7 @@ TEST_F (LateReply, HeldWordsLeaveTheEditBufferAsWordsSentInStep)
 TEST_F (LateReply, PresetSlotWordsAreNeverHeld)
 {
     pedal.addFault (late (0x06, 2100));
-    captured ([&] {
+    withLinkLinesCaptured ([&] {
         readPresetExactly (3);
         EXPECT_EQ (usb.sendLiveWord (0x0205012A), -1);
         liveReadFor (3000);
@@ -844,7 +831,7 @@ TEST_F (LateReply, PresetSlotWordsAreNeverHeld)
     // back in step with edits still held: it goes behind them, at once
     pedal.clearLog();
     pedal.addFault (late (0x06, 2100));
-    captured ([&] {
+    withLinkLinesCaptured ([&] {
         readPresetExactly (3);
         EXPECT_EQ (usb.sendLiveWord (0x00010113), 1);
         liveReadFor (3000);
@@ -860,20 +847,20 @@ TEST_F (LateReply, HeldWordsWaitBehindALateAcknowledgement)
     std::vector<juce::String> notices;
     usb.onNotice = [&] (const juce::String& text) { notices.push_back (text); };
     pedal.addFault (late (0x06, 2100));
-    captured ([&] {
+    withLinkLinesCaptured ([&] {
         readPresetExactly (3);
         for (const uint32_t w : { 0x00010113u, 0x00020114u, 0x00030115u })
             usb.sendLiveWord (w);
         liveReadFor (3000);
     });
     pedal.addFault (late (0x13, 2100));
-    captured ([&] { EXPECT_EQ (usb.sendKeptLiveWords(), 1); });
+    withLinkLinesCaptured ([&] { EXPECT_EQ (usb.sendKeptLiveWords(), 1); });
     EXPECT_EQ (pedal.liveWords, std::vector<uint32_t> { 0x00010113u });
     EXPECT_EQ (usb.keptLiveWords(), 2u);
     for (const auto& n : notices)
         EXPECT_FALSE (n.contains ("were sent")) << n;
 
-    captured ([&] {
+    withLinkLinesCaptured ([&] {
         liveReadFor (3000);
         usb.sendKeptLiveWords();
     });
@@ -951,7 +938,7 @@ TEST_F (LateReply, HeldEditsNeverLandOnTheNextPreset)
             };
 
             size_t firstAfter = 0;
-            captured ([&] {
+            withLinkLinesCaptured ([&] {
                 pedal.addFault (late (0x13, 2100));
                 edit (0x00010113);   // its acknowledgement is late: the edits after it are held
                 for (uint32_t i = 0; i < (when == When::betweenSlices ? 20u : 2u); ++i)
@@ -1024,7 +1011,7 @@ TEST_F (LateReply, ManyHeldWordsGoInSlices)
     std::vector<uint32_t> words;
     for (uint32_t i = 0; i < QZ_usbController::maxKeptWords; ++i)
         words.push_back (0x00000015u | ((i % 2) << 8) | ((i & 0x7F) << 16));   // two parameters in turn: none merge
-    captured ([&] {
+    withLinkLinesCaptured ([&] {
         readPresetExactly (3);
         for (const auto w : words)
             usb.sendLiveWord (w);
@@ -1034,7 +1021,7 @@ TEST_F (LateReply, ManyHeldWordsGoInSlices)
     ASSERT_GT (wordsCanGo, 0);
 
     int calls = 0;
-    captured ([&] {
+    withLinkLinesCaptured ([&] {
         // each call sends at least one word: the bound is never reached while they move on
         for (; calls < 1000 && usb.keptLiveWords() > 0; ++calls)
         {
@@ -1061,7 +1048,7 @@ TEST_F (LateReply, APresetSentWholeWhoseAcknowledgementIsLateGoesAgainWhole)
         library[i] = (uint8_t) (library[i] ^ 0x5A);
     int wordsCanGo = 0;
     usb.onWordsCanGo = [&] { ++wordsCanGo; };
-    captured ([&] {
+    withLinkLinesCaptured ([&] {
         auto lateChunk = late (0x12, 2100);
         lateChunk.skip = 1;   // the second chunk's acknowledgement
         pedal.addFault (lateChunk);
@@ -1101,7 +1088,7 @@ TEST_F (LateReply, ThousandsOfHeldEditsStayBoundedAndNoCallHoldsTheCallerLong)
         longest = std::max (longest, pedal.nowMs() - start);
         mostKept = std::max (mostKept, usb.keptLiveWords());
     };
-    captured ([&] {
+    withLinkLinesCaptured ([&] {
         pedal.addFault (late (0x06, 35000));
         EXPECT_EQ (readPresetExactly (3), Outcome::failed);
         for (uint32_t i = 0; i < 20000; ++i)
@@ -1151,13 +1138,13 @@ TEST_F (LateReply, NoticesSayWhatHappenedToTheEdits)
     usb.onWordsCanGo = [&] { ++wordsCanGo; };
     auto outOfStep = [&] {
         pedal.addFault (late (0x06, 2100));
-        captured ([&] { readPresetExactly (3); });
+        withLinkLinesCaptured ([&] { readPresetExactly (3); });
     };
     // words sent while a reply is owed, held until the link is back in step
     auto holdWords = [&] (const std::vector<uint32_t>& words) {
         notices.clear();
         outOfStep();
-        captured ([&] {
+        withLinkLinesCaptured ([&] {
             for (const auto w : words)
                 usb.sendLiveWord (w);
             liveReadFor (3000);
@@ -1165,14 +1152,14 @@ TEST_F (LateReply, NoticesSayWhatHappenedToTheEdits)
     };
     auto connectAgain = [&] {
         ASSERT_EQ (usb.open(), 0);
-        captured ([&] { ASSERT_EQ (usb.getPedalInfo(), 64); });
+        withLinkLinesCaptured ([&] { ASSERT_EQ (usb.getPedalInfo(), 64); });
     };
 
     {
         SCOPED_TRACE ("unplugged while out of step");
         outOfStep();
         pedal.unplug();
-        captured ([&] { EXPECT_EQ (usb.sendLiveWord (0x00010113), -1); });
+        withLinkLinesCaptured ([&] { EXPECT_EQ (usb.sendLiveWord (0x00010113), -1); });
         EXPECT_EQ (usb.keptLiveWords(), 0u);
         ASSERT_EQ (notices.size(), 1u);
         EXPECT_FALSE (notices[0].contains ("late"));
@@ -1184,7 +1171,7 @@ TEST_F (LateReply, NoticesSayWhatHappenedToTheEdits)
         SCOPED_TRACE ("the update starts");
         holdWords ({ 0x00010113u });
         ASSERT_GT (wordsCanGo, 0);
-        captured ([&] {
+        withLinkLinesCaptured ([&] {
             EXPECT_EQ (usb.sendRebootRequest(), 12);
             pedal.setMode (SimMode::bootloader);
             usb.sendKeptLiveWords();
@@ -1203,7 +1190,7 @@ TEST_F (LateReply, NoticesSayWhatHappenedToTheEdits)
         SCOPED_TRACE (c.trace);
         holdWords ({ 0x00010113u, 0x00020114u, 0x00030115u });
         pedal.addFault (fault (SimFault::writeError, c.failingOpcode, 4));
-        captured ([&] { usb.sendKeptLiveWords(); });
+        withLinkLinesCaptured ([&] { usb.sendKeptLiveWords(); });
         EXPECT_EQ (usb.keptLiveWords(), 0u);
         EXPECT_EQ (pedal.liveWords.back(), c.lastWordSent);
         ASSERT_GE (notices.size(), 2u);
@@ -1217,7 +1204,7 @@ TEST_F (LateReply, NoticesSayWhatHappenedToTheEdits)
 // the same parameter the pedal ends on the newest value.
 TEST_F (LateReply, AnEditThatBringsTheLinkBackGoesBehindTheHeldOnes)
 {
-    captured ([&] {
+    withLinkLinesCaptured ([&] {
         pedal.addFault (late (0x06, 2100));
         readPresetExactly (3);
         EXPECT_EQ (usb.sendLiveWord (0x00010115), 1);
@@ -1242,7 +1229,7 @@ TEST_F (LateReply, RepliesThatLookLikeAnotherKindGetExactDataOrFail)
         std::fill (record.begin() + 12, record.begin() + 32, 0);
         pedal.addFault (late (0x06, 1500));
         std::vector<Event> events;
-        captured ([&] {
+        withLinkLinesCaptured ([&] {
             EXPECT_EQ (readPresetExactly (21), Outcome::failed);
             EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (21); }, events), Outcome::exact);
         });
@@ -1255,7 +1242,7 @@ TEST_F (LateReply, RepliesThatLookLikeAnotherKindGetExactDataOrFail)
         slowProbe.when = applicationIdentify;
         pedal.addFault (slowProbe);
         std::vector<Event> events;
-        captured ([&] {
+        withLinkLinesCaptured ([&] {
             readPresetExactly (7);
             for (int i = 0; i < 60; ++i)
             {
@@ -1284,8 +1271,8 @@ TEST_F (LateReply, OwedRepliesAreKeptAsThePedalOwesThem)
     };
     {
         SCOPED_TRACE ("the bootloader's identify unanswered, the application's answered");
-        captured ([&] { ASSERT_EQ (connectExactly (false), Outcome::exact); });
-        captured ([&] { EXPECT_EQ (readPresetExactly (12), Outcome::exact) << "at once, not 40 s later"; });
+        withLinkLinesCaptured ([&] { ASSERT_EQ (connectExactly (false), Outcome::exact); });
+        withLinkLinesCaptured ([&] { EXPECT_EQ (readPresetExactly (12), Outcome::exact) << "at once, not 40 s later"; });
     }
     {
         SCOPED_TRACE ("two identify replies owed");
@@ -1293,7 +1280,7 @@ TEST_F (LateReply, OwedRepliesAreKeptAsThePedalOwesThem)
         auto slow = late (0x00, 2500, 2);
         slow.when = applicationIdentify;
         pedal.addFault (slow);
-        captured ([&] {
+        withLinkLinesCaptured ([&] {
             EXPECT_LT (usb.getPedalInfo(), 0);
             liveReadFor (300);
             usb.getPedalInfo();
@@ -1308,7 +1295,7 @@ TEST_F (LateReply, OwedRepliesAreKeptAsThePedalOwesThem)
         auto bad = fault (SimFault::badCrc, 0x00);
         bad.when = applicationIdentify;
         pedal.addFault (bad);
-        captured ([&] {
+        withLinkLinesCaptured ([&] {
             readPresetExactly (7);
             liveReadFor (2000);
             EXPECT_EQ (readPresetExactly (8), Outcome::failed);
@@ -1322,7 +1309,7 @@ TEST_F (LateReply, OwedRepliesAreKeptAsThePedalOwesThem)
         auto slow = late (0x00, 2500);
         slow.when = applicationIdentify;
         pedal.addFault (slow);
-        captured ([&] {
+        withLinkLinesCaptured ([&] {
             EXPECT_LT (usb.getPedalInfo(), 0);
             ASSERT_EQ (usb.open(), 0);
             readOnUntilExact (40, 6, 500, 50);
@@ -1334,7 +1321,7 @@ TEST_F (LateReply, OwedRepliesAreKeptAsThePedalOwesThem)
         auto between = fault (SimFault::eventBeforeReply, 0x06);
         between.count = 3;
         pedal.addFault (between);
-        captured ([&] { readPresetExactly (60); });
+        withLinkLinesCaptured ([&] { readPresetExactly (60); });
         ASSERT_GT (usb.heldLiveReports(), 0u);
         ASSERT_EQ (usb.open(), 0);
         EXPECT_EQ (usb.heldLiveReports(), 0u);
@@ -1370,7 +1357,7 @@ TEST_F (LateReply, DataCarryingThePedalsIdentifyReadsExactly)
         std::copy (identifyReply + 1, identifyReply + 13, pedal.midiMap.begin() + 32);
         std::copy (identifyReply + 1, identifyReply + 13, pedal.settings.begin());
         std::vector<Event> events;
-        captured ([&] {
+        withLinkLinesCaptured ([&] {
             EXPECT_EQ (readPresetExactly (9), Outcome::exact);
             EXPECT_EQ (readMidiMapExactly(), Outcome::exact);
             EXPECT_EQ (readSettingsExactly(), Outcome::exact);
@@ -1392,7 +1379,7 @@ TEST_F (LateReply, DataCarryingThePedalsIdentifyReadsExactly)
     pedal.phase2.assign (4 * 64, 0xFF);
     std::copy (bootIdentify, bootIdentify + 13, pedal.phase2.begin() + 2 * 64);
     uint8_t row[64];
-    captured ([&] { EXPECT_EQ (usb.bootReadRow (2, row), 0); });
+    withLinkLinesCaptured ([&] { EXPECT_EQ (usb.bootReadRow (2, row), 0); });
     EXPECT_TRUE (std::equal (row, row + 64, pedal.phase2.begin() + 2 * 64));
 }
 
@@ -1474,7 +1461,7 @@ TEST_F (LateReply, AStrayOrRepeatedReportNeverGivesWrongData)
             pedal.clearFaults();
             pedal.clearLog();
             std::vector<Event> events;
-            captured ([&] {
+            withLinkLinesCaptured ([&] {
                 c.run();
                 pedal.clearFaults();
                 EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (40); }, events), Outcome::exact);
@@ -1501,7 +1488,7 @@ TEST_F (LateReply, ALostProbeReplyIsAskedForAgain)
         pedal.setLineModel (replyDelay > 0);
         pedal.clearFaults();
         std::vector<Event> events;
-        captured ([&] {
+        withLinkLinesCaptured ([&] {
             loseAReplyAndItsProbe();
             const auto answersFrom = pedal.nowMs();
             EXPECT_EQ (tryUntilDone ([&] { return readPresetExactly (5); }, events), Outcome::exact);
@@ -1540,7 +1527,7 @@ TEST_F (LateReply, AReplyCutToTwelveBytesIsNoLiveEvent)
                 cut.when = applicationIdentify;
             pedal.addFault (cut);
             std::vector<Event> events;
-            captured ([&] {
+            withLinkLinesCaptured ([&] {
                 kind.run();
                 pedal.queueLiveEvent (19, 0x40, 0x01);
                 events = liveReadFor (3000);
@@ -1564,7 +1551,7 @@ TEST_F (LateReply, WaitsAreMeasuredOnTheLinksOwnClock)
     pedal.addFault (before);
     pedal.setReadLatency (std::chrono::milliseconds (20));
     Outcome read = Outcome::failed;
-    captured ([&] { read = readPresetExactly (2); });
+    withLinkLinesCaptured ([&] { read = readPresetExactly (2); });
     pedal.setReadLatency (std::chrono::microseconds (0));
     EXPECT_EQ (read, Outcome::exact);
     EXPECT_EQ (liveEvents().size(), 60u);
@@ -1582,11 +1569,11 @@ TEST_F (LateReply, ConnectAfterWhatTheLastConnectionLeft)
         SCOPED_TRACE (applicationFirst ? "application identify first" : "bootloader identify first");
         pedal.clearFaults();
         pedal.addFault (late (0x13, 1500));
-        captured ([&] {
+        withLinkLinesCaptured ([&] {
             EXPECT_NE (usb.sendLiveWord (0x00050113), 0);
             EXPECT_EQ (connectExactly (applicationFirst), Outcome::exact) << "a late acknowledgement";
         });
-        captured ([&] { liveEvents(); });
+        withLinkLinesCaptured ([&] { liveEvents(); });
     }
     {
         SCOPED_TRACE ("the identify answered by an earlier one's reply, its own never");
@@ -1598,7 +1585,7 @@ TEST_F (LateReply, ConnectAfterWhatTheLastConnectionLeft)
         auto lostOwn = fault (SimFault::noReply, 0x00);
         lostOwn.when = applicationIdentify;
         pedal.addFault (lostOwn);
-        captured ([&] {
+        withLinkLinesCaptured ([&] {
             EXPECT_EQ (readPresetExactly (3), Outcome::failed);
             EXPECT_EQ (readPresetExactly (4), Outcome::failed);
             EXPECT_EQ (connectExactly (true), Outcome::exact);
@@ -1613,7 +1600,7 @@ TEST_F (LateReply, ConnectAfterWhatTheLastConnectionLeft)
         SCOPED_TRACE ("another pedal plugged in after an unplug");
         pedal.clearFaults();
         pedal.addFault (late (0x06, 2000));
-        captured ([&] { readPresetExactly (3); });
+        withLinkLinesCaptured ([&] { readPresetExactly (3); });
         pedal.unplug();
         auto& other = sim->addPedal();
         other.pedalId = "CD5678";
@@ -1623,7 +1610,7 @@ TEST_F (LateReply, ConnectAfterWhatTheLastConnectionLeft)
         for (const bool applicationFirst : { true, false })
         {
             Outcome connected = Outcome::failed;
-            captured ([&] { connected = connectExactly (applicationFirst, other); });
+            withLinkLinesCaptured ([&] { connected = connectExactly (applicationFirst, other); });
             EXPECT_EQ (connected, Outcome::exact) << "application first: " << applicationFirst;
         }
     }
@@ -1639,7 +1626,7 @@ TEST_F (LateReply, HeldEditsBehindALostProbeGoWithinSeconds)
     auto lost = fault (SimFault::noReply, 0x00);
     lost.when = applicationIdentify;
     pedal.addFault (lost);
-    captured ([&] {
+    withLinkLinesCaptured ([&] {
         EXPECT_EQ (readPresetExactly (3), Outcome::failed);
         EXPECT_EQ (usb.sendLiveWord (0x00010113), 1);
         const auto keptAt = pedal.nowMs();

@@ -246,14 +246,8 @@ bool EndToEndScript::pressTaken()
 {
     if (pressedButton == nullptr)
         return true;
-    if (! pressWatch.clicked && ! *pressWatch.goneBy)
-        return false;
     if (! pressWatch.clicked)
-    {
-        std::cout << "  the press of \"" << pressedButton->getButtonText() << "\" went by untaken: pressed again" << std::endl;
-        if (pressWatch.countedAnswer && answered > 0)
-            --answered;
-    }
+        return false;
     pressedButton->removeListener (&pressWatch);
     pressedButton = nullptr;
     return true;
@@ -389,21 +383,17 @@ bool EndToEndScript::answerDialog (Step& step)
         return false;   // a dialog this step leaves open
 
     auto* button = findButton (*dialog, pressed);
-    if (button == nullptr || ! button->isEnabled())
-        return true;   // a dialog still being filled in, one this step leaves open, or a button not taking clicks yet
+    if (button == nullptr)
+        return true;   // a dialog still being filled in, or one this step leaves open
 
     std::cout << "  dialog \"" << dialog->getName() << "\"  -> " << pressed << std::endl;
-    pressWatch.countedAnswer = answered < step.answers.size();
-    if (pressWatch.countedAnswer)
+    if (answered < step.answers.size())
         ++answered;
     dialogPrepared = false;
     pressWatch.clicked = false;
     button->addListener (&pressWatch);
     pressedButton = button;
     button->triggerClick();
-    // posted after the click: once it runs, the click has come (taken or not)
-    pressWatch.goneBy = std::make_shared<bool> (false);
-    juce::MessageManager::callAsync ([goneBy = pressWatch.goneBy] { *goneBy = true; });
     lastPress = juce::Time::getMillisecondCounter();
     return true;
 }
@@ -570,10 +560,8 @@ void EndToEndScript::addSteps()
     // once (the window rearranged itself under it) is opened with another click.
     auto lastMenuClick = std::make_shared<juce::int64> (0);
     auto menuOpen = [m, elapsed, lastMenuClick] {
-        // the menu itself (a box or panel still on its way out is not)
         auto* modal = juce::ModalComponentManager::getInstance();
-        if (modal->getNumModalComponents() > 0 && modal->getModalComponent (0)->isShowing()
-            && modal->getModalComponent (0)->getName() == "menu")
+        if (modal->getNumModalComponents() > 0 && modal->getModalComponent (0)->isShowing())
             return true;
         if (elapsed() - *lastMenuClick > 1000)
         {

@@ -77,20 +77,15 @@ private:
     bool shotTaken = false;
     bool dialogPrepared = false;
     juce::uint32 lastPress = 0;
-    /** Tells when the button the script pressed has taken its click (a press is a posted message),
-        and when the click has gone by (a message posted after it has come): a button not enabled as
-        its click came lets it go untaken. */
+    /** Tells when the button the script pressed has taken its click (a press is a posted message). */
     struct PressWatch : juce::Button::Listener
     {
         bool clicked = false;
-        bool countedAnswer = false;   // the press was one of the step's answers
-        std::shared_ptr<bool> goneBy = std::make_shared<bool> (false);
         void buttonClicked (juce::Button*) override { clicked = true; }
     };
     PressWatch pressWatch;
     juce::Component::SafePointer<juce::Button> pressedButton;
-    /** Whether the last press has been taken (or its button is gone); ends the watch then. A click
-        that went by untaken is forgotten: its button is pressed again once it takes clicks. */
+    /** Whether the last press has been taken (or its button is gone); ends the watch then. */
     bool pressTaken();
     std::string reportedViolations;
     int failureCount = 0;

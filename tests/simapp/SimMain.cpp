@@ -161,17 +161,14 @@ public:
             endToEnd = std::make_unique<EndToEndScript> (scriptedPedal, screenshotFolder);
             makeContent = [this] { return std::make_unique<MainComponent> (endToEnd->windowSeams()); };
         }
-        // the window's places followed from before it exists
-        if (windowCheckFolder != juce::File())
-        {
-            windowCheck = std::make_unique<WindowCheck> (windowCheckFolder);
-            windowCheck->watchPlaces();
-        }
         Application::initialise (commandLine);
         if (endToEnd != nullptr)
             endToEnd->start();
-        if (windowCheck != nullptr)
+        if (windowCheckFolder != juce::File())
+        {
+            windowCheck = std::make_unique<WindowCheck> (windowCheckFolder);
             windowCheck->start();
+        }
         if (editScriptAfterMs >= 0)
         {
             editScript = std::make_unique<EditScript> (scriptedPedal);

@@ -28,12 +28,6 @@
 #include <algorithm>
 #include <iostream>
 #include <iterator>
-#include <utility>
-
-#if JUCE_LINUX || JUCE_BSD
- #include <poll.h>
- #include <unistd.h>
-#endif
 
 namespace
 {
@@ -127,146 +121,6 @@ juce::String show (juce::Rectangle<int> r)
     return juce::String (r.getX()) + " " + juce::String (r.getY()) + " " + juce::String (r.getWidth()) + " x " + juce::String (r.getHeight());
 }
 
-#if JUCE_LINUX || JUCE_BSD
-// a window's title as the display holds it
-juce::String titleOf (::Display* display, ::Window w)
-{
-    auto* x = juce::X11Symbols::getInstance();
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    juce::String title;
-    if (x->xGetWindowProperty (display, w, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format, &count, &after, &data) == Success
-        && data != nullptr && format == 8)
-        title = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
-    if (data != nullptr)
-        x->xFree (data);
-    return title;
-}
-
-// the window with this title among the root's children and theirs (a manager's frame holds the window)
-::Window findTitled (::Display* display, ::Window w, const juce::String& title, int depth)
-{
-    auto* x = juce::X11Symbols::getInstance();
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (x->xQueryTree (display, w, &root, &parent, &children, &count) == 0)
-        return 0;
-    ::Window found = 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i)
-        found = titleOf (display, children[i]) == title ? children[i] : (depth > 1 ? findTitled (display, children[i], title, depth - 1) : 0);
-    if (children != nullptr)
-        x->xFree (children);
-    return found;
-}
-#endif
-} // namespace
-
-// Every place and size the display server gives a titled window while it is
-// viewable, from a connection of its own on a thread of its own: each event of
-// the root's children (a manager's frame, or the window itself) and of the
-// windows themselves is answered at once with the window's place on the root.
-// A window that shows at one place and is then moved has two places.
-struct WindowCheck::ShownPlaces : private juce::Thread
-{
-    explicit ShownPlaces (juce::String windowTitle) : juce::Thread ("shown places"), title (std::move (windowTitle))
-    {
-#if JUCE_LINUX || JUCE_BSD
-        auto* x = juce::X11Symbols::getInstance();
-        display = x->xOpenDisplay (nullptr);
-        if (display == nullptr || pipe (wake) != 0)
-            return;
-        const auto root = x->xDefaultRootWindow (display);
-        x->xSelectInput (display, root, SubstructureNotifyMask);
-        ::Window back = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (x->xQueryTree (display, root, &back, &parent, &children, &count) != 0 && children != nullptr)
-        {
-            for (unsigned int i = 0; i < count; ++i)
-                x->xSelectInput (display, children[i], StructureNotifyMask);
-            x->xFree (children);
-        }
-        x->xSync (display, False);
-        note();
-        startThread();
-#endif
-    }
-
-    ~ShownPlaces() override
-    {
-#if JUCE_LINUX || JUCE_BSD
-        signalThreadShouldExit();
-        if (wake[1] >= 0)
-            juce::ignoreUnused (::write (wake[1], "x", 1));
-        stopThread (-1);
-        for (auto fd : wake)
-            if (fd >= 0)
-                ::close (fd);
-        if (display != nullptr)
-            juce::X11Symbols::getInstance()->xCloseDisplay (display);
-#endif
-    }
-
-    juce::Array<juce::Rectangle<int>> places() const
-    {
-        const juce::ScopedLock lock (guard);
-        return seen;
-    }
-
-private:
-#if JUCE_LINUX || JUCE_BSD
-    void run() override
-    {
-        auto* x = juce::X11Symbols::getInstance();
-        const auto connection = x->xConnectionNumber (display);
-        while (! threadShouldExit())
-        {
-            while (x->xPending (display) > 0)
-            {
-                XEvent event {};
-                x->xNextEvent (display, &event);
-                // a window made on the root (the program's, before it is titled): heard of itself from now on
-                if (event.type == CreateNotify && event.xcreatewindow.parent == x->xDefaultRootWindow (display))
-                    x->xSelectInput (display, event.xcreatewindow.window, StructureNotifyMask);
-                note();
-            }
-            pollfd ready[2] = { { connection, POLLIN, 0 }, { wake[0], POLLIN, 0 } };
-            ::poll (ready, 2, -1);
-        }
-    }
-
-    // the window's place now, kept when it is viewable and differs from the last one kept
-    void note()
-    {
-        auto* x = juce::X11Symbols::getInstance();
-        const auto root = x->xDefaultRootWindow (display);
-        const auto w = findTitled (display, root, title, 3);
-        XWindowAttributes attributes {};
-        if (w == 0 || x->xGetWindowAttributes (display, w, &attributes) == 0 || attributes.map_state != IsViewable)
-            return;
-        int atX = 0, atY = 0;
-        ::Window child = 0;
-        x->xTranslateCoordinates (display, w, root, 0, 0, &atX, &atY, &child);
-        const juce::Rectangle<int> place { atX, atY, attributes.width, attributes.height };
-        const juce::ScopedLock lock (guard);
-        if (seen.isEmpty() || seen.getLast() != place)
-            seen.add (place);
-    }
-
-    ::Display* display = nullptr;
-    int wake[2] = { -1, -1 };
-#else
-    void run() override {}
-#endif
-    juce::String title;
-    juce::CriticalSection guard;
-    juce::Array<juce::Rectangle<int>> seen;
-};
-
-namespace
-{
-
 bool isControl (juce::Component& c)
 {
     return dynamic_cast<juce::Button*> (&c) != nullptr || dynamic_cast<juce::Slider*> (&c) != nullptr
@@ -319,24 +173,6 @@ void WindowCheck::noteShownSize()
     const juce::Point<int> size { content->getWidth(), content->getHeight() };
     if (shownSizes.isEmpty() || shownSizes.getLast() != size)
         shownSizes.add (size);
-}
-
-void WindowCheck::watchPlaces()
-{
-#if JUCE_LINUX || JUCE_BSD
-    // the framework's display first: its handler of display errors then answers this watch's too
-    juce::ignoreUnused (juce::XWindowSystem::getInstance());
-#endif
-    shownPlaces = std::make_unique<ShownPlaces> (Application::nameAndVersion);
-}
-
-bool WindowCheck::placesHeard (juce::Component& window) const
-{
-    if (shownPlaces == nullptr || window.getPeer() == nullptr)
-        return true;
-    const auto places = shownPlaces->places();
-    return ! places.isEmpty()
-        && places.getLast() == juce::Desktop::getInstance().getDisplays().logicalToPhysical (window.getPeer()->getBounds());
 }
 
 void WindowCheck::start()
@@ -410,9 +246,7 @@ void WindowCheck::timerCallback()
     switch (phase)
     {
         case Phase::settling:
-            // and the display's account of its places has caught up with where the program holds it
-            if (window->isShowing() && stableTicks >= settleTicks && (frameKnown || ticks >= frameWaitTicks)
-                && (placesHeard (*window) || ticks >= stepGiveUpTicks))
+            if (window->isShowing() && stableTicks >= settleTicks && (frameKnown || ticks >= frameWaitTicks))
             {
                 checkStart();
                 startContent = holder->getBounds();
@@ -430,20 +264,7 @@ void WindowCheck::timerCallback()
             }
             break;
         case Phase::waitingForShrink:
-            if (folder.getChildFile ("panel-coming").existsAsFile())
-            {
-                // the script maps a panel next: the window must leave the strip it reserves
-                folder.getChildFile ("panel-coming").deleteFile();
-                DesktopWorkArea::apply();
-                workBefore = DesktopWorkArea::around (window->getScreenBounds());
-                awaitingPanel = true;
-                afterFollowing = Phase::waitingForShrink;
-                phase = Phase::followingScreen;
-                stepTicks = 0;
-                stableTicks = 0;
-                say ("waiting for a panel");
-            }
-            else if (holder->getBounds() != startContent)
+            if (holder->getBounds() != startContent)
             {
                 phase = Phase::shrinking;
                 stableTicks = 0;
@@ -477,8 +298,7 @@ void WindowCheck::timerCallback()
             if (followedScreen())
             {
                 folder.getChildFile ("screen-changed").deleteFile();
-                phase = std::exchange (afterFollowing, Phase::waitingForStop);
-                startContent = holder->getBounds();
+                phase = Phase::waitingForStop;
             }
             break;
     }
@@ -508,20 +328,6 @@ void WindowCheck::checkStart()
     if (std::abs (slackX) > 1 || std::abs (slackY) > 1)
         fail ("the window is not centred in the work area: " + show (outer) + " in " + show (work));
     checkControlsReachable ("at the start");
-
-    // shown at its place from the first: never moved once viewable (the display's own account)
-    if (shownPlaces != nullptr)
-    {
-        const auto places = shownPlaces->places();
-        shownPlaces.reset();
-        juce::StringArray seen;
-        for (auto p : places)
-            seen.add (show (p));
-        if (places.size() > 1)
-            fail ("the window moved after it showed: " + seen.joinIntoString (", then "));
-        else if (places.isEmpty())
-            fail ("the window was never seen on the screen");
-    }
 
     // shown at its start size from the first: no jump once a manager's frame is known
     window.removeComponentListener (this);
@@ -606,13 +412,9 @@ bool WindowCheck::followedScreen()
     const auto frame = window.frameSize();
     const auto expected = WindowPlacement::startBounds (work, frame, { MainComponent::initialWidth, MainComponent::initialHeight });
     const auto content = holder->getScreenBounds();
-    // a panel is waited for until the work area shows it
-    const bool there = content == expected && stableTicks >= settleTicks && (! awaitingPanel || work != workBefore);
+    const bool there = content == expected && stableTicks >= settleTicks;
     if (! there && ++stepTicks < stepGiveUpTicks)
         return false;
-    if (awaitingPanel && work == workBefore)
-        fail ("the panel never showed in the work area " + show (work));
-    awaitingPanel = false;
     const auto outer = frame.addedTo (content);
     say ("followed the screen: work area " + show (work) + ", window " + show (outer) + ", content " + show (content));
     if (content != expected)
@@ -1059,48 +861,12 @@ void sendPlaceNotice (juce::Component& window)
 struct MenuClick
 {
     bool sent = false, clicked = false, handled = false, noticeSent = false;
-    juce::String waitingFor;   // why the click is not sent yet
     int settleTicks = 0;
 #if JUCE_LINUX || JUCE_BSD
     std::unique_ptr<ManagerRoundTrip> manager;
 #endif
 };
 } // namespace
-
-bool WindowCheck::canTakeClick (juce::Component& target, juce::String* why)
-{
-    auto* window = target.getTopLevelComponent();
-    const auto reason = ! target.isShowing()                                  ? "not showing"
-                      : ! target.isEnabled()                                  ? "not enabled"
-                      : target.isCurrentlyBlockedByAnotherModalComponent()    ? "blocked by a modal window"
-                      : ! placedOnScreen (*window)                            ? "its window not where the program holds it"
-                                                                              : "";
-    if (*reason != 0)
-    {
-        if (why != nullptr)
-            *why = reason;
-        return false;
-    }
-#if JUCE_LINUX || JUCE_BSD
-    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    auto* x = juce::X11Symbols::getInstance();
-    const auto at = juce::Desktop::getInstance().getDisplays().logicalToPhysical (target.getScreenBounds().getCentre());
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    const auto root = x->xDefaultRootWindow (display);
-    int atX = 0, atY = 0;
-    ::Window top = 0;
-    x->xTranslateCoordinates (display, root, root, at.x, at.y, &atX, &atY, &top);
-    if (top != topLevelOf (display, nativeOf (*window)))
-    {
-        if (why != nullptr)
-            *why = "another window on top at the target's centre";
-        return false;
-    }
-    return true;
-#else
-    return true;
-#endif
-}
 
 bool WindowCheck::click (juce::Component& target)
 {
@@ -1121,14 +887,6 @@ void WindowCheck::insertInputSteps (std::vector<DialogStep>& into)
     input.erase (input.begin());
     auto at = std::find_if (into.begin(), into.end(), [] (const DialogStep& s) { return s.name == "about"; });
     into.insert (at == into.end() ? at : std::next (at), std::make_move_iterator (input.begin()), std::make_move_iterator (input.end()));
-
-    // the choosers from the keyboard alone before the typed Add (whose menu click follows); the screen's change
-    // last, where the screen is wider than 1024 px (the lower screens are the script's own smallest sizes)
-    auto keys = chooserKeySteps();
-    at = std::find_if (into.begin(), into.end(), [] (const DialogStep& s) { return s.name == "library-add-typed"; });
-    into.insert (at, std::make_move_iterator (keys.begin()), std::make_move_iterator (keys.end()));
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(); display != nullptr && display->totalArea.getWidth() > 1024)
-        into.push_back (screenChangeStep());
 }
 
 std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
@@ -1150,9 +908,6 @@ std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
             [this, main, state, window]() -> juce::Component* {
                 if (! state->sent)
                 {
-                    // the click goes once the button can take it, however long that takes
-                    if (! canTakeClick (*main->menuButton, &state->waitingFor))
-                        return stepTicks + 1 >= stepGiveUpTicks ? window : nullptr;   // the check says why
                     state->sent = true;
                     state->clicked = click (*main->menuButton);
 #if JUCE_LINUX || JUCE_BSD
@@ -1195,9 +950,7 @@ std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
                 return menu != nullptr ? menu : window;
             },
             [this, name, state] (juce::Component& shown) {
-                if (! state->sent)
-                    fail (name + ": Menu never took a click: " + state->waitingFor);
-                else if (! state->clicked)
+                if (! state->clicked)
                     fail (name + ": no click could be sent (xdotool)");
                 else if (! state->noticeSent)
                     fail (name + ": the click on Menu opened no menu, or it closed at once");
@@ -1242,269 +995,24 @@ std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
           chooserEnded, withFocus },
         // the library's Add chooser (several files): a full path typed into its file field; Return
         // goes to its folder with the name in the field, Return again opens it
-        // the library's Add chooser (several files): a full path typed on the keyboard alone, as it opens
-        // with the focus in its file field; one Return chooses the file
         { "library-add-typed",
           [this, chooserResult] {
               folder.getChildFile ("typed-preset.json").replaceWithText ("{}");
               chooserResult->add (juce::File ("/still open"));
               *chooserResult = FileChooserWindow::open (QZ_localPreset::chooserTitle, "*.json", true);
           },
-          [] { return shownChooser(); }, [this] (juce::Component& box) { checkChooserFocus ("library-add-typed", box); },
-          [this] (juce::Component&) {
-              if (! runXdotool ({ "type", folder.getChildFile ("typed-preset.json").getFullPathName() }) || ! key ("Return"))
-                  fail ("library-add-typed: no key could be sent (xdotool)");
+          [] { return shownChooser(); }, [] (juce::Component&) {},
+          [this] (juce::Component& box) {
+              auto* browser = findChildOf<juce::FileBrowserComponent> (box);
+              auto* field = browser != nullptr ? findChildOf<juce::TextEditor> (*browser) : nullptr;
+              if (field == nullptr || ! click (*field) || ! runXdotool ({ "type", folder.getChildFile ("typed-preset.json").getFullPathName() })
+                  || ! key ("Return") || ! key ("Return"))
+                  fail ("library-add-typed: the file field could not be typed into (xdotool)");
           },
           [this, chooserResult] {
               return shownChooser() == nullptr && *chooserResult == juce::Array<juce::File> { folder.getChildFile ("typed-preset.json") };
           },
-          chooserHasKeyboard },
+          withFocus },
         menuStep ("menu-after-chooser"),
-    };
-}
-
-//==============================================================================
-// The choosers from the keyboard alone, a close request, and a dialog open while the screen changes
-
-namespace
-{
-juce::File toolBeside (const char* name)
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (name);
-}
-
-// A close request sent to the window from a connection of its own, as a window
-// manager or a desktop tool sends it: only to a window that lists the protocol
-// (false where it does not).
-bool sendCloseRequest (juce::Component& window)
-{
-#if JUCE_LINUX || JUCE_BSD
-    auto* x = juce::X11Symbols::getInstance();
-    auto* display = x->xOpenDisplay (nullptr);
-    if (display == nullptr)
-        return false;
-    const auto target = nativeOf (window);
-    const auto protocols = x->xInternAtom (display, "WM_PROTOCOLS", False);
-    const auto deleteWindow = x->xInternAtom (display, "WM_DELETE_WINDOW", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool listed = false;
-    if (x->xGetWindowProperty (display, target, protocols, 0, 32, False, XA_ATOM, &type, &format, &count, &after, &data) == Success
-        && data != nullptr && format == 32)
-        for (unsigned long i = 0; i < count; ++i)
-            listed = listed || reinterpret_cast<const unsigned long*> (data)[i] == deleteWindow;
-    if (data != nullptr)
-        x->xFree (data);
-    if (listed)
-    {
-        auto request = closeRequest (display, target, protocols, deleteWindow);
-        x->xSendEvent (display, target, False, NoEventMask, &request);
-        x->xSync (display, False);
-    }
-    x->xCloseDisplay (display);
-    return listed;
-#else
-    juce::ignoreUnused (window);
-    return false;
-#endif
-}
-} // namespace
-
-bool WindowCheck::chooserHasKeyboard (juce::Component& box)
-{
-    auto* window = mainWindow();
-    return window != nullptr && aboveWithFocus (box, *window) && box.hasKeyboardFocus (true);
-}
-
-void WindowCheck::checkChooserFocus (const juce::String& name, juce::Component& box)
-{
-    auto* field = FileChooserWindow::Controls (box).field;
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (field == nullptr || focused != field)
-        fail (name + ": the chooser opened with the keyboard in " + (focused == nullptr ? juce::String ("nothing") : focused->getName().quoted() + " ("
-              + typeid (*focused).name() + ")") + ", not in its file field");
-}
-
-void WindowCheck::screenshotAlways (const juce::String& name)
-{
-    const juce::ScopedValueSetter<bool> always (wantsScreenshots, true);
-    screenshot (name);
-}
-
-std::vector<WindowCheck::DialogStep> WindowCheck::chooserKeySteps()
-{
-    auto result = std::make_shared<juce::Array<juce::File>>();
-    auto openBackupChooser = [result] {
-        result->add (juce::File ("/still open"));
-        *result = FileChooserWindow::open (BankCommands::backupChooserTitle, "*.bkp", false);
-    };
-    const auto keysFolder = folder.getChildFile ("keys");
-    const auto backup = keysFolder.getChildFile ("Check keys.bkp");
-    // the keys sent one by one, each once the chooser shows what the one before did
-    enum class Keys { folderTyped, listFocused, fileSelected, chosen };
-    auto keys = std::make_shared<Keys> (Keys::folderTyped);
-    return {
-        { "chooser-keys",
-          [openBackupChooser, keysFolder, backup, keys] {
-              keysFolder.createDirectory();
-              backup.replaceWithText ("AMTN_BACKUP");
-              *keys = Keys::folderTyped;
-              openBackupChooser();
-          },
-          [] { return shownChooser(); },
-          [this] (juce::Component& box) {
-              checkChooserFocus ("chooser-keys", box);
-              screenshotAlways ("chooser-keys");
-          },
-          // the folder's path typed and Return: the chooser shows that folder
-          [this, keysFolder] (juce::Component&) {
-              if (! runXdotool ({ "type", keysFolder.getFullPathName() }) || ! key ("Return"))
-                  fail ("chooser-keys: no key could be sent (xdotool)");
-          },
-          [this, result, backup, keysFolder, keys] {
-              auto* box = shownChooser();
-              if (box == nullptr)
-                  return *keys == Keys::chosen && *result == juce::Array<juce::File> { backup };
-              const FileChooserWindow::Controls controls (*box);
-              auto* browser = controls.browser;
-              auto* list = controls.list;
-              switch (*keys)
-              {
-                  case Keys::folderTyped:
-                      // its file listed (read on a thread of its own, then laid out): Tab goes on to the list
-                      if (browser == nullptr || list == nullptr || browser->getRoot() != keysFolder || list->getModel() == nullptr
-                          || list->getModel()->getNumRows() != 1 || list->getViewport()->getViewedComponent()->getHeight() != list->getRowHeight())
-                          return false;
-                      *keys = Keys::listFocused;
-                      if (! key ("Tab"))
-                          fail ("chooser-keys: no key could be sent (xdotool)");
-                      return false;
-                  case Keys::listFocused:
-                      if (list == nullptr || ! list->hasKeyboardFocus (true))
-                          return false;
-                      *keys = Keys::fileSelected;
-                      if (! key ("Down"))
-                          fail ("chooser-keys: no key could be sent (xdotool)");
-                      return false;
-                  case Keys::fileSelected:
-                      if (list == nullptr || list->getNumSelectedRows() != 1)
-                          return false;
-                      screenshotAlways ("chooser-keys-list");
-                      *keys = Keys::chosen;
-                      if (! key ("Return"))
-                          fail ("chooser-keys: no key could be sent (xdotool)");
-                      return false;
-                  case Keys::chosen:
-                      break;
-              }
-              return false;
-          },
-          chooserHasKeyboard },
-        // a close request sent to the chooser's window ends it as its "Cancel" does
-        { "chooser-close-request", openBackupChooser, [] { return shownChooser(); }, [] (juce::Component&) {},
-          [this] (juce::Component& box) {
-              if (! sendCloseRequest (box))
-              {
-                  fail ("chooser-close-request: the chooser's window does not list WM_DELETE_WINDOW in its WM_PROTOCOLS");
-                  pressKey (box, juce::KeyPress::escapeKey);   // on with the run
-              }
-          },
-          [result] { return shownChooser() == nullptr && result->isEmpty(); }, chooserHasKeyboard },
-    };
-}
-
-WindowCheck::DialogStep WindowCheck::screenChangeStep()
-{
-    auto* main = mainComponent();
-    struct Change
-    {
-        ~Change()
-        {
-            if (panel != nullptr)
-                panel->kill();
-        }
-        int stage = 0;
-        int waited = 0;
-        juce::Rectangle<int> screen;
-        bool withPanel = false;
-        std::unique_ptr<juce::ChildProcess> panel;
-    };
-    auto change = std::make_shared<Change>();
-    constexpr int panelHeight = 168;
-    // the program has read the screen as it is now, and the dialog stands wholly inside its work area
-    auto followed = [change] (juce::Component& dialog) {
-        DesktopWorkArea::apply();
-        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-        const auto work = DesktopWorkArea::around (dialog.getScreenBounds());
-        return display != nullptr && display->totalArea == change->screen && (! change->panel || work.getY() >= panelHeight)
-            && work.contains (dialog.getScreenBounds()) && placedOnScreen (dialog);
-    };
-    return {
-        "dialog-follows-screen",
-        [main] { main->openGlobalSettings(); },
-        [this, main, change, followed]() -> juce::Component* {
-            auto* dialog = showing (main->globalSettingsWindow.get());
-            if (dialog == nullptr || ! placedOnScreen (*dialog))
-                return nullptr;
-            if (change->stage == 0)
-            {
-                const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-                const auto screen = display != nullptr ? display->totalArea : juce::Rectangle<int>();
-                // A panel where the lower screen leaves room for the dialog's buttons unscrolled. Without a window
-                // manager a panel that comes while the program runs is not watched for here: the screen is cut lower
-                // instead, below the dialog's height (and to another size than the script's last change).
-                change->screen = managerRuns ? juce::Rectangle<int> (1024, std::min (screen.getHeight(), 768)) : juce::Rectangle<int> (1024, 600);
-                change->withPanel = managerRuns && change->screen.getHeight() >= 768;
-                const auto size = juce::String (change->screen.getWidth()) + "x" + juce::String (change->screen.getHeight());
-                say ("dialog-follows-screen: Global Settings at " + show (dialog->getScreenBounds()) + ", the screen cut to " + size);
-                juce::ChildProcess resize;
-                if (! resize.start (juce::StringArray { toolBeside ("screen-size").getFullPathName(), size }, 0)
-                    || ! resize.waitForProcessToFinish (120000) || resize.getExitCode() != 0)
-                {
-                    fail ("dialog-follows-screen: the screen could not be changed (screen-size)");
-                    change->stage = 3;
-                    return dialog;
-                }
-                change->stage = 1;
-                change->waited = 0;
-                return nullptr;
-            }
-            // each change waited for as the dialog follows it; where it never does, the checks say so after the step's patience
-            if (change->stage < 3 && ! followed (*dialog) && ++change->waited < stepGiveUpTicks / 2)
-                return nullptr;
-            if (change->stage == 1)
-            {
-                checkDialog ("dialog-follows-screen", *dialog);
-                screenshotAlways ("dialog-follows-screen");
-                if (! change->withPanel)
-                    return dialog;
-                say ("dialog-follows-screen: a " + juce::String (panelHeight) + " px panel appears");
-                change->panel = std::make_unique<juce::ChildProcess>();
-                if (! change->panel->start (juce::StringArray { toolBeside ("desktop-panel").getFullPathName(), juce::String (panelHeight) }, 0))
-                {
-                    fail ("dialog-follows-screen: no panel could be started (desktop-panel)");
-                    change->panel.reset();
-                    return dialog;
-                }
-                change->stage = 2;
-                change->waited = 0;
-                return nullptr;
-            }
-            if (change->stage == 2)
-            {
-                screenshotAlways ("dialog-follows-panel");
-                change->stage = 3;
-            }
-            return dialog;
-        },
-        [] (juce::Component&) {},
-        [main, change] (juce::Component&) {
-            if (change->panel != nullptr)
-                change->panel->kill();
-            main->globalSettingsPanel->cancelButton->triggerClick();
-        },
-        [main] { return main->globalSettingsWindow == nullptr || ! main->globalSettingsWindow->isVisible(); },
     };
 }

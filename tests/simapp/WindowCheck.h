@@ -19,15 +19,11 @@
 // script leaves a file named "stop" in its folder. Where the script changes
 // the screen's size while the program runs (and leaves a file named
 // "screen-changed"), the window must move into the new work area as it would
-// open there ("window-check: followed the screen"). So it must where the
-// script maps a panel after the start: it leaves a file named "panel-coming"
-// before "shrunk", waits for "window-check: waiting for a panel", maps the
-// panel and waits for "window-check: followed the screen".
+// open there ("window-check: followed the screen").
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 class WindowCheck : private juce::Timer, private juce::ComponentListener
@@ -36,14 +32,9 @@ public:
     explicit WindowCheck (juce::File folder);
     ~WindowCheck() override;
 
-    // Before the window exists: from then on every place the display gives
-    // the window while it shows is kept (the start's check: it never moves).
-    void watchPlaces();
     void start();
 
 private:
-    struct ShownPlaces;
-    std::unique_ptr<ShownPlaces> shownPlaces;
     enum class Phase { settling, dialogs, waitingForShrink, shrinking, waitingForStop, followingScreen };
 
     // One dialog or box: how it opens, which window it is once shown, what is
@@ -68,25 +59,6 @@ private:
     // dialog, the others right after About.
     std::vector<DialogStep> inputSteps();
     void insertInputSteps (std::vector<DialogStep>& into);
-    // The file choosers from the keyboard alone (real keys, no click): a
-    // folder's path typed and Return, Tab into the list, Down and Return
-    // choose its file; and a chooser ended by a close request sent to its
-    // window as a window manager or a desktop tool sends it. Before the typed
-    // Add, whose menu click follows.
-    std::vector<DialogStep> chooserKeySteps();
-    // Last of all on a screen wider than 1024 px: Global Settings open while
-    // the screen shrinks (to 1024 x 768 under a window manager, to 1024 x 600
-    // without one) and, where that leaves 768 px and a window manager
-    // publishes the work area, a 168 px panel appears: the
-    // dialog follows each change, wholly inside the work area with its buttons
-    // whole. The screen stays at its new size; the panel goes with the step.
-    DialogStep screenChangeStep();
-    // a screenshot of the screen whatever the script asked for (the steps whose pictures are looked at)
-    void screenshotAlways (const juce::String& name);
-    // the chooser above the main window with the X focus, and the keyboard handed on inside it
-    static bool chooserHasKeyboard (juce::Component& box);
-    // the keyboard in the chooser's file field as it opens
-    void checkChooserFocus (const juce::String& name, juce::Component& box);
     // a step at a time: true once every step is done
     bool stepDialogs();
     void checkDialog (const juce::String& name, juce::Component& dialog);
@@ -104,8 +76,6 @@ private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentVisibilityChanged (juce::Component&) override;
     void noteShownSize();
-    // the last place the display gave the window is where the program holds it
-    bool placesHeard (juce::Component& window) const;
     void checkStart();
     void checkShrunk();
     // after the script changed the screen's size: true once the window stands
@@ -113,11 +83,6 @@ private:
     bool followedScreen();
     // a real press-release click at a component's centre, a real key (xdotool); false where it could not be sent
     static bool click (juce::Component& target);
-    // The target takes a real click now: shown, enabled and not blocked by a
-    // modal window; its window where the program holds it on the display, and
-    // the window on top at the target's centre (no window closed a moment ago
-    // whose frame the manager has not taken away yet); else why not, when asked.
-    static bool canTakeClick (juce::Component& target, juce::String* why = nullptr);
     static bool key (const juce::String& keys);
     // every control of the main component shown on the screen, scrolled into view where needed
     void checkControlsReachable (const juce::String& when);
@@ -131,9 +96,6 @@ private:
     int stableTicks = 0;
     juce::Rectangle<int> lastBounds;
     juce::Rectangle<int> startContent;
-    juce::Rectangle<int> workBefore;   // before a panel the script maps while the program runs
-    bool awaitingPanel = false;
-    Phase afterFollowing = Phase::waitingForStop;
     juce::Array<juce::Point<int>> shownSizes;   // the content as the window showed, and each size after
     int failures = 0;
     juce::uint32 startedMs = 0;

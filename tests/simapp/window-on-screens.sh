@@ -11,8 +11,7 @@
 # and, on 1024x768, leaves a screenshot of each in SCREENSHOT_DIR.
 #
 # A plain 1366x768 screen is cut to 800 x 600 at the end (screen-size), and the
-# window must follow it into the new work area; a 1280x800 screen gets a 168 px
-# panel along its bottom after the start, which the window must leave.
+# window must follow it into the new work area.
 #
 #   window-on-screens.sh DaRidoraSim WIDTHxHEIGHT[-topN] none|openbox SCREENSHOT_DIR [desktop-panel] [screen-size]
 set -uo pipefail
@@ -125,21 +124,6 @@ screen_height=${size##*x}
 if ((fy < panel || fy + fh > screen_height)); then
     fail "the window's frame $fx $fy $fw x $fh is not inside the work area below the $panel px panel"
 fi
-# A 168 px panel mapped along the bottom of a 1280 x 800 screen while the
-# program runs: the window leaves the strip it reserves, with or without a
-# manager, as it would open above it.
-if [[ $screen == 1280x800 ]]; then
-    [[ -x $panel_tool ]] || fail "no desktop-panel program to draw the panel with"
-    touch "$work/panel-coming"
-    wait_for "check waiting for the panel" 300 said "waiting for a panel"
-    "$panel_tool" 168 bottom >"$work/bottom-panel.log" 2>&1 &
-    pids+=($!)
-    wait_for "bottom panel" 120 grep -q "panel ready" "$work/bottom-panel.log"
-    wait_for "window above the panel" 300 said "followed the screen"
-    kill -0 "$sim_pid" 2>/dev/null || fail "the program ended after the panel came"
-    import -window root "$shots/$name-panel-added.png"
-fi
-
 # under a manager: as small as it lets the window be; without one nothing holds
 # the window's size but the program, so ask for about its smallest size
 if [[ $wm == openbox ]]; then xdotool windowsize "$win" 100 100; else xdotool windowsize "$win" 810 510; fi
