@@ -31,6 +31,9 @@ constexpr uint8_t presetChangeEvent = 21;
 /** The live event (index, sub-index) that tells the pedal's input pad changed (its byte 3 the value). */
 constexpr uint8_t inputPadEvent[2] = { 15, 6 };
 constexpr const char* replacedBuffer = "another preset replaces the pedal's edit buffer";
+/** A write whose replies were not proven in step. */
+constexpr const char* mayHoldPartText =
+    "The pedal's answers to the write fell out of step: the pedal may hold part of it. Write it again.";
 
 /** "2 held edit(s) were dropped: why." */
 juce::String droppedText (const juce::String& what, const juce::String& why)
@@ -536,6 +539,67 @@ int QZ_usbController::dataExchange (const std::function<void()>& build, size_t w
     return 1;
 }
 
+bool QZ_usbController::beginTransfer (uint64_t& mark)
+{
+    if (! prepareRequest (replyTimeoutMs, false))
+        return false;
+    std::lock_guard<std::mutex> l (queueMutex);
+    mark = owed.markTransfer();
+    return true;
+}
+
+bool QZ_usbController::fenceHolds (uint64_t mark)
+{
+    // a reply left over from the transfer is queued by now, or comes before the fence's own
+    takeQueuedReports (false);
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        if (! owed.provenSince (mark))
+        {
+            std::printf ("A report came that the transfer's requests cannot account for\n");
+            return false;
+        }
+    }
+
+    uint8_t fence[64] = { 0x3F, 0x00 };
+    auto handle = device.load();
+    if (handle == nullptr || hid->write (handle, fence, sizeof (fence)) != (int) sizeof (fence))
+        return false;
+    Expect expect;
+    expect.identify = true;
+    const auto debt = noteWritten (expect, fence, sizeof (fence));
+    Report reply;
+    int emptyReads = 0;
+    const auto got = awaitReply (expect, debt, replyTimeoutMs, 1, emptyReads, reply);
+
+    std::lock_guard<std::mutex> l (queueMutex);
+    if (got == Got::reply && owed.provenSince (mark))
+        return true;
+    std::printf ("The fence's identify reply was not the next report\n");
+    return false;
+}
+
+int QZ_usbController::provenTransfer (const std::function<int()>& transfer, bool write)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        uint64_t mark = 0;
+        if (! beginTransfer (mark))
+            return -1;
+        if (const int r = transfer(); r != 0)
+            return r;
+        if (fenceHolds (mark))
+            return 0;
+        if (write)
+        {
+            notify (mayHoldPartText);
+            return -1;
+        }
+        std::printf ("The pedal's replies fell out of step: read again\n");
+    }
+    return -1;
+}
+
 int QZ_usbController::bootRead (int timeoutMs, size_t requestLength)
 {
     Expect expect;
@@ -621,12 +685,14 @@ int QZ_usbController::writeSettingsBlock (const uint8_t* block25)
         return -1;
 
     BusClaim claim (*this);
-    return ackExchange ([&] {
-        ioBuffer[0] = 0x26;
-        ioBuffer[1] = 0x03;
-        std::memcpy (ioBuffer + 2, block25, 25);
-        appendCrc (ioBuffer + 2, 25);
-    }, 39, 2, 3);
+    return provenTransfer ([&] {
+        return ackExchange ([&] {
+            ioBuffer[0] = 0x26;
+            ioBuffer[1] = 0x03;
+            std::memcpy (ioBuffer + 2, block25, 25);
+            appendCrc (ioBuffer + 2, 25);
+        }, 39, 2, 3);
+    }, true);
 }
 
 int QZ_usbController::readPreset (int preset, uint8_t* out96, int flag)
@@ -637,24 +703,31 @@ int QZ_usbController::readPreset (int preset, uint8_t* out96, int flag)
     std::printf ("USB read(%d)\n", preset);
     BusClaim claim (*this);
 
-    for (int c = 0; c < 3; ++c)
-    {
-        const int r = dataExchange ([&] {
-            ioBuffer[0] = 0x0B;
-            ioBuffer[1] = 0x06;
-            ioBuffer[2] = (uint8_t) c;
-            ioBuffer[3] = (uint8_t) preset;
-            ioBuffer[4] = (uint8_t) flag;
-        }, 12, 5, 64, 34, 3);
+    uint8_t record[96];
+    const int r = provenTransfer ([&] {
+        for (int c = 0; c < 3; ++c)
+        {
+            const int r = dataExchange ([&] {
+                ioBuffer[0] = 0x0B;
+                ioBuffer[1] = 0x06;
+                ioBuffer[2] = (uint8_t) c;
+                ioBuffer[3] = (uint8_t) preset;
+                ioBuffer[4] = (uint8_t) flag;
+            }, 12, 5, 64, 34, 3);
 
-        if (r != 0)
-            return r;
-        std::memcpy (out96 + 32 * c, ioBuffer + 1, 32);
-        // the preset read goes into the editor in place of the record the kept edits were made on
-        // (flag 1: and the pedal's edit buffer with it); a read that never reached the pedal voids nothing
-        if (c == 0)
-            voidKept ("another preset was loaded");
-    }
+            if (r != 0)
+                return r;
+            std::memcpy (record + 32 * c, ioBuffer + 1, 32);
+            // the preset read goes into the editor in place of the record the kept edits were made on
+            // (flag 1: and the pedal's edit buffer with it); a read that never reached the pedal voids nothing
+            if (c == 0)
+                voidKept ("another preset was loaded");
+        }
+        return 0;
+    }, false);
+    if (r != 0)
+        return r;
+    std::memcpy (out96, record, sizeof (record));
     std::lock_guard<std::mutex> l (queueMutex);
     heldEdits.notePresetRead (preset, flag, out96);
     return 0;
@@ -667,24 +740,30 @@ int QZ_usbController::readAllPresetChunks (uint8_t* bank9216)
 
     BusClaim claim (*this);
 
-    for (int p = 0; p < 96; ++p)
-    {
-        for (int c = 0; c < 3; ++c)
+    std::vector<uint8_t> bank (96 * 96);
+    const int r = provenTransfer ([&] {
+        for (int p = 0; p < 96; ++p)
         {
-            const int r = dataExchange ([&] {
-                ioBuffer[0] = 0x0B;
-                ioBuffer[1] = 0x06;
-                ioBuffer[2] = (uint8_t) c;
-                ioBuffer[3] = (uint8_t) p;
-                ioBuffer[4] = 0;
-            }, 12, 5, 64, 34, 3);
+            for (int c = 0; c < 3; ++c)
+            {
+                const int r = dataExchange ([&] {
+                    ioBuffer[0] = 0x0B;
+                    ioBuffer[1] = 0x06;
+                    ioBuffer[2] = (uint8_t) c;
+                    ioBuffer[3] = (uint8_t) p;
+                    ioBuffer[4] = 0;
+                }, 12, 5, 64, 34, 3);
 
-            if (r != 0)
-                return r;
-            std::memcpy (bank9216 + 96 * p + 32 * c, ioBuffer + 1, 32);
+                if (r != 0)
+                    return r;
+                std::memcpy (bank.data() + 96 * p + 32 * c, ioBuffer + 1, 32);
+            }
         }
-    }
-    return 0;
+        return 0;
+    }, false);
+    if (r == 0)
+        std::memcpy (bank9216, bank.data(), bank.size());
+    return r;
 }
 
 namespace
@@ -707,6 +786,12 @@ int QZ_usbController::writeAllPresets (const uint8_t* bank9216)
         return -1;
 
     float accumulator = 0.0f;
+    uint64_t mark = 0;
+    {
+        BusClaim claim (*this);
+        if (! beginTransfer (mark))
+            return -1;
+    }
 
     for (int p = 0; p < 96; ++p)
     {
@@ -732,7 +817,12 @@ int QZ_usbController::writeAllPresets (const uint8_t* bank9216)
         std::printf ("%f\n", (double) accumulator);
         showBarValue (roundProgress (std::min (1.0, (double) accumulator)), "Writing presets...");
     }
-    return 0;
+
+    BusClaim claim (*this);
+    if (fenceHolds (mark))
+        return 0;
+    notify (mayHoldPartText);
+    return -1;
 }
 
 int QZ_usbController::writePreset (int preset, const uint8_t* record96)
@@ -741,10 +831,12 @@ int QZ_usbController::writePreset (int preset, const uint8_t* record96)
         return -1;
 
     BusClaim claim (*this);
-    for (int c = 0; c < 3; ++c)
-        if (const int r = ackExchange ([&] { buildPresetChunk (ioBuffer, c, preset, record96); }, 64, 1, 3); r != 0)
-            return r;
-    return 0;
+    return provenTransfer ([&] {
+        for (int c = 0; c < 3; ++c)
+            if (const int r = ackExchange ([&] { buildPresetChunk (ioBuffer, c, preset, record96); }, 64, 1, 3); r != 0)
+                return r;
+        return 0;
+    }, true);
 }
 
 namespace
@@ -792,6 +884,11 @@ int QZ_usbController::writeEditBuffer (const uint8_t* record96)
     if (step == Step::gone)
         return -1;
 
+    uint64_t mark = 0;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        mark = owed.markTransfer();
+    }
     for (int c = 0; c < 3; ++c)
     {
         const int r = ackExchange ([&] { buildEditBufferChunk (ioBuffer, c, record96); }, 64, 1, 3);
@@ -807,9 +904,16 @@ int QZ_usbController::writeEditBuffer (const uint8_t* record96)
         if (c == 0)
             voidKept (replacedBuffer);
     }
-    std::lock_guard<std::mutex> l (queueMutex);
-    heldEdits.notePedalRecord (record96);
-    return 0;
+    if (fenceHolds (mark))
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        heldEdits.notePedalRecord (record96);
+        return 0;
+    }
+    // the pedal may hold part of it: the record goes again, whole, once the pedal is back in step
+    if (hasDevice())
+        keepRecord();
+    return -1;
 }
 
 int QZ_usbController::readGlobalSettings (uint8_t* out25)
@@ -818,6 +922,15 @@ int QZ_usbController::readGlobalSettings (uint8_t* out25)
         return -1;
 
     BusClaim claim (*this);
+    uint8_t block[25];
+    const int r = provenTransfer ([&] { return settingsExchange (block); }, false);
+    if (r == 0)
+        std::memcpy (out25, block, sizeof (block));
+    return r;
+}
+
+int QZ_usbController::settingsExchange (uint8_t* out25)
+{
     Expect expect;
     expect.replyLength = 39;
     expect.crcEnd = 27;
@@ -860,19 +973,25 @@ int QZ_usbController::readMidiMap (uint8_t* out128)
         return -1;
 
     BusClaim claim (*this);
-    for (int c = 0; c < 4; ++c)
-    {
-        const int r = dataExchange ([&] {
-            ioBuffer[0] = 0x0B;
-            ioBuffer[1] = 0x04;
-            ioBuffer[2] = (uint8_t) c;
-        }, 12, 3, 64, 34, 3);
+    uint8_t map[128];
+    const int r = provenTransfer ([&] {
+        for (int c = 0; c < 4; ++c)
+        {
+            const int r = dataExchange ([&] {
+                ioBuffer[0] = 0x0B;
+                ioBuffer[1] = 0x04;
+                ioBuffer[2] = (uint8_t) c;
+            }, 12, 3, 64, 34, 3);
 
-        if (r != 0)
-            return r;
-        std::memcpy (out128 + 32 * c, ioBuffer + 1, 32);
-    }
-    return 0;
+            if (r != 0)
+                return r;
+            std::memcpy (map + 32 * c, ioBuffer + 1, 32);
+        }
+        return 0;
+    }, false);
+    if (r == 0)
+        std::memcpy (out128, map, sizeof (map));
+    return r;
 }
 
 int QZ_usbController::writeMidiMap (const uint8_t* map128)
@@ -881,21 +1000,23 @@ int QZ_usbController::writeMidiMap (const uint8_t* map128)
         return -1;
 
     BusClaim claim (*this);
-    for (int c = 0; c < 4; ++c)
-    {
-        // byte 0 says 0x26, yet the report is written with 64 bytes
-        const int r = ackExchange ([&] {
-            ioBuffer[0] = 0x26;
-            ioBuffer[1] = 0x05;
-            ioBuffer[2] = (uint8_t) c;
-            std::memcpy (ioBuffer + 3, map128 + 32 * c, 32);
-            appendCrc (ioBuffer + 2, 33);
-        }, 64, 2, 3);
+    return provenTransfer ([&] {
+        for (int c = 0; c < 4; ++c)
+        {
+            // byte 0 says 0x26, yet the report is written with 64 bytes
+            const int r = ackExchange ([&] {
+                ioBuffer[0] = 0x26;
+                ioBuffer[1] = 0x05;
+                ioBuffer[2] = (uint8_t) c;
+                std::memcpy (ioBuffer + 3, map128 + 32 * c, 32);
+                appendCrc (ioBuffer + 2, 33);
+            }, 64, 2, 3);
 
-        if (r != 0)
-            return r;
-    }
-    return 0;
+            if (r != 0)
+                return r;
+        }
+        return 0;
+    }, true);
 }
 
 int QZ_usbController::writeTwelveByteRequest (uint8_t command, bool bootloaderFrame)

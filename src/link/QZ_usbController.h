@@ -392,11 +392,27 @@ private:
     */
     bool prepareRequest (int timeoutMs, bool bootloader, size_t retryLength = 0);
 
+    /** Before a transfer of several requests: in step (through a probe when needed) and its mark; false: -1. */
+    bool beginTransfer (uint64_t& mark);
+    /**
+        After it: the fence, an identify whose reply must be the next report, and the proof that nothing came
+        unaccounted since mark. False: the replies may have fallen out of step; the transfer's data is not used.
+    */
+    bool fenceHolds (uint64_t mark);
+    /**
+        A transfer of several requests (its own bus claim held) with its proof: transfer() returns 0, 1 or -1 as
+        the exchanges do. A read that fails the proof is made once more; a write is not (the pedal is told nothing
+        more: the user is, that it may hold part of it). -1 when the proof fails.
+    */
+    int provenTransfer (const std::function<int()>& transfer, bool write);
+
     /** Up to tries sends of build(); 0 on an accepted acknowledgement, 1 after tries refusals, -1 on I/O failure. */
     int ackExchange (const std::function<void()>& build, size_t writeLength, int minReplyBytes, int tries);
     /** Up to tries sends of build(); 0 when the CRC over reply bytes 1..crcEnd passes (reply in ioBuffer), 1 after tries failures, -1 on I/O failure. */
     int dataExchange (const std::function<void()>& build, size_t writeLength, size_t requestKey, size_t replyLength,
                       size_t crcEnd, int tries);
+    /** The settings read's exchange (up to three tries on a bad reply): 0 with the 25 bytes in out25, 1, -1. */
+    int settingsExchange (uint8_t* out25);
     /** The reply of the bootloader request just written, into ioBuffer: the bytes read, 0 none in time, -1 on error. */
     int bootRead (int timeoutMs, size_t requestLength = 65);
     int identify (bool bootloader);

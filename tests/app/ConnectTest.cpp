@@ -215,7 +215,8 @@ TEST_F (Connect, ApplicationModeReadsTheBankThenTheCurrentPresetThenSendsOneAtta
     auto main = makeMain();
 
     const auto requests = pedal().requests();
-    ASSERT_EQ (requests.size(), 2u + 288u + 3u + 1u);
+    // the bank and the current preset each end with the identify that proves their replies in step
+    ASSERT_EQ (requests.size(), 2u + (288u + 1u) + (3u + 1u) + 1u);
 
     // the bootloader identify first (connect order 110), ignored by the application, then the application identify
     EXPECT_EQ (requests[0].bytes[0], 0x00);
@@ -226,8 +227,10 @@ TEST_F (Connect, ApplicationModeReadsTheBankThenTheCurrentPresetThenSendsOneAtta
     for (int p = 0; p < 96; ++p)
         for (int c = 0; c < 3; ++c, ++i)
             ASSERT_TRUE (isPresetRead (requests[i], c, p, 0)) << "request " << i;
+    EXPECT_EQ (requests[i++].command(), 0x00);
     for (int c = 0; c < 3; ++c, ++i)
         EXPECT_TRUE (isPresetRead (requests[i], c, 0, 1));
+    EXPECT_EQ (requests[i++].command(), 0x00);
 
     const auto& attach = requests[i];
     EXPECT_EQ (attach.length, 12u);

@@ -118,7 +118,9 @@ TEST_F (InputQueue, SingleReadsTakeTheirOwnReplyBehindEvents)
     EXPECT_EQ (usb.getPedalInfo(), 64);
 
     const auto events = liveEvents();
-    EXPECT_EQ (events.size(), 1u + 2 * (3 + 1 + 4 + 1));
+    // two events before each reply: the preset's, settings' and MIDI map's requests each followed by the
+    // identify that proves the transfer in step, and the last identify
+    EXPECT_EQ (events.size(), 1u + 2 * ((3 + 1) + (1 + 1) + (4 + 1) + 1));
     EXPECT_EQ (events, pedal.emittedEvents());
 }
 

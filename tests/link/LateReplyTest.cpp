@@ -232,6 +232,7 @@ TEST_F (LateReply, NeverTakenForAnotherRequestsReplyNorDispatchedAsAnEvent)
                               + (fixedSize ? ", 64-byte reports" : "") + (filler ? ", filler and mode 2" : "")
                               + (replyDelay > 0 ? ", replies a few ms apart" : ""));
                 pedal.setReplyDelay (replyDelay);
+                pedal.setLineModel (replyDelay > 0);
                 pedal.setFixedReportSize (fixedSize);
                 pedal.setReplyFiller (filler ? 0xA5 : 0x00);
                 pedal.applicationModeByte = filler ? 2 : 0;
@@ -372,12 +373,16 @@ TEST_F (LateReply, RequestLogOfABadReplyAndOfUnansweredLiveWords)
     uint8_t settings[25];
     withLinkLinesCaptured ([&] { EXPECT_EQ (usb.readGlobalSettings (settings), 0); });
     auto log = pedal.requests();
-    ASSERT_EQ (log.size(), 3u);
+    // the two replies that failed the check may each have been a stray report: after the three requests
+    // the read is made once more, behind a probe, and ends with the identify that proves it in step
+    std::vector<int> sent;
     for (const auto& request : log)
+        sent.push_back (request.command());
+    ASSERT_EQ (sent, (std::vector<int> { 0x02, 0x02, 0x02, 0x00, 0x02, 0x00 }));
+    for (size_t i = 0; i < 3; ++i)
     {
-        EXPECT_EQ (request.command(), 0x02);
-        EXPECT_EQ (request.atMs, log[0].atMs) << "sent again at once after a bad reply";
-        EXPECT_EQ (request.readTimeouts, std::vector<int> { 1000 });
+        EXPECT_EQ (log[i].atMs, log[0].atMs) << "sent again at once after a bad reply";
+        EXPECT_EQ (log[i].readTimeouts, std::vector<int> { 1000 });
     }
 
     pedal.clearLog();
@@ -399,12 +404,12 @@ TEST_F (LateReply, RequestLogOfABadReplyAndOfUnansweredLiveWords)
 
     // each word: written, then read four times for 40 ms; the identify in front of a word
     // (the link's way back in step after the unanswered one) is answered at once; the first
-    // goes after one too: the settings requests sent again might each still be answered
+    // goes at once: the settings read ended proven in step
     log = pedal.requests();
     std::vector<int> commands;
     for (const auto& request : log)
         commands.push_back (request.command());
-    EXPECT_EQ (commands, (std::vector<int> { 0x00, 0x13, 0x00, 0x14, 0x00, 0x15 }));
+    EXPECT_EQ (commands, (std::vector<int> { 0x13, 0x00, 0x14, 0x00, 0x15 }));
     for (const auto& request : log)
         if (request.command() != 0x00)
             EXPECT_EQ (request.readTimeouts, (std::vector<int> { 40, 40, 40, 40 })) << request.command();
@@ -691,6 +696,7 @@ TEST_F (LateReply, OneSpoiltOrLostIdentifyReplyNeverLocksTheUserOut)
                                                                        : ", bootloader identify first")
                           + (replyDelay > 0 ? ", replies a few ms apart" : ""));
             pedal.setReplyDelay (replyDelay);
+            pedal.setLineModel (replyDelay > 0);
             pedal.unplug();
             pedal.plugIn();
             ASSERT_EQ (usb.open(), 0);
@@ -1346,6 +1352,7 @@ TEST_F (LateReply, DataCarryingThePedalsIdentifyReadsExactly)
     {
         SCOPED_TRACE (replyDelay);
         pedal.setReplyDelay (replyDelay);
+        pedal.setLineModel (replyDelay > 0);
         std::copy (identifyReply + 1, identifyReply + 13, pedal.presets[9].begin() + 64);
         std::copy (identifyReply + 1, identifyReply + 13, pedal.midiMap.begin() + 32);
         std::copy (identifyReply + 1, identifyReply + 13, pedal.settings.begin());
@@ -1450,6 +1457,7 @@ TEST_F (LateReply, AStrayOrRepeatedReportNeverGivesWrongData)
                           + (fixedSize ? ", 64-byte reports" : ""));
             pedal.setFixedReportSize (fixedSize);
             pedal.setReplyDelay (replyDelay);
+            pedal.setLineModel (replyDelay > 0);
             pedal.clearFaults();
             pedal.clearLog();
             std::vector<Event> events;
@@ -1477,6 +1485,7 @@ TEST_F (LateReply, ALostProbeReplyIsAskedForAgain)
     {
         SCOPED_TRACE (replyDelay);
         pedal.setReplyDelay (replyDelay);
+        pedal.setLineModel (replyDelay > 0);
         pedal.clearFaults();
         std::vector<Event> events;
         withLinkLinesCaptured ([&] {

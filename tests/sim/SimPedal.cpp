@@ -298,6 +298,18 @@ void SimPedal::setReplyDelay (int ms)
     replyDelayMs = std::max (0, ms);
 }
 
+void SimPedal::setLineModel (bool on)
+{
+    std::lock_guard<std::mutex> l (mutex);
+    lineModel = on;
+}
+
+void SimPedal::setDeviceTiming (int replyDelay)
+{
+    setReplyDelay (replyDelay);
+    setLineModel (true);
+}
+
 void SimPedal::setReadLatency (std::chrono::microseconds latency)
 {
     std::lock_guard<std::mutex> l (mutex);
@@ -574,7 +586,8 @@ int SimPedal::hidRead (int generationOfHandle, uint8_t* data, size_t length, int
         }
 
         auto& next = input.front();
-        if (next.dueMs > deadline)
+        // on the line, a report due now has not arrived for a read that does not wait
+        if (next.dueMs > deadline || (lineModel && timeoutMs == 0 && next.dueMs >= virtualMs))
         {
             virtualMs = deadline;
             return 0;

@@ -188,6 +188,14 @@ public:
         after its request, whichever is later. Zero by default.
     */
     void setReplyDelay (int ms);
+    /**
+        The line model: a report takes its time on the line, so a read that waits 0 ms sees only reports
+        that arrived before this instant (one due now, such as the copy of a reply just read, is not there
+        yet). Off by default.
+    */
+    void setLineModel (bool on);
+    /** A real pedal's timing: replies a few ms apart (setReplyDelay) and the line model. */
+    void setDeviceTiming (int replyDelayMs = 3);
     /** Real-time delay of each report read (for benchmarks); zero by default. */
     void setReadLatency (std::chrono::microseconds latency);
     /** The real time the pedal has spent in those delays so far (a sleep lasts a little longer than asked). */
@@ -251,6 +259,7 @@ private:
     // a reply read while another request waited, not yet waited past: that request, the violation
     std::map<std::thread::id, std::pair<std::vector<uint8_t>, std::string>> takenByThread;
     int replyDelayMs = 0;
+    bool lineModel = false;
     std::vector<std::string> violationList;
     std::vector<SimFaultRule> faults;
     int unplugAfterRequests = -1;
