@@ -93,6 +93,19 @@ void inTurn (Stages stages, size_t at, juce::Component* box, juce::uint32 since 
     });
 }
 
+// Once what a key or a click set going has run (messages posted after it): a chooser still shown
+// is noted and ended by its "Cancel" (unless the stages were cleared).
+void cancelWhereItStayed (juce::Component* box, std::shared_ptr<bool> stayed, Stages stages)
+{
+    juce::MessageManager::callAsync ([=] {
+        juce::MessageManager::callAsync ([=] {
+            *stayed = ! stages->empty() && shownChooser() == box;
+            if (*stayed)
+                press (*box, "Cancel");
+        });
+    });
+}
+
 // the list laid out for that many rows (after the folder it read has reached it)
 bool listsRows (juce::ListBox& list, int rows)
 {
@@ -285,14 +298,7 @@ TEST (FileChooserWindow, ReturnOnATypedPathChoosesAtOnceAndEscapeInTheFieldCance
                 { [b] { return b->hasKeyboardFocus (true); }, [&c, stayed, b, stages] {
                       type (*b, c.typed.getFullPathName());
                       key (*b, juce::KeyPress (c.keyCode));
-                      // what the key set going (a click, the list's notices) runs first: messages posted after it
-                      juce::MessageManager::callAsync ([stayed, b, stages] {
-                          juce::MessageManager::callAsync ([stayed, b, stages] {
-                              *stayed = ! stages->empty() && shownChooser() == b;
-                              if (*stayed)
-                                  press (*b, "Cancel");
-                          });
-                      });
+                      cancelWhereItStayed (b, stayed, stages);
                   } },
             };
             inTurn (stages, 0, b);
@@ -301,6 +307,51 @@ TEST (FileChooserWindow, ReturnOnATypedPathChoosesAtOnceAndEscapeInTheFieldCance
         stages->clear();
         EXPECT_EQ (*stayed, c.expected.isEmpty() && c.keyCode == juce::KeyPress::returnKey) << "one key should end it";
     }
+}
+
+TEST (FileChooserWindow, EndedWithoutItsActionItChoosesNothingWhateverIsSelected)
+{
+    ChooserFolder files;
+    using End = std::function<void (Parts&, juce::Component&)>;
+    const std::pair<const char*, End> ends[] = {
+        { "Cancel", [] (Parts&, juce::Component& b) { press (b, "Cancel"); } },
+        { "Escape in the field", [] (Parts& p, juce::Component& b) {
+              p.field->grabKeyboardFocus();
+              key (b, juce::KeyPress (juce::KeyPress::escapeKey));
+          } },
+        { "the window's close button", [] (Parts&, juce::Component& b) { b.getPeer()->handleUserClosingWindow(); } },
+    };
+    for (const bool several : { false, true })
+        for (const auto& [name, end] : ends)
+        {
+            SCOPED_TRACE (juce::String (several ? "several, " : "one, ") + name);
+            auto selected = std::make_shared<bool> (false);
+            auto stayed = std::make_shared<bool> (false);
+            auto stages = std::make_shared<std::vector<Stage>>();
+            whenShown ([&, selected, stayed] (juce::Component& box) {
+                auto parts = std::make_shared<Parts> (box);
+                auto* b = &box;
+                *stages = {
+                    { [b] { return b->hasKeyboardFocus (true); }, [b, &files] {
+                          type (*b, files.folder.getFullPathName());
+                          key (*b, juce::KeyPress (juce::KeyPress::returnKey));
+                      } },
+                    // the folder's one file selected in the list
+                    { [parts, &files] { return parts->browser->getRoot() == files.folder && listsRows (*parts->list, 1); },
+                      [b] { key (*b, juce::KeyPress (juce::KeyPress::downKey)); } },
+                    { [parts] { return parts->list->getNumSelectedRows() == 1; }, [parts, b, selected, stayed, stages, end = end] {
+                          *selected = true;
+                          end (*parts, *b);
+                          cancelWhereItStayed (b, stayed, stages);
+                      } },
+                };
+                inTurn (stages, 0, b);
+            });
+            EXPECT_EQ (FileChooserWindow::open ("Choose", several ? "*.json" : "*.bkp", several), juce::Array<juce::File>());
+            stages->clear();
+            EXPECT_TRUE (*selected) << "the file was never selected";
+            EXPECT_FALSE (*stayed) << "it did not end";
+        }
 }
 
 TEST (FileChooserWindow, ACloseRequestFromOutsideEndsItAsCancelDoes)
