@@ -354,6 +354,27 @@ TEST (FileChooserWindow, EndedWithoutItsActionItChoosesNothingWhateverIsSelected
         }
 }
 
+TEST (FileChooserWindow, GivesTheKeyboardBackToTheWindowThatHadIt)
+{
+    // a window of the program with the keyboard in a field, as the main window's (no window manager runs here)
+    juce::TextEditor before;
+    before.setBounds (40, 40, 300, 40);
+    before.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    before.setVisible (true);
+    before.grabKeyboardFocus();
+    ASSERT_TRUE (before.hasKeyboardFocus (false));
+
+    bool tookIt = false;
+    whenShown ([&] (juce::Component& box) {
+        tookIt = ! before.hasKeyboardFocus (false);
+        press (box, "Cancel");
+    });
+    FileChooserWindow::open ("Browse backup file (.bkp)", "*.bkp", false);
+    EXPECT_TRUE (tookIt) << "the chooser never had the keyboard";
+    EXPECT_TRUE (before.hasKeyboardFocus (false));
+    EXPECT_TRUE (before.getPeer()->isFocused()) << "the display gives the keys to another window";
+}
+
 TEST (FileChooserWindow, ACloseRequestFromOutsideEndsItAsCancelDoes)
 {
     // as on a display no window manager had used before the program opened it: the framework found no atoms
