@@ -196,6 +196,8 @@ TEST (FileChooserWindow, WithSeveralFilesAllowedATypedNameChoosesAFile)
     ASSERT_TRUE (preset.replaceWithText ("{}"));
 
     bool typed = false;
+    auto stayed = std::make_shared<bool> (false);
+    auto guard = std::make_shared<std::vector<Stage>> (1);
     whenShown ([&] (juce::Component& box) {
         auto* field = find<juce::TextEditor> (box);
         if (field == nullptr || field->isReadOnly())
@@ -208,10 +210,15 @@ TEST (FileChooserWindow, WithSeveralFilesAllowedATypedNameChoosesAFile)
         for (auto c : preset.getFullPathName())
             field->keyPressed (juce::KeyPress (0, {}, c));
         typed = field->getText() == preset.getFullPathName();
-        juce::MessageManager::callAsync ([&box] { press (box, "Open"); });
+        juce::MessageManager::callAsync ([&box, stayed, guard] {
+            press (box, "Open");
+            cancelWhereItStayed (&box, stayed, guard);
+        });
     });
     const auto chosen = FileChooserWindow::open ("Browse Preset File (.json)", "*.json", true);
+    guard->clear();
     EXPECT_TRUE (typed) << "the file name field took no typing";
+    EXPECT_FALSE (*stayed) << "\"Open\" did not end it";
     EXPECT_EQ (chosen, juce::Array<juce::File> { preset });
     folder.deleteRecursively();
 }
@@ -221,6 +228,7 @@ TEST (FileChooserWindow, DrivenFromTheKeyboardAlone)
     ChooserFolder files;
     juce::StringArray seen;
     juce::Image opened;
+    auto stayed = std::make_shared<bool> (false);
     auto stages = std::make_shared<std::vector<Stage>>();
     whenShown ([&] (juce::Component& box) {
         auto parts = std::make_shared<Parts> (box);
@@ -245,7 +253,7 @@ TEST (FileChooserWindow, DrivenFromTheKeyboardAlone)
               } },
             // from the list, Tab goes round every control in turn; then Return in the list chooses the selected file
             { [parts] { return parts->list->getNumSelectedRows() == 1; },
-              [b, note, parts] {
+              [b, note, parts, stayed, stages = stages] {
                   for (int i = 0; i < 6; ++i)
                   {
                       key (*b, juce::KeyPress (juce::KeyPress::tabKey));
@@ -253,6 +261,7 @@ TEST (FileChooserWindow, DrivenFromTheKeyboardAlone)
                   }
                   parts->list->grabKeyboardFocus();
                   key (*b, juce::KeyPress (juce::KeyPress::returnKey));
+                  cancelWhereItStayed (b, stayed, stages);
               } },
         };
         inTurn (stages, 0, b);
@@ -260,6 +269,7 @@ TEST (FileChooserWindow, DrivenFromTheKeyboardAlone)
     const auto chosen = FileChooserWindow::open ("Browse backup file (.bkp)", "*.bkp", false);
     stages->clear();
     EXPECT_EQ (chosen, juce::Array<juce::File> { files.backup });
+    EXPECT_FALSE (*stayed) << "Return in the list did not end it";
     const juce::StringArray expected { "field", files.folder.getFullPathName(), "list", "folders", "up", "Cancel", "action", "field", "list" };
     EXPECT_EQ (seen, expected) << seen.joinIntoString (" | ");
 
