@@ -190,6 +190,55 @@ TEST (DialogWindows, ABoxOpenedOverADialogIsThatDialogsOwnAndTakesTheFocus)
     dialog.exitModalState (0);
 }
 
+// A window shown over a modal dialog and then made modal itself (the file
+// chooser): the framework asks for the blocked dialog to be activated as the
+// new window comes to the front, and a window manager grants the requests in
+// turn. The last window the program asks to be activated is the new one, so
+// that it keeps the focus and the dialog stays under it.
+TEST (DialogWindows, AWindowShownOverAModalDialogIsTheLastOneAskedToBeActive)
+{
+    Desktop desktop;
+    ASSERT_NE (desktop.display, nullptr);
+    // the requests to activate a window go to the root, where a manager would take them
+    XSelectInput (desktop.display, DefaultRootWindow (desktop.display), SubstructureNotifyMask);
+    const auto activate = XInternAtom (desktop.display, "_NET_ACTIVE_WINDOW", False);
+    XSync (desktop.display, False);
+
+    juce::AlertWindow dialog ("A dialog", "with a question", juce::MessageBoxIconType::NoIcon);
+    dialog.addButton ("Cancel", 0);
+    DialogWindows::centre (dialog);
+    DialogWindows::enterModal (dialog);
+    ASSERT_TRUE (pumpUntil ([&] { return dialog.isShowing() && dialog.isCurrentlyModal(); }, 5000));
+
+    juce::AlertWindow chooser ("A chooser", "over the dialog", juce::MessageBoxIconType::NoIcon);
+    chooser.addButton ("Cancel", 0);
+    DialogWindows::centre (chooser);
+    DialogWindows::showAbove (chooser);
+    chooser.enterModalState (true);
+    // every message posted so far has run, and the display has had what they sent
+    bool ran = false;
+    juce::MessageManager::callAsync ([&ran] { ran = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return ran; }, 30000));
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XSync (juce::XWindowSystem::getInstance()->getDisplay(), False);
+    }
+    XSync (desktop.display, False);
+
+    Window last = 0;
+    while (XPending (desktop.display) > 0)
+    {
+        XEvent e;
+        XNextEvent (desktop.display, &e);
+        if (e.type == ClientMessage && e.xclient.message_type == activate)
+            last = e.xclient.window;
+    }
+    EXPECT_EQ (last, (Window) (juce::pointer_sized_uint) chooser.getPeer()->getNativeHandle())
+        << (last == (Window) (juce::pointer_sized_uint) dialog.getPeer()->getNativeHandle() ? "the blocked dialog was asked for last" : "");
+    chooser.exitModalState (0);
+    dialog.exitModalState (0);
+}
+
 namespace
 {
 // where the window's outermost window lies in the root's stacking order (bottom first), -1 if nowhere
