@@ -237,6 +237,29 @@ TEST_F (HostedDialogs, TheMainWindowLeavesAPanelComeOverItsTitleBarOrSide)
     app->shutdown();
 }
 
+TEST_F (HostedDialogs, AChangeOfTheDesktopReadsTheDisplaysAgain)
+{
+    QuitProbe quit;
+    auto app = makeApplication (quit);
+    app->makeContent = [this] { return makeMain(); };
+    app->initialise ({});
+    ASSERT_TRUE (pumpUntil ([&] { return app->mainWindow->isShowing(); }));
+    // the framework's displays as they were before a second monitor was unplugged
+    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    ASSERT_EQ (displays.displays.size(), 1);
+    auto gone = displays.displays.getReference (0);
+    gone.isMain = false;
+    gone.totalArea = gone.userArea = gone.totalArea.translated (gone.totalArea.getWidth(), 0);
+    displays.displays.add (gone);
+
+    const auto screen = displays.displays.getReference (0).totalArea;
+    PublishedWorkArea published (screen.withTrimmedTop (30));
+    // the hang guard only: the display's notice reads them at once
+    EXPECT_TRUE (pumpUntil ([&] { return displays.displays.size() == 1; })) << "the monitor gone is still among the displays";
+    EXPECT_TRUE (pumpUntil ([&] { return displays.displays.getReference (0).userArea == screen.withTrimmedTop (30); }));
+    app->shutdown();
+}
+
 TEST_F (HostedDialogs, EscapeClosesAboutAsItsOkDoes)
 {
     sim->removeAllPedals();
