@@ -26,7 +26,7 @@ void HoverTooltips::setLookAndFeel (juce::LookAndFeel* lookAndFeel)
 
 void HoverTooltips::mouseWasUsed()
 {
-    lastUse = juce::Time::getMillisecondCounter();
+    lastUse = clock();
     if (window == nullptr)
     {
         window = std::make_unique<juce::TooltipWindow> (nullptr, delayMs);
@@ -49,7 +49,7 @@ void HoverTooltips::timerCallback()
     // a tip on the screen is being read under the resting mouse: the window stays with it
     if (window != nullptr && window->isVisible())
         return;
-    if (juce::Time::getMillisecondCounter() - lastUse < (juce::uint32) quietPeriodMs)
+    if (clock() - lastUse < (juce::uint32) quietPeriodMs)
         return;
     stopTimer();
     window.reset();

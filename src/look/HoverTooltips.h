@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,9 @@ public:
     // How long the mouse must rest before the window goes.
     void setQuietPeriod (int milliseconds) { quietPeriodMs = milliseconds; }
 
+    // The clock the rest is measured with (milliseconds; the system's by default).
+    void setClock (std::function<juce::uint32()> milliseconds) { clock = std::move (milliseconds); }
+
 private:
     // The framework sends a move where nothing moved whenever a window shows or
     // hides (the tooltip's own among them), and an enter where the pointer
@@ -52,6 +56,7 @@ private:
     juce::uint32 lastUse = 0;
     std::optional<juce::Point<int>> lastPosition;
     int quietPeriodMs = defaultQuietPeriodMs;
+    std::function<juce::uint32()> clock = [] { return juce::Time::getMillisecondCounter(); };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HoverTooltips)
 };

@@ -210,6 +210,56 @@ TEST_F (HostedDialogs, OpenDialogsAndTheirBoxesFollowTheWorkAreaAsItShrinks)
     app->shutdown();
 }
 
+TEST_F (HostedDialogs, TheMainWindowLeavesAPanelComeOverItsTitleBarOrSide)
+{
+    QuitProbe quit;
+    auto app = makeApplication (quit);
+    app->makeContent = [this] { return makeMain(); };
+    app->initialise ({});
+    auto& window = *app->mainWindow;
+    ASSERT_TRUE (pumpUntil ([&] { return window.isShowing(); }));
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    // each a panel of 60 px along one edge, room enough left for the window at its size
+    const std::pair<const char*, R> panels[] = {
+        { "along the top", screen.withTrimmedTop (60) },
+        { "along the left", screen.withTrimmedLeft (60) },
+    };
+    for (const auto& [edge, work] : panels)
+    {
+        ASSERT_FALSE (work.contains (window.getScreenBounds())) << edge << ": the window is out of the panel's way already";
+        PublishedWorkArea published (work);
+        // the hang guard only: the display's notice moves it at once
+        EXPECT_TRUE (pumpUntil ([&, work = work] { return work.contains (window.frameSize().addedTo (window.getContentComponent()->getScreenBounds())); }))
+            << edge << ": the window " << window.getScreenBounds().toString() << " stays under the panel, the work area " << work.toString();
+        // back to the whole screen: the window's start place
+        window.placeAtStart();
+    }
+    app->shutdown();
+}
+
+TEST_F (HostedDialogs, AChangeOfTheDesktopReadsTheDisplaysAgain)
+{
+    QuitProbe quit;
+    auto app = makeApplication (quit);
+    app->makeContent = [this] { return makeMain(); };
+    app->initialise ({});
+    ASSERT_TRUE (pumpUntil ([&] { return app->mainWindow->isShowing(); }));
+    // the framework's displays as they were before a second monitor was unplugged
+    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    ASSERT_EQ (displays.displays.size(), 1);
+    auto gone = displays.displays.getReference (0);
+    gone.isMain = false;
+    gone.totalArea = gone.userArea = gone.totalArea.translated (gone.totalArea.getWidth(), 0);
+    displays.displays.add (gone);
+
+    const auto screen = displays.displays.getReference (0).totalArea;
+    PublishedWorkArea published (screen.withTrimmedTop (30));
+    // the hang guard only: the display's notice reads them at once
+    EXPECT_TRUE (pumpUntil ([&] { return displays.displays.size() == 1; })) << "the monitor gone is still among the displays";
+    EXPECT_TRUE (pumpUntil ([&] { return displays.displays.getReference (0).userArea == screen.withTrimmedTop (30); }));
+    app->shutdown();
+}
+
 TEST_F (HostedDialogs, EscapeClosesAboutAsItsOkDoes)
 {
     sim->removeAllPedals();

@@ -34,6 +34,7 @@ struct Desktop
         if (display == nullptr)
             return;
         XDeleteProperty (display, DefaultRootWindow (display), XInternAtom (display, "_NET_WORKAREA", False));
+        XDeleteProperty (display, DefaultRootWindow (display), XInternAtom (display, "_NET_CURRENT_DESKTOP", False));
         for (auto w : panels)
             XDestroyWindow (display, w);
         XSync (display, False);
@@ -41,21 +42,27 @@ struct Desktop
         DesktopWorkArea::apply();
     }
 
-    void publish (R area)
+    // the work area of each desktop in turn, and the desktop shown
+    void publish (std::vector<R> areas, long current = 0)
     {
-        const long v[4] = { area.getX(), area.getY(), area.getWidth(), area.getHeight() };
+        std::vector<long> v;
+        for (const auto& area : areas)
+            v.insert (v.end(), { area.getX(), area.getY(), area.getWidth(), area.getHeight() });
         XChangeProperty (display, DefaultRootWindow (display), XInternAtom (display, "_NET_WORKAREA", False), XA_CARDINAL, 32,
-                         PropModeReplace, reinterpret_cast<const unsigned char*> (v), 4);
+                         PropModeReplace, reinterpret_cast<const unsigned char*> (v.data()), (int) v.size());
+        XChangeProperty (display, DefaultRootWindow (display), XInternAtom (display, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL, 32,
+                         PropModeReplace, reinterpret_cast<const unsigned char*> (&current), 1);
         XSync (display, False);
     }
 
-    void topPanel (long height)
+    void topPanel (long height, bool shown = true)
     {
         const auto w = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 400, (unsigned) height, 0, 0, 0);
         const long partial[12] = { 0, 0, height, 0, 0, 0, 0, 0, 0, 399, 0, 0 };
         XChangeProperty (display, w, XInternAtom (display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
                          reinterpret_cast<const unsigned char*> (partial), 12);
-        XMapWindow (display, w);
+        if (shown)
+            XMapWindow (display, w);
         XSync (display, False);
         panels.push_back (w);
     }
@@ -88,6 +95,8 @@ TEST (DesktopWorkArea, TheManagersWorkAreaOrThePanelsReservations)
         { "no manager: a top and a left panel", screen, std::nullopt, { top30, left40 }, R (40, 30, 1326, 738) },
         { "a panel along another display's edge", screen, std::nullopt, { bottomOnTheRightHalf }, screen },
         { "a reservation of more than half the display is ignored", screen, std::nullopt, { half }, screen },
+        { "a reservation of more than half beside a 30 px panel: the panel counts", screen, std::nullopt, { half, top30 },
+          R (0, 30, 1366, 738) },
         { "the second display of two keeps its part of a work area", R (1366, 0, 1024, 768), R (0, 30, 2390, 738), {},
           R (1366, 30, 1024, 738) },
     };
@@ -134,13 +143,28 @@ TEST (DesktopWorkArea, TheDisplaysUserAreaIsTheDesktopsWorkArea)
     DesktopWorkArea::apply();
     EXPECT_EQ (userArea(), total) << "nothing published";
 
+    desktop.topPanel (50, false);
+    DesktopWorkArea::apply();
+    EXPECT_EQ (userArea(), total) << "a hidden panel's reservation";
+
     desktop.topPanel (30);
     DesktopWorkArea::apply();
     EXPECT_EQ (userArea(), total.withTrimmedTop (30)) << "a panel's reservation, no manager";
 
-    desktop.publish ({ 0, 24, 1000, 600 });
+    // a panel come since: a dialog placed now keeps out of it, as large as the work area at most
+    desktop.topPanel (60);
+    juce::Component dialog;
+    dialog.setSize (total.getWidth(), total.getHeight());
+    DialogWindows::centre (dialog);
+    EXPECT_EQ (dialog.getBounds(), total.withTrimmedTop (60)) << "a dialog placed after a panel came";
+
+    desktop.publish ({ R (0, 24, 1000, 600) });
     DesktopWorkArea::apply();
     EXPECT_EQ (userArea(), R (0, 24, 1000, 600)) << "the manager's work area";
+
+    desktop.publish ({ R (0, 24, 1000, 600), R (0, 40, 900, 500) }, 1);
+    DesktopWorkArea::apply();
+    EXPECT_EQ (userArea(), R (0, 40, 900, 500)) << "the work area of the desktop shown";
 }
 
 TEST (DialogWindows, PlacedCentredAndWhollyInsideTheWorkArea)
@@ -187,6 +211,55 @@ TEST (DialogWindows, ABoxOpenedOverADialogIsThatDialogsOwnAndTakesTheFocus)
     box->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_TRUE (pumpUntil ([&] { return answered; }, 5000));
     EXPECT_TRUE (dialog.isCurrentlyModal()) << "the dialog stays";
+    dialog.exitModalState (0);
+}
+
+// A window shown over a modal dialog and then made modal itself (the file
+// chooser): the framework asks for the blocked dialog to be activated as the
+// new window comes to the front, and a window manager grants the requests in
+// turn. The last window the program asks to be activated is the new one, so
+// that it keeps the focus and the dialog stays under it.
+TEST (DialogWindows, AWindowShownOverAModalDialogIsTheLastOneAskedToBeActive)
+{
+    Desktop desktop;
+    ASSERT_NE (desktop.display, nullptr);
+    // the requests to activate a window go to the root, where a manager would take them
+    XSelectInput (desktop.display, DefaultRootWindow (desktop.display), SubstructureNotifyMask);
+    const auto activate = XInternAtom (desktop.display, "_NET_ACTIVE_WINDOW", False);
+    XSync (desktop.display, False);
+
+    juce::AlertWindow dialog ("A dialog", "with a question", juce::MessageBoxIconType::NoIcon);
+    dialog.addButton ("Cancel", 0);
+    DialogWindows::centre (dialog);
+    DialogWindows::enterModal (dialog);
+    ASSERT_TRUE (pumpUntil ([&] { return dialog.isShowing() && dialog.isCurrentlyModal(); }, 5000));
+
+    juce::AlertWindow chooser ("A chooser", "over the dialog", juce::MessageBoxIconType::NoIcon);
+    chooser.addButton ("Cancel", 0);
+    DialogWindows::centre (chooser);
+    DialogWindows::showAbove (chooser);
+    chooser.enterModalState (true);
+    // every message posted so far has run, and the display has had what they sent
+    bool ran = false;
+    juce::MessageManager::callAsync ([&ran] { ran = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return ran; }, 30000));
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XSync (juce::XWindowSystem::getInstance()->getDisplay(), False);
+    }
+    XSync (desktop.display, False);
+
+    Window last = 0;
+    while (XPending (desktop.display) > 0)
+    {
+        XEvent e;
+        XNextEvent (desktop.display, &e);
+        if (e.type == ClientMessage && e.xclient.message_type == activate)
+            last = e.xclient.window;
+    }
+    EXPECT_EQ (last, (Window) (juce::pointer_sized_uint) chooser.getPeer()->getNativeHandle())
+        << (last == (Window) (juce::pointer_sized_uint) dialog.getPeer()->getNativeHandle() ? "the blocked dialog was asked for last" : "");
+    chooser.exitModalState (0);
     dialog.exitModalState (0);
 }
 

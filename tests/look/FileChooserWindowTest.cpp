@@ -93,6 +93,19 @@ void inTurn (Stages stages, size_t at, juce::Component* box, juce::uint32 since 
     });
 }
 
+// Once what a key or a click set going has run (messages posted after it): a chooser still shown
+// is noted and ended by its "Cancel" (unless the stages were cleared).
+void cancelWhereItStayed (juce::Component* box, std::shared_ptr<bool> stayed, Stages stages)
+{
+    juce::MessageManager::callAsync ([=] {
+        juce::MessageManager::callAsync ([=] {
+            *stayed = ! stages->empty() && shownChooser() == box;
+            if (*stayed)
+                press (*box, "Cancel");
+        });
+    });
+}
+
 // the list laid out for that many rows (after the folder it read has reached it)
 bool listsRows (juce::ListBox& list, int rows)
 {
@@ -183,6 +196,8 @@ TEST (FileChooserWindow, WithSeveralFilesAllowedATypedNameChoosesAFile)
     ASSERT_TRUE (preset.replaceWithText ("{}"));
 
     bool typed = false;
+    auto stayed = std::make_shared<bool> (false);
+    auto guard = std::make_shared<std::vector<Stage>> (1);
     whenShown ([&] (juce::Component& box) {
         auto* field = find<juce::TextEditor> (box);
         if (field == nullptr || field->isReadOnly())
@@ -195,10 +210,15 @@ TEST (FileChooserWindow, WithSeveralFilesAllowedATypedNameChoosesAFile)
         for (auto c : preset.getFullPathName())
             field->keyPressed (juce::KeyPress (0, {}, c));
         typed = field->getText() == preset.getFullPathName();
-        juce::MessageManager::callAsync ([&box] { press (box, "Open"); });
+        juce::MessageManager::callAsync ([&box, stayed, guard] {
+            press (box, "Open");
+            cancelWhereItStayed (&box, stayed, guard);
+        });
     });
     const auto chosen = FileChooserWindow::open ("Browse Preset File (.json)", "*.json", true);
+    guard->clear();
     EXPECT_TRUE (typed) << "the file name field took no typing";
+    EXPECT_FALSE (*stayed) << "\"Open\" did not end it";
     EXPECT_EQ (chosen, juce::Array<juce::File> { preset });
     folder.deleteRecursively();
 }
@@ -208,6 +228,7 @@ TEST (FileChooserWindow, DrivenFromTheKeyboardAlone)
     ChooserFolder files;
     juce::StringArray seen;
     juce::Image opened;
+    auto stayed = std::make_shared<bool> (false);
     auto stages = std::make_shared<std::vector<Stage>>();
     whenShown ([&] (juce::Component& box) {
         auto parts = std::make_shared<Parts> (box);
@@ -232,7 +253,7 @@ TEST (FileChooserWindow, DrivenFromTheKeyboardAlone)
               } },
             // from the list, Tab goes round every control in turn; then Return in the list chooses the selected file
             { [parts] { return parts->list->getNumSelectedRows() == 1; },
-              [b, note, parts] {
+              [b, note, parts, stayed, stages = stages] {
                   for (int i = 0; i < 6; ++i)
                   {
                       key (*b, juce::KeyPress (juce::KeyPress::tabKey));
@@ -240,6 +261,7 @@ TEST (FileChooserWindow, DrivenFromTheKeyboardAlone)
                   }
                   parts->list->grabKeyboardFocus();
                   key (*b, juce::KeyPress (juce::KeyPress::returnKey));
+                  cancelWhereItStayed (b, stayed, stages);
               } },
         };
         inTurn (stages, 0, b);
@@ -247,6 +269,7 @@ TEST (FileChooserWindow, DrivenFromTheKeyboardAlone)
     const auto chosen = FileChooserWindow::open ("Browse backup file (.bkp)", "*.bkp", false);
     stages->clear();
     EXPECT_EQ (chosen, juce::Array<juce::File> { files.backup });
+    EXPECT_FALSE (*stayed) << "Return in the list did not end it";
     const juce::StringArray expected { "field", files.folder.getFullPathName(), "list", "folders", "up", "Cancel", "action", "field", "list" };
     EXPECT_EQ (seen, expected) << seen.joinIntoString (" | ");
 
@@ -285,14 +308,7 @@ TEST (FileChooserWindow, ReturnOnATypedPathChoosesAtOnceAndEscapeInTheFieldCance
                 { [b] { return b->hasKeyboardFocus (true); }, [&c, stayed, b, stages] {
                       type (*b, c.typed.getFullPathName());
                       key (*b, juce::KeyPress (c.keyCode));
-                      // what the key set going (a click, the list's notices) runs first: messages posted after it
-                      juce::MessageManager::callAsync ([stayed, b, stages] {
-                          juce::MessageManager::callAsync ([stayed, b, stages] {
-                              *stayed = ! stages->empty() && shownChooser() == b;
-                              if (*stayed)
-                                  press (*b, "Cancel");
-                          });
-                      });
+                      cancelWhereItStayed (b, stayed, stages);
                   } },
             };
             inTurn (stages, 0, b);
@@ -301,6 +317,72 @@ TEST (FileChooserWindow, ReturnOnATypedPathChoosesAtOnceAndEscapeInTheFieldCance
         stages->clear();
         EXPECT_EQ (*stayed, c.expected.isEmpty() && c.keyCode == juce::KeyPress::returnKey) << "one key should end it";
     }
+}
+
+TEST (FileChooserWindow, EndedWithoutItsActionItChoosesNothingWhateverIsSelected)
+{
+    ChooserFolder files;
+    using End = std::function<void (Parts&, juce::Component&)>;
+    const std::pair<const char*, End> ends[] = {
+        { "Cancel", [] (Parts&, juce::Component& b) { press (b, "Cancel"); } },
+        { "Escape in the field", [] (Parts& p, juce::Component& b) {
+              p.field->grabKeyboardFocus();
+              key (b, juce::KeyPress (juce::KeyPress::escapeKey));
+          } },
+        { "the window's close button", [] (Parts&, juce::Component& b) { b.getPeer()->handleUserClosingWindow(); } },
+    };
+    for (const bool several : { false, true })
+        for (const auto& [name, end] : ends)
+        {
+            SCOPED_TRACE (juce::String (several ? "several, " : "one, ") + name);
+            auto selected = std::make_shared<bool> (false);
+            auto stayed = std::make_shared<bool> (false);
+            auto stages = std::make_shared<std::vector<Stage>>();
+            whenShown ([&, selected, stayed] (juce::Component& box) {
+                auto parts = std::make_shared<Parts> (box);
+                auto* b = &box;
+                *stages = {
+                    { [b] { return b->hasKeyboardFocus (true); }, [b, &files] {
+                          type (*b, files.folder.getFullPathName());
+                          key (*b, juce::KeyPress (juce::KeyPress::returnKey));
+                      } },
+                    // the folder's one file selected in the list
+                    { [parts, &files] { return parts->browser->getRoot() == files.folder && listsRows (*parts->list, 1); },
+                      [b] { key (*b, juce::KeyPress (juce::KeyPress::downKey)); } },
+                    { [parts] { return parts->list->getNumSelectedRows() == 1; }, [parts, b, selected, stayed, stages, end = end] {
+                          *selected = true;
+                          end (*parts, *b);
+                          cancelWhereItStayed (b, stayed, stages);
+                      } },
+                };
+                inTurn (stages, 0, b);
+            });
+            EXPECT_EQ (FileChooserWindow::open ("Choose", several ? "*.json" : "*.bkp", several), juce::Array<juce::File>());
+            stages->clear();
+            EXPECT_TRUE (*selected) << "the file was never selected";
+            EXPECT_FALSE (*stayed) << "it did not end";
+        }
+}
+
+TEST (FileChooserWindow, GivesTheKeyboardBackToTheWindowThatHadIt)
+{
+    // a window of the program with the keyboard in a field, as the main window's (no window manager runs here)
+    juce::TextEditor before;
+    before.setBounds (40, 40, 300, 40);
+    before.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    before.setVisible (true);
+    before.grabKeyboardFocus();
+    ASSERT_TRUE (before.hasKeyboardFocus (false));
+
+    bool tookIt = false;
+    whenShown ([&] (juce::Component& box) {
+        tookIt = ! before.hasKeyboardFocus (false);
+        press (box, "Cancel");
+    });
+    FileChooserWindow::open ("Browse backup file (.bkp)", "*.bkp", false);
+    EXPECT_TRUE (tookIt) << "the chooser never had the keyboard";
+    EXPECT_TRUE (before.hasKeyboardFocus (false));
+    EXPECT_TRUE (before.getPeer()->isFocused()) << "the display gives the keys to another window";
 }
 
 TEST (FileChooserWindow, ACloseRequestFromOutsideEndsItAsCancelDoes)

@@ -181,6 +181,31 @@ TEST (HoverTooltips, TheWindowComesWithTheMouseAndGoesWhenItRests)
     tips.setLookAndFeel (nullptr);
 }
 
+TEST (HoverTooltips, TheRestIsCountedFromTheLastUseNotTheFirst)
+{
+    // the clock the tooltips read, moved by the test; each reading counted (the window's checks read it)
+    juce::uint32 now = 1000;
+    int readings = 0;
+    HoverTooltips tips (700);
+    tips.setClock ([&] { ++readings; return now; });
+    tips.setQuietPeriod (50);
+    // the mouse in steady use for four quiet periods, a use every 30 ms, the window's checks running between
+    for (int i = 0; i <= 7; ++i, now += 30)
+    {
+        tips.mouseWasUsed();
+        const int before = readings;
+        ASSERT_TRUE (pumpUntil ([&] { return readings > before; })) << "the window's check never ran";
+        ASSERT_NE (tips.getWindow(), nullptr) << "gone while the mouse was in use, at use " << i;
+    }
+    // then resting less than the quiet period: the window is there for the tip the user waits for
+    const int before = readings;
+    ASSERT_TRUE (pumpUntil ([&] { return readings > before; }));
+    EXPECT_NE (tips.getWindow(), nullptr) << "gone " << (now - 1000) << " ms after the first use, 30 ms after the last, under the resting mouse";
+    // rested the quiet period since the last use: it goes
+    now += 50;
+    ASSERT_TRUE (pumpUntil ([&] { return tips.getWindow() == nullptr; })) << "the window stays";
+}
+
 TEST (HoverTooltips, AWindowShowingUnderTheRestingPointerIsNoUseOfTheMouse)
 {
     // at start the window shows where the pointer rests and gets an enter there:

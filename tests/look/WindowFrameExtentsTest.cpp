@@ -1,0 +1,48 @@
+// The window manager is asked for a window's frame only where it says it
+// answers: a manager that does not list the request would leave the window
+// waiting for an answer that never comes.
+#include <gtest/gtest.h>
+
+#include "platform/WindowFrameExtents.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+TEST (WindowFrameExtents, AskedOnlyOfAManagerThatListsTheRequest)
+{
+    Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    const auto root = DefaultRootWindow (display);
+    const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto supported = XInternAtom (display, "_NET_SUPPORTED", False);
+    const Atom others[] = { XInternAtom (display, "_NET_WM_NAME", False), XInternAtom (display, "_NET_FRAME_EXTENTS", False) };
+    const Atom answering[] = { others[0], XInternAtom (display, "_NET_REQUEST_FRAME_EXTENTS", False) };
+    const auto manager = XCreateSimpleWindow (display, root, 0, 0, 1, 1, 0, 0, 0);
+
+    juce::Component window;
+    window.setSize (300, 200);
+    window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+
+    struct Case { const char* what; bool managerRuns; const Atom* list; bool asked; };
+    const Case cases[] = {
+        { "no manager", false, nullptr, false },
+        { "a manager that does not list the request", true, others, false },
+        { "a manager that lists it", true, answering, true },
+    };
+    for (const auto& c : cases)
+    {
+        XDeleteProperty (display, root, check);
+        XDeleteProperty (display, root, supported);
+        if (c.managerRuns)
+        {
+            XChangeProperty (display, root, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&manager), 1);
+            XChangeProperty (display, root, supported, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (c.list), 2);
+        }
+        XSync (display, False);
+        EXPECT_EQ (WindowFrameExtents::request (window), c.asked) << c.what;
+    }
+    XDeleteProperty (display, root, check);
+    XDeleteProperty (display, root, supported);
+    XDestroyWindow (display, manager);
+    XCloseDisplay (display);
+}
