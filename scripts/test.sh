@@ -10,39 +10,46 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 
 jobs="$(nproc)"
+# each stage says when it began, in seconds from here
+SECONDS=0
+stage() { echo "== $1 (at ${SECONDS} s)"; }
 # a fresh build: each target's sources compiled in batches (see RIDORA_UNITY)
 batches="-DRIDORA_UNITY=ON"
 # the sanitizer builds: line tables only, all their reports need (full debug information costs a quarter of the compile)
 lines="-DCMAKE_CXX_FLAGS_DEBUG=-g1"
 
 release="$root/build/release"
+stage "Build (Release)"
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRIDORA_TESTS=OFF -DRIDORA_BENCH=ON "$batches"
 cmake --build "$release" -j "$jobs"
-echo "== Benchmarks (Release)"
+stage "Benchmarks (Release)"
 # under a virtual X server: the whole-window benchmarks build the main component
 if [ -x "$release/tests/ridora_bench" ]; then
     xvfb-run -a -s "-screen 0 1280x800x24" "$release/tests/ridora_bench" --benchmark_min_time=0.05
 fi
 
 checks="$root/build/asan"
+stage "Build (Debug, AddressSanitizer + UBSan)"
 cmake -S "$root" -B "$checks" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_SANITIZE=ON "$batches" "$lines"
 cmake --build "$checks" -j "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-echo "== Tests (Debug, AddressSanitizer + UBSan, under Xvfb)"
+stage "Tests (Debug, AddressSanitizer + UBSan, under Xvfb)"
 cd "$checks"
 # three test processes a core: many of them spend their time waiting for the simulated pedal or a timer
 xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j "$((jobs * 3))"
 
-echo "== Data races (Debug, ThreadSanitizer): link and application tests, under Xvfb"
+stage "Build (Debug, ThreadSanitizer): link and application tests"
 races="$root/build/tsan"
 cmake -S "$root" -B "$races" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_TSAN=ON "$batches" "$lines"
 cmake --build "$races" -j "$jobs" --target test_link test_app
+stage "Data races (Debug, ThreadSanitizer): link and application tests, under Xvfb"
 cd "$races"
 # one CTest entry a suite, as above; only the two programs built here
 TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" xvfb-run -a -s "-screen 0 1280x800x24" \
     ctest --output-on-failure -j "$((jobs * 3))" -R '^(link|app)\.'
 
-echo "== Fuzz targets (libFuzzer, bounded time)"
+stage "Fuzz targets (libFuzzer, bounded time)"
 bash "$root/scripts/fuzz.sh"
+stage "Done"

@@ -642,6 +642,8 @@ TEST_F (FirmwareWorkflowTest, AVersionDownloadEndingDuringAnUpdateLeavesItAlone)
     s.runModalDialog = [] (juce::AlertWindow&) { return 1; };   // "Check for updates"
     s.internetAvailable = [] { return true; };
     s.downloadHost = server.base();
+    // the held answer waits for the update's first steps, however long a loaded machine takes
+    s.downloadTimeouts.connectionMs = s.downloadTimeouts.stallMs = 30 * 60 * 1000;
     auto main = std::make_unique<MainComponent> (s);
 
     main->showRetrieveDataDialog();

@@ -263,6 +263,9 @@ MainComponent::Seams EndToEndScript::windowSeams()
 {
     MainComponent::Seams s;
     s.downloadHost = server->base();
+    // the server is this script's own: a held answer waits for a step's event, and a loaded
+    // machine may leave a download thread unscheduled for many seconds; no step is about time-outs
+    s.downloadTimeouts.connectionMs = s.downloadTimeouts.stallMs = 30 * 60 * 1000;
     s.internetAvailable = [] { return true; };
     s.openWebPage = [this] (const juce::URL& page) {
         openedPages.add (page.toString (false));
@@ -415,6 +418,7 @@ void EndToEndScript::finishStep (Step& step, const std::string& failure)
     else
     {
         ++failureCount;
+        failureLines.push_back (step.name + ": " + failure);
         std::cout << "FAIL " << step.name << ": " << failure << std::endl;
     }
     ++current;
@@ -446,6 +450,8 @@ bool EndToEndScript::reportVerdict() const
         std::cout << "; it ended at step " << current + 1 << " of " << steps.size()
                   << (current < steps.size() ? " (" + steps[current].name + ")" : std::string());
     std::cout << std::endl;
+    for (const auto& line : failureLines)
+        std::cout << "  failed: " << line << std::endl;
     return false;
 }
 
@@ -978,6 +984,9 @@ void EndToEndScript::addSteps()
                            sim.clearFaults();
                            return all ({ expect (m()->connectButton->isEnabled() && m()->presetPanel->isEnabled(),
                                                  "the window's children are still disabled"), expect (server->requests() >= 1, "the server was not asked"),
+                                         expect (m()->downloads->versionDownloadSucceeded()
+                                                     && m()->downloads->versionReference == VersionReference::Values { 1, 6, 2, 1, 5, 3 },
+                                                 "the version file did not arrive, or the check did not read it"),
                                          expect (! ProgramFolders::downloads().getChildFile (DownloadAddresses::versionFileName).exists(),
                                                  "the reference file was left behind") });
                        },

@@ -94,6 +94,7 @@ private:
     bool pressTaken();
     std::string reportedViolations;
     int failureCount = 0;
+    std::vector<std::string> failureLines;   // repeated in the verdict, the part of the output a log's tail keeps
     juce::StringArray openedPages;
     juce::StringArray openedDocuments;
     juce::File importSource;
