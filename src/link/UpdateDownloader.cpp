@@ -63,7 +63,10 @@ private:
                 wait (20);
                 const bool answering = task.answered;
                 const int limit = answering ? task.timeouts.stallMs : task.timeouts.connectionMs;
-                if (task.now() - task.lastActivity.load() > (double) limit && ! ended)
+                // while the task tells the program of its progress (which may wait for a busy
+                // message thread) the server is not the one keeping it waiting
+                const double quiet = task.now() - task.lastActivity.load();
+                if (! task.reporting && quiet > (double) limit && ! ended)
                 {
                     task.end (answering ? "no data for " + juce::String (limit) + " ms"
                                         : "no answer within " + juce::String (limit) + " ms");
@@ -144,14 +147,17 @@ private:
         if (percent == lastPercent)
             return;
         lastPercent = percent;
+        reporting = true;
         listener->progress (this, downloaded, contentLength);
+        markActivity();
+        reporting = false;
     }
 
     juce::WebInputStream stream;
     const Timeouts timeouts;
     juce::URL::DownloadTaskListener* const listener;
     std::atomic<double> lastActivity { 0.0 };
-    std::atomic<bool> answered { false }, done { false };
+    std::atomic<bool> answered { false }, done { false }, reporting { false };
     juce::CriticalSection reasonLock;
     juce::String reason;
     Watchdog watchdog;

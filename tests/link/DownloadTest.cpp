@@ -491,3 +491,46 @@ TEST (Download, TheStallLimitCountsFromTheAnswerNotFromTheRequest)
     EXPECT_EQ (std::string ((const char*) written.getData(), written.getSize()), body);
     d.task.reset();
 }
+
+// The stall limit is the server's silence: a progress report that keeps the
+// download's thread waiting (it takes the message thread, busy with a slow
+// exchange with the pedal) is not. The thread is held at its first report while
+// the clock moves on past the stall limit and the watchdog looks twice.
+TEST (Download, AProgressReportThatWaitsForTheProgramIsNotAStall)
+{
+    LoopbackHttpServer server;
+    ScratchFolder scratch;
+    const auto body = bytes (8192);
+    server.serve ("/file", { 200, body });
+    VirtualClock clock;
+    UpdateDownloader d (juce::URL (server.base() + "/file"), { 10000, 15000, clock.function() });
+
+    std::optional<bool> success;
+    std::atomic<bool> heldOnce { false };
+    juce::WaitableEvent done, atReport, goOn;
+    d.onFinished = [&] (juce::URL::DownloadTask*, bool ok) {
+        success = ok;
+        done.signal();
+    };
+    d.onProgress = [&] (juce::URL::DownloadTask*, juce::int64, juce::int64) {
+        if (! heldOnce.exchange (true))
+        {
+            atReport.signal();
+            goOn.wait (10000);
+        }
+    };
+    const auto target = scratch.folder.getChildFile ("qz-newest-firmware.fdt");
+    ASSERT_TRUE (d.start (target));
+    ASSERT_TRUE (atReport.wait (10000)) << "the first progress report comes";
+
+    clock.advance (20000.0);
+    const bool watched = clock.waitForReads (clock.readCount() + 2);
+    goOn.signal();
+    ASSERT_TRUE (watched);
+    ASSERT_TRUE (done.wait (10000));
+    EXPECT_EQ (success, std::optional<bool> (true)) << d.lastFailure();
+    juce::MemoryBlock written;
+    ASSERT_TRUE (target.loadFileAsData (written));
+    EXPECT_EQ (written.getSize(), body.size());
+    d.task.reset();
+}
