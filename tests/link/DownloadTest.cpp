@@ -441,96 +441,88 @@ TEST (Download, ACancelThenATimeOutReportsTheCancel)
     server.release();
 }
 
+namespace
+{
+// A download of 8192 bytes on the test's clock (10 s connection limit, 15 s stall
+// limit) whose thread is held at its first progress report (the answer come, no
+// byte read yet) until the test lets it go.
+struct DownloadHeldAtFirstReport
+{
+    // answerAfterStep: the server answers only after one step()
+    explicit DownloadHeldAtFirstReport (bool answerAfterStep)
+    {
+        server.serve ("/file", { 200, body, -1, true, -1, false, answerAfterStep ? (long long) body.size() : -1 });
+        d.onFinished = [this] (juce::URL::DownloadTask*, bool ok) {
+            success = ok;
+            done.signal();
+        };
+        d.onProgress = [this] (juce::URL::DownloadTask*, juce::int64, juce::int64) {
+            if (! heldOnce.exchange (true))
+            {
+                atReport.signal();
+                goOn.wait (10000);
+            }
+        };
+        started = d.start (target);
+    }
+    ~DownloadHeldAtFirstReport() { d.task.reset(); }
+
+    // Moves the clock on while the thread is held, until the watchdog has looked twice;
+    // then lets the thread go and waits for the end, which must be a whole file.
+    void passTimeHeldThenExpectTheWholeFile (double ms)
+    {
+        ASSERT_TRUE (atReport.wait (10000)) << "the server's answer comes";
+        clock.advance (ms);
+        const bool watched = clock.waitForReads (clock.readCount() + 2);
+        goOn.signal();
+        ASSERT_TRUE (watched);
+        ASSERT_TRUE (done.wait (10000));
+        EXPECT_EQ (success, std::optional<bool> (true)) << d.lastFailure();
+        juce::MemoryBlock written;
+        ASSERT_TRUE (target.loadFileAsData (written));
+        EXPECT_EQ (std::string ((const char*) written.getData(), written.getSize()), body);
+    }
+
+    LoopbackHttpServer server;
+    ScratchFolder scratch;
+    const std::string body = bytes (8192);
+    VirtualClock clock;
+    UpdateDownloader d { juce::URL (server.base() + "/file"), { 10000, 15000, clock.function() } };
+    const juce::File target = scratch.folder.getChildFile ("qz-newest-firmware.fdt");
+    bool started = false;
+    std::optional<bool> success;
+    std::atomic<bool> heldOnce { false };
+    juce::WaitableEvent done, atReport, goOn;
+};
+} // namespace
+
 // The stall limit counts from the server's answer, not from the request: a
 // server slow to answer (within the connection limit) leaves the download the
 // whole stall limit after it. The server answers once the clock has moved on
 // by most of the connection limit; the download's thread is held at its first
-// report (the answer come, no byte read yet) while the clock moves on again by
-// most of the stall limit, past that limit counted from the request.
+// report while the clock moves on again by most of the stall limit, past that
+// limit counted from the request.
 TEST (Download, TheStallLimitCountsFromTheAnswerNotFromTheRequest)
 {
-    LoopbackHttpServer server;
-    ScratchFolder scratch;
-    const auto body = bytes (8192);
-    server.serve ("/file", { 200, body, -1, true, -1, false, (long long) body.size() });   // the body after one step()
-    VirtualClock clock;
-    UpdateDownloader d (juce::URL (server.base() + "/file"), { 10000, 15000, clock.function() });
-
-    std::optional<bool> success;
-    std::atomic<bool> heldOnce { false };
-    juce::WaitableEvent done, atAnswer, goOn;
-    d.onFinished = [&] (juce::URL::DownloadTask*, bool ok) {
-        success = ok;
-        done.signal();
-    };
-    d.onProgress = [&] (juce::URL::DownloadTask*, juce::int64, juce::int64) {
-        if (! heldOnce.exchange (true))
-        {
-            atAnswer.signal();
-            goOn.wait (10000);
-        }
-    };
-    const auto target = scratch.folder.getChildFile ("qz-newest-firmware.fdt");
-    ASSERT_TRUE (d.start (target));
+    DownloadHeldAtFirstReport download (true);
+    ASSERT_TRUE (download.started);
 
     // a slow answer: 9 s of the 10 s connection limit, seen by the watchdog
-    clock.advance (9000.0);
-    ASSERT_TRUE (clock.waitForReads (clock.readCount() + 2));
-    server.step();
-    ASSERT_TRUE (atAnswer.wait (10000)) << "the server's answer comes";
+    download.clock.advance (9000.0);
+    ASSERT_TRUE (download.clock.waitForReads (download.clock.readCount() + 2));
+    download.server.step();
 
     // 9 s after the answer (18 s after the request): the watchdog looks twice, then the body is read
-    clock.advance (9000.0);
-    const bool watched = clock.waitForReads (clock.readCount() + 2);
-    goOn.signal();
-    ASSERT_TRUE (watched);
-    ASSERT_TRUE (done.wait (10000));
-    EXPECT_EQ (success, std::optional<bool> (true)) << d.lastFailure();
-    juce::MemoryBlock written;
-    ASSERT_TRUE (target.loadFileAsData (written));
-    EXPECT_EQ (std::string ((const char*) written.getData(), written.getSize()), body);
-    d.task.reset();
+    download.passTimeHeldThenExpectTheWholeFile (9000.0);
 }
 
 // The stall limit is the server's silence: a progress report that keeps the
 // download's thread waiting (it takes the message thread, busy with a slow
 // exchange with the pedal) is not. The thread is held at its first report while
-// the clock moves on past the stall limit and the watchdog looks twice.
+// the clock moves on past the stall limit.
 TEST (Download, AProgressReportThatWaitsForTheProgramIsNotAStall)
 {
-    LoopbackHttpServer server;
-    ScratchFolder scratch;
-    const auto body = bytes (8192);
-    server.serve ("/file", { 200, body });
-    VirtualClock clock;
-    UpdateDownloader d (juce::URL (server.base() + "/file"), { 10000, 15000, clock.function() });
-
-    std::optional<bool> success;
-    std::atomic<bool> heldOnce { false };
-    juce::WaitableEvent done, atReport, goOn;
-    d.onFinished = [&] (juce::URL::DownloadTask*, bool ok) {
-        success = ok;
-        done.signal();
-    };
-    d.onProgress = [&] (juce::URL::DownloadTask*, juce::int64, juce::int64) {
-        if (! heldOnce.exchange (true))
-        {
-            atReport.signal();
-            goOn.wait (10000);
-        }
-    };
-    const auto target = scratch.folder.getChildFile ("qz-newest-firmware.fdt");
-    ASSERT_TRUE (d.start (target));
-    ASSERT_TRUE (atReport.wait (10000)) << "the first progress report comes";
-
-    clock.advance (20000.0);
-    const bool watched = clock.waitForReads (clock.readCount() + 2);
-    goOn.signal();
-    ASSERT_TRUE (watched);
-    ASSERT_TRUE (done.wait (10000));
-    EXPECT_EQ (success, std::optional<bool> (true)) << d.lastFailure();
-    juce::MemoryBlock written;
-    ASSERT_TRUE (target.loadFileAsData (written));
-    EXPECT_EQ (written.getSize(), body.size());
-    d.task.reset();
+    DownloadHeldAtFirstReport download (false);
+    ASSERT_TRUE (download.started);
+    download.passTimeHeldThenExpectTheWholeFile (20000.0);
 }
