@@ -140,12 +140,6 @@ juce::BorderSize<int> Application::MainWindow::drawnFrame() const
 
 namespace
 {
-// the frame the window manager put around the peer's window: none before it told one
-juce::ComponentPeer::OptionalBorderSize nativeFrame (juce::ComponentPeer* peer)
-{
-    return peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize {};
-}
-
 bool isFramed (const juce::ComponentPeer::OptionalBorderSize& frame)
 {
     return frame && (frame->getTopAndBottom() > 0 || frame->getLeftAndRight() > 0);
@@ -155,7 +149,7 @@ bool isFramed (const juce::ComponentPeer::OptionalBorderSize& frame)
 juce::BorderSize<int> Application::MainWindow::frameSize() const
 {
     auto frame = drawnFrame();
-    auto native = nativeFrame (getPeer());
+    auto native = WindowFrameExtents::held (*this);
     // the frame the manager told before the window showed, until the window itself has one
     if (toldFrame && ! isFramed (native))
         native = juce::ComponentPeer::OptionalBorderSize { *toldFrame };
@@ -273,7 +267,7 @@ void Application::MainWindow::timerCallback()
         return;
     }
 
-    if (isFramed (nativeFrame (getPeer())))
+    if (isFramed (WindowFrameExtents::held (*this)))
     {
         stopTimer();
         // Sized for the frame already where the manager told it before the

@@ -46,3 +46,39 @@ TEST (WindowFrameExtents, AskedOnlyOfAManagerThatListsTheRequest)
     XDestroyWindow (display, manager);
     XCloseDisplay (display);
 }
+
+// The manager writes the frame in the display's pixels; the window is sized and
+// placed in the framework's, which differ where the desktop is scaled.
+TEST (WindowFrameExtents, FrameTakenInTheFrameworksPixelsOnAScaledDesktop)
+{
+    Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    auto& desktop = juce::Desktop::getInstance();
+    desktop.setGlobalScaleFactor (2.0f);
+
+    juce::Component window;
+    window.setBounds (100, 100, 300, 200);
+    window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    ASSERT_NE (window.getPeer(), nullptr);
+    const auto own = (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+
+    // left, right, top, bottom, as the manager writes them
+    const long extents[] = { 4, 6, 40, 8 };
+    XChangeProperty (display, own, XInternAtom (display, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (extents), 4);
+    XSync (display, False);
+    // the framework reads the frame again as the window is placed
+    window.setBounds (110, 100, 300, 200);
+
+    const juce::BorderSize<int> logical { 20, 2, 4, 3 };
+    const auto told = WindowFrameExtents::read (window);
+    ASSERT_TRUE (told.has_value());
+    EXPECT_EQ (*told, logical) << "told before the window shows";
+    const auto held = WindowFrameExtents::held (window);
+    ASSERT_TRUE (held);
+    EXPECT_EQ (*held, logical) << "held by the framework once framed";
+
+    window.removeFromDesktop();
+    desktop.setGlobalScaleFactor (1.0f);
+    XCloseDisplay (display);
+}
