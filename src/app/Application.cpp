@@ -101,6 +101,8 @@ void Application::releaseLookAndFeels()
 
 void Application::systemRequestedQuit()
 {
+    // an open menu is no dialog: a close of the window closes it and goes on
+    juce::PopupMenu::dismissAllActiveMenus();
     // a backup, restore or factory reset runs on after its prompt: quitting would cut the pedal's bank write
     auto* content = mainWindow != nullptr ? mainWindow->getMainComponent() : nullptr;
     const bool bankJobRunning = content != nullptr && content->isBankJobRunning();
