@@ -101,6 +101,8 @@ void Application::releaseLookAndFeels()
 
 void Application::systemRequestedQuit()
 {
+    // an open menu is no dialog: a close of the window closes it and goes on
+    juce::PopupMenu::dismissAllActiveMenus();
     // a backup, restore or factory reset runs on after its prompt: quitting would cut the pedal's bank write
     auto* content = mainWindow != nullptr ? mainWindow->getMainComponent() : nullptr;
     const bool bankJobRunning = content != nullptr && content->isBankJobRunning();
@@ -140,12 +142,6 @@ juce::BorderSize<int> Application::MainWindow::drawnFrame() const
 
 namespace
 {
-// the frame the window manager put around the peer's window: none before it told one
-juce::ComponentPeer::OptionalBorderSize nativeFrame (juce::ComponentPeer* peer)
-{
-    return peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize {};
-}
-
 bool isFramed (const juce::ComponentPeer::OptionalBorderSize& frame)
 {
     return frame && (frame->getTopAndBottom() > 0 || frame->getLeftAndRight() > 0);
@@ -155,7 +151,7 @@ bool isFramed (const juce::ComponentPeer::OptionalBorderSize& frame)
 juce::BorderSize<int> Application::MainWindow::frameSize() const
 {
     auto frame = drawnFrame();
-    auto native = nativeFrame (getPeer());
+    auto native = WindowFrameExtents::held (*this);
     // the frame the manager told before the window showed, until the window itself has one
     if (toldFrame && ! isFramed (native))
         native = juce::ComponentPeer::OptionalBorderSize { *toldFrame };
@@ -273,7 +269,7 @@ void Application::MainWindow::timerCallback()
         return;
     }
 
-    if (isFramed (nativeFrame (getPeer())))
+    if (isFramed (WindowFrameExtents::held (*this)))
     {
         stopTimer();
         // Sized for the frame already where the manager told it before the

@@ -2,6 +2,7 @@
 
 #include "platform/DesktopWorkArea.h"
 #include "platform/FrameworkX11.h"
+#include "platform/WindowFrameExtents.h"
 
 #include <algorithm>
 #include <vector>
@@ -126,8 +127,7 @@ void remember (juce::Component& window, juce::Component* over)
 // the frame a window manager put around the window (none without one)
 juce::BorderSize<int> managerFrame (juce::Component& window)
 {
-    auto* peer = window.getPeer();
-    const auto frame = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize {};
+    const auto frame = WindowFrameExtents::held (window);
     return frame ? *frame : juce::BorderSize<int>();
 }
 

@@ -70,9 +70,20 @@ std::optional<juce::BorderSize<int>> WindowFrameExtents::read (juce::Component& 
     if (system == nullptr || peer == nullptr || own == 0)
         return std::nullopt;
     if (const auto frame = system->getBorderSize (own))
-        return frame->multipliedBy (1.0 / peer->getPlatformScaleFactor());
+        return frame->multipliedBy (1.0 / (peer->getPlatformScaleFactor() * window.getDesktopScaleFactor()));
 #else
     juce::ignoreUnused (window);
 #endif
     return std::nullopt;
+}
+
+juce::ComponentPeer::OptionalBorderSize WindowFrameExtents::held (const juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    const auto frame = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize {};
+    // held in the native window's pixels (the display's own scale taken off),
+    // not yet the framework's scale of the whole desktop
+    if (! frame)
+        return frame;
+    return juce::ComponentPeer::OptionalBorderSize { frame->multipliedBy (1.0 / window.getDesktopScaleFactor()) };
 }

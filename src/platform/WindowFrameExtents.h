@@ -20,4 +20,8 @@ public:
     // The frame the manager has written on the window, once it has (in the
     // framework's logical pixels).
     static std::optional<juce::BorderSize<int>> read (juce::Component& window);
+
+    // The frame the framework holds for the window once the manager has
+    // framed it (in the framework's logical pixels): none before.
+    static juce::ComponentPeer::OptionalBorderSize held (const juce::Component& window);
 };

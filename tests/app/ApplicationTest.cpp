@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/ApplicationProbe.h"
 #include "app/MainComponent.h"
+#include "common/Pump.h"
 #include "link/HidInterface.h"
 #include "look/QZ_theme.h"
 #include "sim/SimHidInterface.h"
@@ -94,6 +95,46 @@ TEST(Application, QuitIsRefusedWhileAModalDialogBlocksTheWindow)
     EXPECT_EQ(probe.shown.size(), 3);
 
     app->shutdown();
+}
+
+// A close of the window while the command menu is open: the menu is no dialog,
+// the program ends as it does with the menu closed; with a dialog open under the
+// menu the quit is refused as without it.
+TEST(Application, CloseWithTheMenuOpenQuitsUnlessADialogIsOpen)
+{
+    NoPedal noPedal;
+    for (const bool dialogOpen : { false, true })
+    {
+        SCOPED_TRACE(dialogOpen ? "a dialog open" : "no dialog");
+        QuitProbe probe;
+        auto app = makeApplication(probe);
+        app->initialise({});
+        auto& window = *app->mainWindow;
+        juce::Component dialog;
+        if (dialogOpen)
+        {
+            dialog.setSize(200, 100);
+            dialog.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+            dialog.setVisible(true);
+            dialog.enterModalState(false);
+        }
+        auto* main = window.getMainComponent();
+        main->buttonClicked(main->menuButton.get());
+        auto* modal = juce::ModalComponentManager::getInstance();
+        ASSERT_TRUE(pumpUntil([&] { return modal->getNumModalComponents() == (dialogOpen ? 2 : 1); })) << "no menu opened";
+
+        window.closeButtonPressed();
+        EXPECT_EQ(probe.quits, dialogOpen ? 0 : 1);
+        EXPECT_EQ(probe.refusalTexts().size(), dialogOpen ? 1 : 0);
+        EXPECT_EQ(modal->getNumModalComponents(), dialogOpen ? 1 : 0) << "the menu is still open";
+
+        if (dialogOpen)
+        {
+            dialog.exitModalState(0);
+            dialog.removeFromDesktop();
+        }
+        app->shutdown();
+    }
 }
 
 TEST(MainComponent, TeardownWaitsForARunningPoolJobWithoutKillingIt)

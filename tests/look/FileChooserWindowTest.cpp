@@ -6,6 +6,7 @@
 
 #include "common/SnapshotFile.h"
 #include "look/FileChooserWindow.h"
+#include "look/PendingDisplayEvents.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -395,9 +396,14 @@ TEST (FileChooserWindow, ACloseRequestFromOutsideEndsItAsCancelDoes)
     atoms.protocols = None;
     atoms.protocolList[Atoms::DELETE_WINDOW] = None;
 
+    // what the display sent the chooser is handed on as the program has it, not left read and unhandled
+    const bool handingOn = PendingDisplayEvents::install();
+    ASSERT_TRUE (handingOn || PendingDisplayEvents::isInstalled());
     Display* display = XOpenDisplay (nullptr);
     ASSERT_NE (display, nullptr);
     bool listed = false;
+    auto stayed = std::make_shared<bool> (false);
+    auto stages = std::make_shared<std::vector<Stage>>();
     whenShown ([&] (juce::Component& box) {
         const auto window = (::Window) (juce::pointer_sized_uint) box.getPeer()->getNativeHandle();
         Atom* protocols = nullptr;
@@ -415,12 +421,27 @@ TEST (FileChooserWindow, ACloseRequestFromOutsideEndsItAsCancelDoes)
         }
         auto request = closeRequest (display, window, XInternAtom (display, "WM_PROTOCOLS", False), deleteWindow);
         XSendEvent (display, window, False, NoEventMask, &request);
+        // moved after it: once the chooser has seen the move, it has had the request before it
+        auto* b = &box;
+        const auto place = box.getPeer()->getBounds().getPosition();
+        XMoveWindow (display, window, place.x + 7, place.y + 5);
         XFlush (display);
+        *stages = {
+            { [b, place] { return b->getPeer()->getBounds().getPosition() != place; },
+              [b, stayed, stages = stages] { cancelWhereItStayed (b, stayed, stages); } },
+        };
+        inTurn (stages, 0, b);
     });
     EXPECT_TRUE (FileChooserWindow::open ("Browse backup file (.bkp)", "*.bkp", false).isEmpty());
+    // stages cleared before it ended: the move never came through, and the hang guard cancelled it
+    EXPECT_FALSE (listed && stages->empty()) << "the chooser stayed open";
+    stages->clear();
     EXPECT_TRUE (listed) << "the chooser's window does not list WM_DELETE_WINDOW in its WM_PROTOCOLS";
+    EXPECT_FALSE (*stayed) << "the close request did not end it";
     EXPECT_EQ (shownChooser(), nullptr);
     XCloseDisplay (display);
+    if (handingOn)
+        PendingDisplayEvents::uninstall();
     if (before.first != None)
     {
         atoms.protocols = before.first;

@@ -34,6 +34,9 @@
 #include <cstring>
 #include <iostream>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace
 {
 int closeAfterMs = -1;
@@ -80,11 +83,36 @@ public:
         }
 
         window.closeButtonPressed();
-        startTimer (200);   // runs again only if the quit was refused
+        if (juce::MessageManager::getInstance()->hasStopMessageBeenSent())
+            keepLoopTurning();
+        else
+            startTimer (200);   // runs again: the quit was refused
+    }
+
+    ~CloseScript() override
+    {
+        if (wake >= 0)
+        {
+            juce::LinuxEventLoop::unregisterFdCallback (wake);
+            ::close (wake);
+        }
     }
 
 private:
+    // The quit may be pressed inside one of the script's own waits (a message
+    // loop run from within a message). Taken there, the framework's outer loop
+    // can miss that anything happened and sleep on, while nothing can be posted
+    // to it once the quit is: a descriptor that stays readable keeps it turning
+    // until it sees the quit.
+    void keepLoopTurning()
+    {
+        wake = ::eventfd (1, EFD_CLOEXEC);
+        if (wake >= 0)
+            juce::LinuxEventLoop::registerFdCallback (wake, [] (int) {});
+    }
+
     bool reported = false;
+    int wake = -1;
 };
 
 // Edits in both directions: on the simulated pedal first, then in the editor.
