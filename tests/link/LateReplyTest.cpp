@@ -374,11 +374,11 @@ TEST_F (LateReply, RequestLogOfABadReplyAndOfUnansweredLiveWords)
     withLinkLinesCaptured ([&] { EXPECT_EQ (usb.readGlobalSettings (settings), 0); });
     auto log = pedal.requests();
     // the two replies that failed the check may each have been a stray report: after the three requests
-    // the read is made once more, behind a probe, and ends with the identify that proves it in step
+    // the read is made once more, behind a probe, and ends with a MIDI map chunk's read that proves it in step
     std::vector<int> sent;
     for (const auto& request : log)
         sent.push_back (request.command());
-    ASSERT_EQ (sent, (std::vector<int> { 0x02, 0x02, 0x02, 0x00, 0x02, 0x00 }));
+    ASSERT_EQ (sent, (std::vector<int> { 0x02, 0x02, 0x02, 0x00, 0x02, 0x04 }));
     for (size_t i = 0; i < 3; ++i)
     {
         EXPECT_EQ (log[i].atMs, log[0].atMs) << "sent again at once after a bad reply";
