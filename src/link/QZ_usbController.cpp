@@ -548,7 +548,7 @@ bool QZ_usbController::beginTransfer (uint64_t& mark)
     return true;
 }
 
-bool QZ_usbController::fenceHolds (uint64_t mark, FenceAsk ask)
+bool QZ_usbController::fenceHolds (uint64_t mark, FenceRequest::After after)
 {
     // a reply left over from the transfer is queued by now, or comes before the fence's own
     takeQueuedReports (false);
@@ -561,30 +561,15 @@ bool QZ_usbController::fenceHolds (uint64_t mark, FenceAsk ask)
         }
     }
 
-    // the fence asks for a reply that no reply of the transfer can pass for: a settings reply (39 bytes, its
-    // count byte 0x26) is no chunk's nor acknowledgement's; after a settings read, a MIDI map chunk's (64 bytes)
-    uint8_t fence[12] = {};
+    // a read whose reply no reply of the transfer can pass for
+    const auto fence = FenceRequest::after (after);
     Expect expect;
-    size_t length = 2;
-    if (ask == FenceAsk::settings)
-    {
-        fence[0] = 0x01;
-        fence[1] = 0x02;
-        expect.replyLength = 39;
-        expect.crcEnd = 27;
-    }
-    else
-    {
-        fence[0] = 0x0B;
-        fence[1] = 0x04;
-        length = sizeof (fence);
-        expect.replyLength = fullReportSize;
-        expect.crcEnd = 34;
-    }
+    expect.replyLength = fence.replyLength;
+    expect.crcEnd = fence.crcEnd;
     auto handle = device.load();
-    if (handle == nullptr || hid->write (handle, fence, length) != (int) length)
+    if (handle == nullptr || hid->write (handle, fence.request, fence.length) != (int) fence.length)
         return false;
-    const auto debt = noteWritten (expect, fence, length);
+    const auto debt = noteWritten (expect, fence.request, fence.length);
     Report reply;
     int emptyReads = 0;
     const auto got = awaitReply (expect, debt, replyTimeoutMs, 1, emptyReads, reply);
@@ -596,7 +581,7 @@ bool QZ_usbController::fenceHolds (uint64_t mark, FenceAsk ask)
     return false;
 }
 
-int QZ_usbController::provenTransfer (const std::function<int()>& transfer, bool write, FenceAsk ask)
+int QZ_usbController::provenTransfer (const std::function<int()>& transfer, bool write, FenceRequest::After after)
 {
     for (int attempt = 0; attempt < 2; ++attempt)
     {
@@ -605,7 +590,7 @@ int QZ_usbController::provenTransfer (const std::function<int()>& transfer, bool
             return -1;
         if (const int r = transfer(); r != 0)
             return r;
-        if (fenceHolds (mark, ask))
+        if (fenceHolds (mark, after))
             return 0;
         if (write)
         {
@@ -940,7 +925,7 @@ int QZ_usbController::readGlobalSettings (uint8_t* out25)
 
     BusClaim claim (*this);
     uint8_t block[25];
-    const int r = provenTransfer ([&] { return settingsExchange (block); }, false, FenceAsk::midiChunk);
+    const int r = provenTransfer ([&] { return settingsExchange (block); }, false, FenceRequest::After::settingsRead);
     if (r == 0)
         std::memcpy (out25, block, sizeof (block));
     return r;

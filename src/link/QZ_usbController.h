@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/FenceRequest.h"
 #include "link/HeldEdits.h"
 #include "link/HidInterface.h"
 #include "link/LinkFraming.h"
@@ -402,20 +403,19 @@ private:
 
     /** Before a transfer of several requests: in step (through a probe when needed) and its mark; false: -1. */
     bool beginTransfer (uint64_t& mark);
-    /** The fence's request: a settings read, or after a settings read a MIDI map chunk's. */
-    enum class FenceAsk { settings, midiChunk };
     /**
         After it: the fence, a read whose reply must be the next report and that no reply of the transfer can pass
         for, and the proof that nothing came unaccounted since mark. False: the replies may have fallen out of
         step; the transfer's data is not used.
     */
-    bool fenceHolds (uint64_t mark, FenceAsk ask = FenceAsk::settings);
+    bool fenceHolds (uint64_t mark, FenceRequest::After after = FenceRequest::After::chunksOrAcknowledgements);
     /**
         A transfer of several requests (its own bus claim held) with its proof: transfer() returns 0, 1 or -1 as
         the exchanges do. A read that fails the proof is made once more; a write is not (the pedal is told nothing
         more: the user is, that it may hold part of it). -1 when the proof fails.
     */
-    int provenTransfer (const std::function<int()>& transfer, bool write, FenceAsk ask = FenceAsk::settings);
+    int provenTransfer (const std::function<int()>& transfer, bool write,
+                        FenceRequest::After after = FenceRequest::After::chunksOrAcknowledgements);
 
     /** Up to tries sends of build(); 0 on an accepted acknowledgement, 1 after tries refusals, -1 on I/O failure. */
     int ackExchange (const std::function<void()>& build, size_t writeLength, int minReplyBytes, int tries);

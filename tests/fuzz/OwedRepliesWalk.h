@@ -10,6 +10,7 @@
 // and a pedal that answers again, yet no transfer succeeds within three tries (locked out).
 #include "link/LinkFraming.h"
 #include "link/OwedReplies.h"
+#include "link/FenceRequest.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -216,6 +217,7 @@ public:
 private:
     Pedal& pedal;
     static constexpr int timeoutMs = 1000;
+    const FenceRequest fenceAsked = FenceRequest::after (FenceRequest::After::chunksOrAcknowledgements);
 
     OwedReplies::Placement place (const Bytes& report)
     {
@@ -234,11 +236,11 @@ private:
         OwedReplies::Debt d;
         if (request[1] == 0x00)
             d.kind = OwedReplies::Kind::identify;
-        else if (request[1] == 0x02)
+        else if (request[1] == fenceAsked.request[1])
         {
             d.kind = OwedReplies::Kind::data;
-            d.replyLength = 39;
-            d.crcEnd = 27;
+            d.replyLength = fenceAsked.replyLength;
+            d.crcEnd = fenceAsked.crcEnd;
         }
         else if (data)
         {
@@ -338,8 +340,7 @@ private:
         drain();
         if (! owed.provenSince (mark))
             return false;
-        // a settings read: its reply is no chunk's nor acknowledgement's
-        const Bytes request { 0x01, 0x02 };
+        const Bytes request (fenceAsked.request, fenceAsked.request + fenceAsked.length);
         const auto debt = send (request, true);
         Bytes reply;
         return await (debt, reply) == Got::reply && owed.provenSince (mark);

@@ -2,6 +2,7 @@
 // against each kind of debt, then the orders the link meets when it is out of step.
 #include "link/LinkFraming.h"
 #include "link/OwedReplies.h"
+#include "link/FenceRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,45 @@ TEST (OwedReplies, AnIdentifyGivenUpIsAnsweredLateAsSurplus)
     owed.forgetPedal();
     EXPECT_TRUE (owed.inStep());
     EXPECT_EQ (owed.surplusIdentifies(), 0u);
+}
+
+// The fence that ends a transfer owes a reply that none of the transfer's own replies can pass for, whatever
+// a record holds; its own reply pays it.
+TEST (OwedReplies, NoReplyOfATransferPassesForItsFence)
+{
+    using After = FenceRequest::After;
+    const Bytes paddedSettings = dataReply (0x26, Bytes (25, 0x01), 64);
+    struct Case
+    {
+        After after;
+        std::vector<Bytes> transferReplies;
+        Bytes fenceReply;
+    };
+    const Case cases[] = {
+        { After::chunksOrAcknowledgements,
+          { chunkReply, chunkCarryingTheIdentify(), chunkPassingTheSettingsCheck(), ackReply, identifyReply },
+          settingsReply },
+        { After::chunksOrAcknowledgements, {}, paddedSettings },
+        { After::settingsRead, { settingsReply, paddedSettings }, chunkReply },
+    };
+    for (const auto& c : cases)
+    {
+        const auto fence = FenceRequest::after (c.after);
+        OwedReplies::Debt d;
+        d.kind = Kind::data;
+        d.replyLength = fence.replyLength;
+        d.crcEnd = fence.crcEnd;
+        for (const auto& reply : c.transferReplies)
+        {
+            OwedReplies owed;
+            owed.add (d, 0);
+            EXPECT_NE (outcome (owed.place (reply.data(), (int) reply.size(), false, 1)), "paid")
+                << "request " << (int) fence.request[1] << ", a reply of " << reply.size() << " bytes";
+        }
+        OwedReplies owed;
+        owed.add (d, 0);
+        EXPECT_EQ (outcome (owed.place (c.fenceReply.data(), (int) c.fenceReply.size(), false, 1)), "paid");
+    }
 }
 
 // The proof a transfer of several requests ends with: nothing came unaccounted since its mark, and the
