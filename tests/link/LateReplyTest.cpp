@@ -369,6 +369,7 @@ TEST_F (LateReply, EventsAroundABadReplyAreAllDispatchedInOrder)
 // each cost four 40 ms reads, no more, however many came before.
 TEST_F (LateReply, RequestLogOfABadReplyAndOfUnansweredLiveWords)
 {
+    pedal.setDeviceTiming (3);
     pedal.addFault (fault (SimFault::badCrc, 0x02, 2));
     uint8_t settings[25];
     withLinkLinesCaptured ([&] { EXPECT_EQ (usb.readGlobalSettings (settings), 0); });
@@ -381,7 +382,8 @@ TEST_F (LateReply, RequestLogOfABadReplyAndOfUnansweredLiveWords)
     ASSERT_EQ (sent, (std::vector<int> { 0x02, 0x02, 0x02, 0x00, 0x02, 0x04 }));
     for (size_t i = 0; i < 3; ++i)
     {
-        EXPECT_EQ (log[i].atMs, log[0].atMs) << "sent again at once after a bad reply";
+        // the pedal answers each request 3 ms after it
+        EXPECT_EQ (log[i].atMs, log[0].atMs + 3 * (int64_t) i) << "sent again at once after a bad reply";
         EXPECT_EQ (log[i].readTimeouts, std::vector<int> { 1000 });
     }
 
@@ -398,8 +400,9 @@ TEST_F (LateReply, RequestLogOfABadReplyAndOfUnansweredLiveWords)
             costs.push_back (pedal.nowMs() - t);
         }
     });
-    EXPECT_EQ (costs, (std::vector<int64_t> { 160, 160, 160 }));
-    EXPECT_EQ (pedal.nowMs() - start, 480);
+    // (after the first, the identify in front of each word costs its reply's 3 ms)
+    EXPECT_EQ (costs, (std::vector<int64_t> { 160, 163, 163 }));
+    EXPECT_EQ (pedal.nowMs() - start, 486);
     EXPECT_EQ (pedal.liveWords, (std::vector<uint32_t> { 0x00000113, 0x00000114, 0x00000115 }));
 
     // each word: written, then read four times for 40 ms; the identify in front of a word
@@ -426,6 +429,8 @@ TEST_F (LateReply, HeldEventsBeyondTheBoundDropTheOldest)
 {
     const size_t extra = 3;
     const size_t total = QZ_usbController::maxHeldReports + extra;
+    // the whole burst has arrived: none of it still on the line
+    pedal.setLineModel (false);
     pedal.queueEventBurst ((int) total);
 
     uint8_t record[96];
