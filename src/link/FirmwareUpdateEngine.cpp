@@ -84,6 +84,15 @@ void FirmwareUpdateEngine::step (bool capped)
 
 FirmwareUpdateEngine::Result FirmwareUpdateEngine::run()
 {
+    const auto result = runSteps();
+    // a reply that failed its check may have been another request's: the next update starts in step
+    if (result == Result::failed)
+        usb.doubtStep();
+    return result;
+}
+
+FirmwareUpdateEngine::Result FirmwareUpdateEngine::runSteps()
+{
     usb.totalBlocks = totalBlocks (header);
     usb.progressAccumulator = 0.0f;   // every update counts from the start
     phaseMessage ("- Updating firmware (phase 1) -");

@@ -74,6 +74,7 @@ private:
     std::vector<uint8_t> phase1Images;   // the ten images as the file holds them, from imageStart
     std::vector<uint8_t> phase2Image;
 
+    Result runSteps();
     bool readWholePackage();
 
     struct Section

@@ -72,7 +72,10 @@ bool OwedReplies::good (const Debt& d, const Shape& s, const uint8_t* bytes, int
     {
         case Kind::identify: return s.identify && s.mode == d.mode;
         case Kind::data:
+            // a reply shorter than a full report is known by its count byte: a longer one is no such reply
             return s.kind == ReportKind::data && s.length >= d.replyLength
+                   && (d.replyLength >= (size_t) fullReportSize
+                       || (s.length == d.replyLength && bytes[0] == (uint8_t) (d.replyLength - 1)))
                    && (d.crcEnd == 0 || checkPasses (bytes, length, d.crcEnd));
         case Kind::acknowledgement: return s.kind == ReportKind::acknowledgement;
         case Kind::bootloader: return true;

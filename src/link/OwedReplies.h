@@ -44,8 +44,9 @@
     ends with proof (provenSince): no report came unaccounted since its mark
     (a stray pays nothing and is counted; a reply cut short or spoilt for the
     request awaited is not, the request is asked again), and the fence the
-    caller sends last (an identify whose reply must be the next report) found
-    the link in step.
+    caller sends last (a read whose reply must be the next report, and that no
+    reply of the transfer can pass for: a settings reply after chunks and
+    acknowledgements, a chunk's after a settings reply) found the link in step.
 
     Plain code over bytes, without locks or clock: the caller passes the time.
 */
@@ -55,7 +56,8 @@ public:
     enum class Kind
     {
         identify,        // an identify: its reply passes the check over bytes 1..12, mode byte 1 the bootloader
-        data,            // a data reply of at least replyLength bytes whose check over 1..crcEnd passes
+        data,            // a data reply of at least replyLength bytes whose check over 1..crcEnd passes (one
+                         // shorter than a full report: exactly replyLength bytes, its count byte says so)
         acknowledgement, // a status reply (1..4 bytes, or a padded report whose length byte says 1..3)
         bootloader       // any report of the bootloader
     };

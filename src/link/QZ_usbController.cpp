@@ -548,7 +548,7 @@ bool QZ_usbController::beginTransfer (uint64_t& mark)
     return true;
 }
 
-bool QZ_usbController::fenceHolds (uint64_t mark)
+bool QZ_usbController::fenceHolds (uint64_t mark, FenceRequest::After after)
 {
     // a reply left over from the transfer is queued by now, or comes before the fence's own
     takeQueuedReports (false);
@@ -561,13 +561,15 @@ bool QZ_usbController::fenceHolds (uint64_t mark)
         }
     }
 
-    uint8_t fence[64] = { 0x3F, 0x00 };
-    auto handle = device.load();
-    if (handle == nullptr || hid->write (handle, fence, sizeof (fence)) != (int) sizeof (fence))
-        return false;
+    // a read whose reply no reply of the transfer can pass for
+    const auto fence = FenceRequest::after (after);
     Expect expect;
-    expect.identify = true;
-    const auto debt = noteWritten (expect, fence, sizeof (fence));
+    expect.replyLength = fence.replyLength;
+    expect.crcEnd = fence.crcEnd;
+    auto handle = device.load();
+    if (handle == nullptr || hid->write (handle, fence.request, fence.length) != (int) fence.length)
+        return false;
+    const auto debt = noteWritten (expect, fence.request, fence.length);
     Report reply;
     int emptyReads = 0;
     const auto got = awaitReply (expect, debt, replyTimeoutMs, 1, emptyReads, reply);
@@ -575,11 +577,11 @@ bool QZ_usbController::fenceHolds (uint64_t mark)
     std::lock_guard<std::mutex> l (queueMutex);
     if (got == Got::reply && owed.provenSince (mark))
         return true;
-    std::printf ("The fence's identify reply was not the next report\n");
+    std::printf ("The fence's reply was not the next report\n");
     return false;
 }
 
-int QZ_usbController::provenTransfer (const std::function<int()>& transfer, bool write)
+int QZ_usbController::provenTransfer (const std::function<int()>& transfer, bool write, FenceRequest::After after)
 {
     for (int attempt = 0; attempt < 2; ++attempt)
     {
@@ -588,7 +590,7 @@ int QZ_usbController::provenTransfer (const std::function<int()>& transfer, bool
             return -1;
         if (const int r = transfer(); r != 0)
             return r;
-        if (fenceHolds (mark))
+        if (fenceHolds (mark, after))
             return 0;
         if (write)
         {
@@ -923,7 +925,7 @@ int QZ_usbController::readGlobalSettings (uint8_t* out25)
 
     BusClaim claim (*this);
     uint8_t block[25];
-    const int r = provenTransfer ([&] { return settingsExchange (block); }, false);
+    const int r = provenTransfer ([&] { return settingsExchange (block); }, false, FenceRequest::After::settingsRead);
     if (r == 0)
         std::memcpy (out25, block, sizeof (block));
     return r;
@@ -1042,6 +1044,9 @@ int QZ_usbController::writeTwelveByteRequest (uint8_t command, bool bootloaderFr
         }
         voidKept (replacedBuffer);
     }
+    // the bootloader may answer it, and a report of the bootloader can pass for any later request's reply
+    if (bootloaderFrame)
+        loseStep();
     return written;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/FenceRequest.h"
 #include "link/HeldEdits.h"
 #include "link/HidInterface.h"
 #include "link/LinkFraming.h"
@@ -191,9 +192,17 @@ public:
                                int dataLength, bool closing, int rows);
     /** Phase-2 read-back 0x08 of one row: 0 with the 64 reply bytes in out64, -1 otherwise. */
     int bootReadRow (int row, uint8_t* out64);
-    /** Leave the bootloader (0x09) / abort the update (0x0A): the write's result, -1 without device. */
+    /**
+        Leave the bootloader (0x09) / abort the update (0x0A): the write's result, -1 without device. A reply the
+        bootloader may send to either is no later request's: the next request goes through a probe.
+    */
     int bootLeave();
     int bootAbort();
+    /**
+        A caller found the pedal's replies in doubt (an update failed: an echo or read-back that differs, or a
+        status, may have been another request's reply): the next request goes through a probe, as after Connect.
+    */
+    void doubtStep() { loseStep(); }
 
     // ---- the live-read loop's read --------------------------------------
     /**
@@ -395,16 +404,18 @@ private:
     /** Before a transfer of several requests: in step (through a probe when needed) and its mark; false: -1. */
     bool beginTransfer (uint64_t& mark);
     /**
-        After it: the fence, an identify whose reply must be the next report, and the proof that nothing came
-        unaccounted since mark. False: the replies may have fallen out of step; the transfer's data is not used.
+        After it: the fence, a read whose reply must be the next report and that no reply of the transfer can pass
+        for, and the proof that nothing came unaccounted since mark. False: the replies may have fallen out of
+        step; the transfer's data is not used.
     */
-    bool fenceHolds (uint64_t mark);
+    bool fenceHolds (uint64_t mark, FenceRequest::After after = FenceRequest::After::chunksOrAcknowledgements);
     /**
         A transfer of several requests (its own bus claim held) with its proof: transfer() returns 0, 1 or -1 as
         the exchanges do. A read that fails the proof is made once more; a write is not (the pedal is told nothing
         more: the user is, that it may hold part of it). -1 when the proof fails.
     */
-    int provenTransfer (const std::function<int()>& transfer, bool write);
+    int provenTransfer (const std::function<int()>& transfer, bool write,
+                        FenceRequest::After after = FenceRequest::After::chunksOrAcknowledgements);
 
     /** Up to tries sends of build(); 0 on an accepted acknowledgement, 1 after tries refusals, -1 on I/O failure. */
     int ackExchange (const std::function<void()>& build, size_t writeLength, int minReplyBytes, int tries);

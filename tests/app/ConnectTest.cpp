@@ -215,7 +215,7 @@ TEST_F (Connect, ApplicationModeReadsTheBankThenTheCurrentPresetThenSendsOneAtta
     auto main = makeMain();
 
     const auto requests = pedal().requests();
-    // the bank and the current preset each end with the identify that proves their replies in step
+    // the bank and the current preset each end with the settings read that proves their replies in step
     ASSERT_EQ (requests.size(), 2u + (288u + 1u) + (3u + 1u) + 1u);
 
     // the bootloader identify first (connect order 110), ignored by the application, then the application identify
@@ -227,10 +227,10 @@ TEST_F (Connect, ApplicationModeReadsTheBankThenTheCurrentPresetThenSendsOneAtta
     for (int p = 0; p < 96; ++p)
         for (int c = 0; c < 3; ++c, ++i)
             ASSERT_TRUE (isPresetRead (requests[i], c, p, 0)) << "request " << i;
-    EXPECT_EQ (requests[i++].command(), 0x00);
+    EXPECT_EQ (requests[i++].command(), 0x02);
     for (int c = 0; c < 3; ++c, ++i)
         EXPECT_TRUE (isPresetRead (requests[i], c, 0, 1));
-    EXPECT_EQ (requests[i++].command(), 0x00);
+    EXPECT_EQ (requests[i++].command(), 0x02);
 
     const auto& attach = requests[i];
     EXPECT_EQ (attach.length, 12u);

@@ -5,11 +5,12 @@
 // reply, send a report nobody asked for or send a reply twice (one such fault in a transfer at most).
 // The link's side is the controller's exchange as plain code: a report pays what OwedReplies says, a
 // retry goes at once when only its own sends are owed, out of step a probe goes first, and a transfer
-// ends with its fence and proof (a read is made once more when it fails).
+// ends with its fence (a settings read) and proof (a read is made once more when it fails).
 // The walk counts a transfer reported as a success that carried another request's answer (wrong data),
 // and a pedal that answers again, yet no transfer succeeds within three tries (locked out).
 #include "link/LinkFraming.h"
 #include "link/OwedReplies.h"
+#include "link/FenceRequest.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -77,6 +78,15 @@ public:
         Bytes reply;
         if (request[1] == 0x00)
             reply = identifyReply();
+        else if (request[1] == 0x02)
+        {
+            // the settings: a 39-byte report, its count byte 0x26
+            reply.assign (39, filler);
+            reply[0] = 0x26;
+            for (size_t i = 1; i <= 25; ++i)
+                reply[i] = (uint8_t) (0x40 + i);
+            LinkFraming::appendCrc (reply.data() + 1, 25);
+        }
         else if (request[1] == 0x06)
         {
             reply.assign (64, filler);
@@ -207,6 +217,7 @@ public:
 private:
     Pedal& pedal;
     static constexpr int timeoutMs = 1000;
+    const FenceRequest fenceAsked = FenceRequest::after (FenceRequest::After::chunksOrAcknowledgements);
 
     OwedReplies::Placement place (const Bytes& report)
     {
@@ -225,6 +236,12 @@ private:
         OwedReplies::Debt d;
         if (request[1] == 0x00)
             d.kind = OwedReplies::Kind::identify;
+        else if (request[1] == fenceAsked.request[1])
+        {
+            d.kind = OwedReplies::Kind::data;
+            d.replyLength = fenceAsked.replyLength;
+            d.crcEnd = fenceAsked.crcEnd;
+        }
         else if (data)
         {
             d.kind = OwedReplies::Kind::data;
@@ -233,7 +250,7 @@ private:
         }
         else
             d.kind = OwedReplies::Kind::acknowledgement;
-        d.request = OwedReplies::digest (request.data(), data ? 5 : request.size());
+        d.request = OwedReplies::digest (request.data(), data ? std::min<size_t> (5, request.size()) : request.size());
         d.id = owed.add (d, pedal.now);
         pedal.write (request);
         return d;
@@ -323,9 +340,8 @@ private:
         drain();
         if (! owed.provenSince (mark))
             return false;
-        Bytes request (64, 0);
-        request[0] = 0x3F;
-        const auto debt = send (request, false);
+        const Bytes request (fenceAsked.request, fenceAsked.request + fenceAsked.length);
+        const auto debt = send (request, true);
         Bytes reply;
         return await (debt, reply) == Got::reply && owed.provenSince (mark);
     }
@@ -365,12 +381,6 @@ inline Results walk (const Pick& pick, long transfers)
                             : scale == 2 ? 500 + pick (3000)
                                          : 40000 + pick (8000);
             ++results.faults;
-            // Not walked: a record spelling the identify reply (slot 3) read in a transfer with a fault.
-            // A transfer that falls a reply behind (a reply repeated, or a stray report taken for a spoilt
-            // reply and the request sent again) has the fence's identify answered by that record, which
-            // nothing tells from the identify reply itself: the fence's known limit.
-            if (! write && pedal.filler == 0)
-                std::replace (slots.begin(), slots.end(), 3, 4);
         }
         std::vector<Bytes> data;
         const int r = link.transfer (slots, write ? &values : nullptr, data);

@@ -127,9 +127,10 @@ TEST_F (Settings, WriteSendsTheBlockWithItsCrc)
 
     EXPECT_EQ (usb.writeSettingsBlock (block), 0);
     const auto log = pedal.requests();
-    // the write, then the identify whose reply proves its acknowledgement was its own
+    // the write, then the settings read whose reply proves its acknowledgement was its own (no
+    // acknowledgement nor chunk can pass for a settings reply)
     ASSERT_EQ (log.size(), 2u);
-    EXPECT_EQ (log[1].command(), 0x00);
+    EXPECT_EQ (log[1].bytes, (Bytes { 0x01, 0x02 }));
     EXPECT_EQ (log[0].length, 39u);
     Bytes expected { 0x26, 0x03 };
     expected.insert (expected.end(), block, block + 25);
@@ -181,10 +182,11 @@ TEST_F (Settings, ReadRetriesCrcFailures)
     EXPECT_TRUE (std::equal (out, out + 25, pedal.settings.begin()));
 
     // the two replies that failed the check may each have been a stray report: the read is made once
-    // more, behind a probe, and ends with the identify whose reply proves the transfer's replies in step
+    // more, behind a probe, and ends with a MIDI map chunk's read whose reply proves the transfer's replies in
+    // step (no settings reply can pass for it)
     const auto log = pedal.requests();
     ASSERT_EQ (pedal.requestsWithCommand (0x02).size(), 4u);
-    EXPECT_EQ (log.back().command(), 0x00);
+    EXPECT_EQ (log.back().command(), 0x04);
     EXPECT_EQ (log[0].bytes, (Bytes { 0x01, 0x02 }));
     // a reply that fails its check is asked for again at once
     EXPECT_EQ (log[0].readTimeouts, (std::vector<int> { 1000 }));
@@ -210,9 +212,9 @@ TEST_F (MidiMap, ReadFourChunks)
     EXPECT_TRUE (std::equal (map, map + 128, pedal.midiMap.begin()));
 
     const auto log = pedal.requests();
-    // the four chunks, then the identify whose reply proves the transfer's replies in step
+    // the four chunks, then the settings read whose reply proves the transfer's replies in step
     ASSERT_EQ (log.size(), 5u);
-    EXPECT_EQ (log[4].command(), 0x00);
+    EXPECT_EQ (log[4].command(), 0x02);
     for (uint8_t c = 0; c < 4; ++c)
     {
         EXPECT_EQ (head (log[c], 3), (Bytes { 0x0B, 0x04, c }));
@@ -241,9 +243,9 @@ TEST_F (MidiMap, WriteFourChunksOf64Bytes)
     EXPECT_TRUE (std::equal (map, map + 128, pedal.midiMap.begin()));
 
     const auto log = pedal.requests();
-    // the four chunks, then the identify whose reply proves the transfer's replies in step
+    // the four chunks, then the settings read whose reply proves the transfer's replies in step
     ASSERT_EQ (log.size(), 5u);
-    EXPECT_EQ (log[4].command(), 0x00);
+    EXPECT_EQ (log[4].command(), 0x02);
     for (uint8_t c = 0; c < 4; ++c)
     {
         EXPECT_EQ (head (log[c], 3), (Bytes { 0x26, 0x05, c }));
@@ -267,9 +269,9 @@ TEST_F (Presets, ReadPresetReadsThreeChunks)
     EXPECT_TRUE (std::equal (out, out + 96, pedal.presets[40].begin()));
 
     const auto log = pedal.requests();
-    // the three chunks, then the identify whose reply proves the transfer's replies in step
+    // the three chunks, then the settings read whose reply proves the transfer's replies in step
     ASSERT_EQ (log.size(), 4u);
-    EXPECT_EQ (log[3].command(), 0x00);
+    EXPECT_EQ (log[3].command(), 0x02);
     for (uint8_t c = 0; c < 3; ++c)
     {
         EXPECT_EQ (head (log[c], 5), (Bytes { 0x0B, 0x06, c, 40, 1 }));
@@ -322,10 +324,10 @@ TEST_F (Presets, BulkReadUsesFlagZeroForAllChunks)
     EXPECT_EQ (bank, pedal.bank());
 
     const auto log = pedal.requests();
-    // the 288 chunks, then the identify whose reply proves the transfer's replies in step
+    // the 288 chunks, then the settings read whose reply proves the transfer's replies in step
     ASSERT_EQ (log.size(), 289u);
     EXPECT_EQ (head (log[287], 5), (Bytes { 0x0B, 0x06, 2, 95, 0 }));
-    EXPECT_EQ (log[288].command(), 0x00);
+    EXPECT_EQ (log[288].command(), 0x02);
 
     pedal.clearLog();
     auto bad = fault (SimFault::badCrc, 0x06, 3);
@@ -350,9 +352,9 @@ TEST_F (Presets, WriteAllPresetsSendsTheBankAndDrivesTheBar)
     EXPECT_EQ (out.rfind ("0.010526\n0.021053\n", 0), 0u);
 
     const auto log = pedal.requests();
-    // the 288 chunks, then the identify whose reply proves the transfer's replies in step
+    // the 288 chunks, then the settings read whose reply proves the transfer's replies in step
     ASSERT_EQ (log.size(), 289u);
-    EXPECT_EQ (log[288].command(), 0x00);
+    EXPECT_EQ (log[288].command(), 0x02);
     const auto& last = log[287];
     EXPECT_EQ (head (last, 4), (Bytes { 0x3F, 0x07, 2, 95 }));
     EXPECT_EQ (last.length, 64u);
@@ -395,10 +397,10 @@ TEST_F (Presets, SinglePresetAndEditBufferWrites)
     EXPECT_EQ (usb.writePreset (5, record.data()), 0);
     EXPECT_EQ (pedal.presets[5], record);
 
-    // the three chunks, then the identify whose reply proves the transfer's replies in step
+    // the three chunks, then the settings read whose reply proves the transfer's replies in step
     auto log = pedal.requests();
     ASSERT_EQ (log.size(), 4u);
-    EXPECT_EQ (log[3].command(), 0x00);
+    EXPECT_EQ (log[3].command(), 0x02);
     EXPECT_EQ (head (log[1], 4), (Bytes { 0x3F, 0x07, 1, 5 }));
 
     pedal.clearLog();
@@ -408,7 +410,7 @@ TEST_F (Presets, SinglePresetAndEditBufferWrites)
     EXPECT_EQ (pedal.editBuffer, other);
     log = pedal.requests();
     ASSERT_EQ (log.size(), 4u);
-    EXPECT_EQ (log[3].command(), 0x00);
+    EXPECT_EQ (log[3].command(), 0x02);
     for (uint8_t c = 0; c < 3; ++c)
     {
         EXPECT_EQ (head (log[c], 3), (Bytes { 0x3F, 0x12, c }));

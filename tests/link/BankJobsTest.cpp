@@ -155,10 +155,10 @@ TEST_F (BankJobsTest, RestoreWritesTheFilesBankIn288ChunksThenCommitsOnce)
     EXPECT_EQ (pedal.bank(), bank);
 
     const auto c = commands();
-    // the 288 chunks, the identify whose reply proves them in step, the commit
+    // the 288 chunks, the settings read whose reply proves them in step, the commit
     ASSERT_EQ (c.size(), 290u);
     EXPECT_EQ (std::count (c.begin(), c.end(), 0x07), 288);
-    EXPECT_EQ (c[288], 0x00);
+    EXPECT_EQ (c[288], 0x02);
     EXPECT_EQ (c.back(), 0x0D);
     EXPECT_EQ (pedal.applyCount, 1);
     EXPECT_EQ (waits, std::vector<int> { 4000 });

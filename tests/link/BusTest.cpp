@@ -105,7 +105,7 @@ TEST_F (Bus, TransactionWaitsForALiveReadInProgress)
     usb.liveReadActive = 0;
     t.join();
     EXPECT_TRUE (done.load());
-    // the write, then the identify whose reply proves its acknowledgement was its own
+    // the write, then the settings read whose reply proves its acknowledgement was its own
     EXPECT_EQ (pedal.requests().size(), 2u);
     EXPECT_EQ (usb.busFree.load(), 1);
 }

@@ -369,19 +369,21 @@ TEST_F (LateReply, EventsAroundABadReplyAreAllDispatchedInOrder)
 // each cost four 40 ms reads, no more, however many came before.
 TEST_F (LateReply, RequestLogOfABadReplyAndOfUnansweredLiveWords)
 {
+    pedal.setDeviceTiming (3);
     pedal.addFault (fault (SimFault::badCrc, 0x02, 2));
     uint8_t settings[25];
     withLinkLinesCaptured ([&] { EXPECT_EQ (usb.readGlobalSettings (settings), 0); });
     auto log = pedal.requests();
     // the two replies that failed the check may each have been a stray report: after the three requests
-    // the read is made once more, behind a probe, and ends with the identify that proves it in step
+    // the read is made once more, behind a probe, and ends with a MIDI map chunk's read that proves it in step
     std::vector<int> sent;
     for (const auto& request : log)
         sent.push_back (request.command());
-    ASSERT_EQ (sent, (std::vector<int> { 0x02, 0x02, 0x02, 0x00, 0x02, 0x00 }));
+    ASSERT_EQ (sent, (std::vector<int> { 0x02, 0x02, 0x02, 0x00, 0x02, 0x04 }));
     for (size_t i = 0; i < 3; ++i)
     {
-        EXPECT_EQ (log[i].atMs, log[0].atMs) << "sent again at once after a bad reply";
+        // the pedal answers each request 3 ms after it
+        EXPECT_EQ (log[i].atMs, log[0].atMs + 3 * (int64_t) i) << "sent again at once after a bad reply";
         EXPECT_EQ (log[i].readTimeouts, std::vector<int> { 1000 });
     }
 
@@ -398,8 +400,9 @@ TEST_F (LateReply, RequestLogOfABadReplyAndOfUnansweredLiveWords)
             costs.push_back (pedal.nowMs() - t);
         }
     });
-    EXPECT_EQ (costs, (std::vector<int64_t> { 160, 160, 160 }));
-    EXPECT_EQ (pedal.nowMs() - start, 480);
+    // (after the first, the identify in front of each word costs its reply's 3 ms)
+    EXPECT_EQ (costs, (std::vector<int64_t> { 160, 163, 163 }));
+    EXPECT_EQ (pedal.nowMs() - start, 486);
     EXPECT_EQ (pedal.liveWords, (std::vector<uint32_t> { 0x00000113, 0x00000114, 0x00000115 }));
 
     // each word: written, then read four times for 40 ms; the identify in front of a word
@@ -426,6 +429,8 @@ TEST_F (LateReply, HeldEventsBeyondTheBoundDropTheOldest)
 {
     const size_t extra = 3;
     const size_t total = QZ_usbController::maxHeldReports + extra;
+    // the whole burst has arrived: none of it still on the line
+    pedal.setLineModel (false);
     pedal.queueEventBurst ((int) total);
 
     uint8_t record[96];

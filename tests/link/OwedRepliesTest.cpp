@@ -2,6 +2,7 @@
 // against each kind of debt, then the orders the link meets when it is out of step.
 #include "link/LinkFraming.h"
 #include "link/OwedReplies.h"
+#include "link/FenceRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,14 @@ Bytes chunkCarryingTheIdentify()
 {
     auto p = chunkPayload();
     std::copy (identifyReply.begin() + 1, identifyReply.begin() + 13, p.begin());
+    return dataReply (0x3F, p, 64);
+}
+
+/** A chunk whose bytes 1..27 pass the settings reply's check (a record can hold any bytes). */
+Bytes chunkPassingTheSettingsCheck()
+{
+    auto p = chunkPayload();
+    LinkFraming::appendCrc (p.data(), 25);
     return dataReply (0x3F, p, 64);
 }
 
@@ -119,6 +128,8 @@ TEST (OwedReplies, EachReportKindAgainstEachDebtKind)
         { "preset chunk failing its check", spoilt (chunkReply, 33) },
         { "preset chunk cut to 12 bytes", cut (chunkReply, 12) },
         { "settings block", settingsReply },
+        { "settings block padded to 64 bytes", dataReply (0x26, Bytes (25, 0x01), 64) },
+        { "preset chunk passing the settings check", chunkPassingTheSettingsCheck() },
         { "identify reply", identifyReply },
         { "identify reply failing its check", spoilt (identifyReply, 12) },
         { "chunk carrying the identify", chunkCarryingTheIdentify() },
@@ -144,7 +155,10 @@ TEST (OwedReplies, EachReportKindAgainstEachDebtKind)
         { "spoilt", "spoilt", "spoilt", "stray", "paid" },
         { "cut", "cut", "cut", "stray", "paid" },
         { "stray", "stray", "paid", "stray", "paid" },
-        { "paid", "paid", "paid", "stray", "paid" },
+        { "stray", "stray", "paid", "stray", "paid" },
+        // a full report is no settings reply, whatever its first bytes: the fence after chunks asks for one
+        { "stray", "paid", "stray", "stray", "paid" },
+        { "paid", "paid", "stray", "stray", "paid" },
         { "spoilt", "spoilt", "spoilt", "stray", "paid" },
         { "paid", "paid", "stray", "stray", "paid" },
         { "spoilt", "spoilt", "spoilt", "stray", "paid" },
@@ -263,9 +277,49 @@ TEST (OwedReplies, AnIdentifyGivenUpIsAnsweredLateAsSurplus)
     EXPECT_EQ (owed.surplusIdentifies(), 0u);
 }
 
+// The fence that ends a transfer owes a reply that none of the transfer's own replies can pass for, whatever
+// a record holds; its own reply pays it.
+TEST (OwedReplies, NoReplyOfATransferPassesForItsFence)
+{
+    using After = FenceRequest::After;
+    const Bytes paddedSettings = dataReply (0x26, Bytes (25, 0x01), 64);
+    struct Case
+    {
+        After after;
+        std::vector<Bytes> transferReplies;
+        Bytes fenceReply;
+    };
+    const Case cases[] = {
+        { After::chunksOrAcknowledgements,
+          { chunkReply, chunkCarryingTheIdentify(), chunkPassingTheSettingsCheck(), ackReply, identifyReply },
+          settingsReply },
+        { After::chunksOrAcknowledgements, {}, paddedSettings },
+        { After::settingsRead, { settingsReply, paddedSettings }, chunkReply },
+    };
+    for (const auto& c : cases)
+    {
+        const auto fence = FenceRequest::after (c.after);
+        OwedReplies::Debt d;
+        d.kind = Kind::data;
+        d.replyLength = fence.replyLength;
+        d.crcEnd = fence.crcEnd;
+        for (const auto& reply : c.transferReplies)
+        {
+            OwedReplies owed;
+            owed.add (d, 0);
+            EXPECT_NE (outcome (owed.place (reply.data(), (int) reply.size(), false, 1)), "paid")
+                << "request " << (int) fence.request[1] << ", a reply of " << reply.size() << " bytes";
+        }
+        OwedReplies owed;
+        owed.add (d, 0);
+        EXPECT_EQ (outcome (owed.place (c.fenceReply.data(), (int) c.fenceReply.size(), false, 1)), "paid");
+    }
+}
+
 // The proof a transfer of several requests ends with: nothing came unaccounted since its mark, and the
-// fence (an identify sent last) found the link in step. A reply sent twice and taken for the next
-// request's leaves the last reply where nothing is owed: the proof fails whenever it comes.
+// fence (a settings read sent last: its reply is no chunk's, whatever the chunk's bytes) found the link in
+// step. A reply sent twice and taken for the next request's leaves the last reply where nothing is owed, or
+// where the fence's reply is awaited: the proof fails whenever it comes.
 TEST (OwedReplies, ATransferIsProvenOnlyWhenEveryReportWasAccounted)
 {
     struct Step
@@ -277,7 +331,7 @@ TEST (OwedReplies, ATransferIsProvenOnlyWhenEveryReportWasAccounted)
     auto ask = [] (OwedReplies::Debt d) { return Step { true, d, {} }; };
     auto read = [] (Bytes r) { return Step { false, {}, r }; };
     const auto chunk = debt (Kind::data, 10), nextChunk = debt (Kind::data, 11), ack = debt (Kind::acknowledgement, 7);
-    const auto fence = debt (Kind::identify, 99);
+    const auto fence = settingsDebt(), probe = debt (Kind::identify, 98);
     const auto otherChunk = dataReply (0x3F, Bytes (32, 0x44), 64);
 
     struct Case
@@ -288,24 +342,30 @@ TEST (OwedReplies, ATransferIsProvenOnlyWhenEveryReportWasAccounted)
     };
     const Case cases[] = {
         { "each reply in its turn", { ask (chunk), read (chunkReply), ask (nextChunk), read (otherChunk), ask (fence),
-                                      read (identifyReply) }, true },
+                                      read (settingsReply) }, true },
+        // (out of step after it: the probe before the next request brings the link back)
         { "a reply cut short, asked again", { ask (chunk), read (cut (chunkReply, 20)), ask (chunk), read (chunkReply),
-                                              read (chunkReply), ask (fence), read (identifyReply) }, true },
+                                              read (chunkReply), ask (probe), read (identifyReply), ask (fence),
+                                              read (settingsReply) }, true },
         { "a reply failing its check, asked again", { ask (chunk), read (spoilt (chunkReply, 33)), ask (chunk),
-                                                      read (chunkReply), ask (fence), read (identifyReply) }, true },
+                                                      read (chunkReply), ask (probe), read (identifyReply), ask (fence),
+                                                      read (settingsReply) }, true },
         { "a copy taken for the next reply, the last one before the fence",
           { ask (chunk), read (chunkReply), ask (nextChunk), read (chunkReply), read (otherChunk), ask (fence),
-            read (identifyReply) }, false },
+            read (settingsReply) }, false },
         { "a copy taken for the next reply, the last one behind the fence",
           { ask (chunk), read (chunkReply), ask (nextChunk), read (chunkReply), ask (fence), read (otherChunk),
-            read (identifyReply) }, false },
+            read (settingsReply) }, false },
         { "an acknowledgement's copy behind the fence", { ask (ack), read (ackReply), ask (fence), read (ackReply),
-                                                          read (identifyReply) }, false },
+                                                          read (settingsReply) }, false },
+        { "a copy taken for the next reply, the last record passing the settings check",
+          { ask (chunk), read (chunkReply), ask (nextChunk), read (chunkReply), ask (fence),
+            read (chunkPassingTheSettingsCheck()), read (settingsReply) }, false },
         { "the identify reply taken for data, the last chunk left over",
           { ask (chunk), read (identifyReply), ask (nextChunk), read (chunkReply), read (otherChunk), ask (fence),
-            read (identifyReply) }, false },
+            read (settingsReply) }, false },
         { "a stray report while nothing is owed", { ask (ack), read (ackReply), read (strayReport()), ask (fence),
-                                                    read (identifyReply) }, false },
+                                                    read (settingsReply) }, false },
         { "the fence unanswered", { ask (ack), read (ackReply), ask (fence) }, false },
     };
     for (const auto& c : cases)

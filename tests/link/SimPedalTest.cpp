@@ -257,11 +257,12 @@ TEST (SimPedal, NoticesAReplyTakenByTheWrongRequestOrDispatchedAsAnEvent)
     }
     {
         RawPedal raw;
+        raw.pedal.setDeviceTiming (3);
         raw.pedal.queueLiveEvent (4, 1);
         raw.pedal.queueLiveEvent (4, 2);
         raw.write (settingsWrite(), 39);
         Bytes r;
-        while (raw.read (r, 1) > 0)
+        while (raw.read (r, 10) > 0)
             ;
         const uint8_t second[] = { 4, 2, 0, 0 }, ack[] = { 0, 0, 0, 0 }, first[] = { 4, 1, 0, 0 };
         raw.pedal.noteDispatchedEvent (second);   // the first was dropped: allowed
@@ -317,13 +318,14 @@ TEST (SimPedal, UnplugAfterTheNthRequestAndPlugInAgain)
 }
 
 // Pulling the plug loses what was on its way: after plugging in again the pedal
-// answers at once, not behind a reply it threw away.
+// answers in its own time, not behind a reply it threw away.
 TEST (SimPedal, UnplugForgetsTheRepliesOnTheirWay)
 {
     for (const bool byRequestCount : { false, true })
     {
         SCOPED_TRACE (byRequestCount ? "unplugged after a request" : "unplugged");
         RawPedal raw;
+        raw.pedal.setDeviceTiming (3);
         SimFaultRule late;
         late.kind = SimFault::lateReply;
         late.command = 0x02;
@@ -344,7 +346,7 @@ TEST (SimPedal, UnplugForgetsTheRepliesOnTheirWay)
         ASSERT_EQ (raw.write ({ 0x3F, 0x00 }, 64), 64);
         Bytes reply;
         EXPECT_EQ (raw.read (reply, 1000), 64);
-        EXPECT_EQ (raw.pedal.nowMs(), start);
+        EXPECT_EQ (raw.pedal.nowMs(), start + 3) << "one reply delay, not behind the reply thrown away";
         EXPECT_EQ (raw.read (reply, 6000), 0) << "the lost reply came after all";
     }
 }

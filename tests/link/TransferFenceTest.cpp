@@ -333,3 +333,58 @@ TEST_F (TransferFence, ARecordSpellingTheIdentifyReplyNeverLocksThePedalOut)
         EXPECT_EQ (tally.wrong, 0);
     }
 }
+
+// A transfer that falls a reply behind (a reply sent twice, or a stray report taken for a spoilt reply and the
+// request sent again) has its last reply arrive where the fence's own is awaited. When that last record spells
+// the identify reply (zero padding, the pedal's id in its first bytes), it must not pass for the fence's answer:
+// the fence asks for a reply no record can be.
+TEST_F (TransferFence, ALastRecordSpellingTheIdentifyReplyIsNoFenceAnswer)
+{
+    struct Op
+    {
+        const char* name;
+        int command;
+        std::function<void()> spell;  // the transfer's last record spells the identify reply
+        std::function<bool()> run;
+    };
+    auto spellInto = [this] (uint8_t* at) { std::copy (identifyReply + 1, identifyReply + 33, at); };
+    const Op ops[] = {
+        { "a preset read", 0x06, [&] { spellInto (pedal.presets[7].data() + 64); }, [&] { return readPreset (7); } },
+        { "the MIDI map read", 0x04, [&] { spellInto (pedal.midiMap.data() + 96); }, [&] { return readMidiMap(); } },
+        { "the bulk read", 0x06, [&] { spellInto (pedal.presets[95].data() + 64); }, [&] { return readBank(); } },
+    };
+    const SimFault faults[] = { SimFault::duplicateReply, SimFault::strayReport };
+    Tally all;
+    for (const auto& op : ops)
+    for (const auto kind : faults)
+    for (const int replyDelay : { 0, 3 })
+    for (const bool line : { false, true })
+    {
+        SCOPED_TRACE (std::string (op.name) + (kind == SimFault::duplicateReply ? ", the first reply twice" : ", a stray")
+                      + ", replies " + std::to_string (replyDelay) + " ms apart" + (line ? ", line model" : ""));
+        pedal.setFixedReportSize (true);
+        pedal.setReplyDelay (replyDelay);
+        pedal.setLineModel (line);
+        op.spell();
+        pedal.clearFaults();
+        auto f = fault (kind, op.command);
+        f.delayMs = kind == SimFault::duplicateReply ? (replyDelay > 0 ? 1 : 0) : 0;
+        pedal.addFault (f);
+
+        tally = {};
+        bool again = false;
+        quietly ([&] {
+            op.run();
+            pedal.clearFaults();
+            again = op.run() || op.run();
+        });
+        pedal.clearLog();
+        EXPECT_TRUE (again) << "the same transfer failed twice after the fault";
+        all.exact += tally.exact;
+        all.failed += tally.failed;
+        all.wrong += tally.wrong;
+    }
+    EXPECT_EQ (all.wrong, 0);
+    std::printf ("[ last record spelling the identify reply ] %d operations exact, %d failed, %d wrong\n", all.exact,
+                 all.failed, all.wrong);
+}

@@ -1091,6 +1091,8 @@ void SimPedal::handleBootloader (const std::vector<uint8_t>& b, size_t length, c
             // the update is given up: an open section and the phase-2 write order start afresh
             ++abortCount;
             restartBootloader();
+            if (answersAbort)
+                queueReply (statusReply (0x00), fault);
             break;
         default:
             break;

@@ -124,6 +124,8 @@ public:
     std::array<std::array<uint8_t, 96>, 96> presets {};
     std::array<uint8_t, 96> editBuffer {};
     int currentPreset = 0;
+    /** The bootloader answers the abort request (0x0A) with a status report, as some do. */
+    bool answersAbort = false;
     /** A preset read with flag 1 selects the preset: it becomes the current one, the edit buffer holds it
         (an unsaved edit there is gone). Flag 0 only reads. Off: every read only reads. */
     bool presetReadSelects = true;
