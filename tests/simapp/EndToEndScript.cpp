@@ -312,6 +312,23 @@ void EndToEndScript::runLoopWithTicksHeld (int ms)
     startTimer (tickMs);
 }
 
+void EndToEndScript::keepPictures (const std::string& name, const juce::Image& screen, const juce::Image& drawn)
+{
+    if (screenshotFolder == juce::File())
+        return;
+    for (const auto& [suffix, picture] : { std::pair<std::string, juce::Image> { "-screen", screen }, { "-window", drawn } })
+    {
+        if (! picture.isValid())
+            continue;
+        const auto file = screenshotFolder.getChildFile (juce::String (name + suffix) + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        if (out.openedOk() && png.writeImageToStream (picture, out))
+            std::cout << "  kept " << file.getFullPathName() << std::endl;
+    }
+}
+
 void EndToEndScript::shoot (const std::string& name)
 {
     auto* app = dynamic_cast<Application*> (juce::JUCEApplication::getInstance());
@@ -624,27 +641,39 @@ void EndToEndScript::addSteps()
                            [window] { pressKey (*window(), "Escape", juce::KeyPress::escapeKey); },
                            {},
                            [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; },
-                           [this, window, menuArea] {
+                           [this, window, menuArea, round] {
                                auto& w = *window();
                                const auto area = menuArea->getIntersection (w.getScreenBounds());
                                const auto file = juce::File::createTempFile (".png");
                                double share = 1.0;
+                               juce::Image screen, drawn;
                                // the pacer's next frames, no input: until the screen shows the window's
-                               // pixels, however long a loaded machine takes
-                               const auto limit = juce::Time::getMillisecondCounter() + 30000;
+                               // pixels, however long a loaded machine takes (the limit only ends a trace
+                               // that stays)
+                               const auto limit = juce::Time::getMillisecondCounter() + 180000;
                                while (share >= 0.02 && juce::Time::getMillisecondCounter() < limit)
                                {
                                    runLoopWithTicksHeld (50);
                                    if (! grabScreen (area, file))
                                        return std::string();   // no screen grabber: nothing to compare
-                                   const auto screen = juce::ImageFileFormat::loadFrom (file).convertedToFormat (juce::Image::RGB);
-                                   const auto drawn = w.createComponentSnapshot (area - w.getScreenPosition()).convertedToFormat (juce::Image::RGB);
+                                   screen = juce::ImageFileFormat::loadFrom (file).convertedToFormat (juce::Image::RGB);
+                                   drawn = w.createComponentSnapshot (area - w.getScreenPosition()).convertedToFormat (juce::Image::RGB);
                                    share = differingShare (screen, drawn);
                                }
                                file.deleteFile();
-                               return expect (share < 0.02, "the screen still differs from the window in "
-                                                                + std::to_string ((int) (share * 100)) + "% of the closed menu's area "
-                                                                + area.toString().toStdString());
+                               if (share < 0.02)
+                                   return std::string();
+                               // what the screen and the window showed, and the program's other windows over the area
+                               keepPictures ("menu-trace-" + std::to_string (round), screen, drawn);
+                               std::string over;
+                               auto& desktop = juce::Desktop::getInstance();
+                               for (int i = 0; i < desktop.getNumComponents(); ++i)
+                                   if (auto* c = desktop.getComponent (i); c != &w && c->isVisible() && c->getScreenBounds().intersects (area))
+                                       over += " \"" + c->getName().toStdString() + "\" " + c->getScreenBounds().toString().toStdString();
+                               return "the screen still differs from the window in " + std::to_string ((int) (share * 100))
+                                      + "% of the closed menu's area " + area.toString().toStdString() + " at "
+                                      + w.getScreenBounds().toString().toStdString()
+                                      + (over.empty() ? std::string (", no other window of the program over it") : "; over it:" + over);
                            } });
     }
 
@@ -1148,5 +1177,10 @@ void EndToEndScript::addSteps()
 
     // ---- quit --------------------------------------------------------------------------------
     // the program ends here; the verdict is given as it ends
-    steps.push_back ({ "quit from the menu", [m] { m()->menuItemChosen (CommandMenu::quit); }, {}, [] { return false; }, nullptr });
+    steps.push_back ({ "quit from the menu",
+                       [this, m] {
+                           m()->menuItemChosen (CommandMenu::quit);
+                           quitWake.keepLoopTurningIfQuitting();
+                       },
+                       {}, [] { return false; }, nullptr });
 }

@@ -7,6 +7,7 @@
 
 #include "app/MainComponent.h"
 #include "sim/SimPedal.h"
+#include "simapp/QuitWake.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -61,6 +62,8 @@ private:
     bool answerDialog (Step& step);
     void finishStep (Step& step, const std::string& failure);
     void shoot (const std::string& name);
+    // Keeps two pictures of a failed comparison (the screen's and the window's) beside the screenshots.
+    void keepPictures (const std::string& name, const juce::Image& screen, const juce::Image& drawn);
     // Runs the message loop for a while with this script's own ticks held.
     void runLoopWithTicksHeld (int ms);
     MainComponent* main() const;
@@ -94,6 +97,7 @@ private:
     bool pressTaken();
     std::string reportedViolations;
     int failureCount = 0;
+    QuitWake quitWake;   // the last step's quit may be taken inside a loop run from within an event
     std::vector<std::string> failureLines;   // repeated in the verdict, the part of the output a log's tail keeps
     juce::StringArray openedPages;
     juce::StringArray openedDocuments;

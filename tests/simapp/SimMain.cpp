@@ -27,6 +27,7 @@
 #include "link/FirmwarePackageBuilder.h"
 #include "sim/SimHidInterface.h"
 #include "simapp/EndToEndScript.h"
+#include "simapp/QuitWake.h"
 #include "simapp/WindowCheck.h"
 
 #include <cstdio>
@@ -34,8 +35,6 @@
 #include <cstring>
 #include <iostream>
 
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace
 {
@@ -83,36 +82,15 @@ public:
         }
 
         window.closeButtonPressed();
-        if (juce::MessageManager::getInstance()->hasStopMessageBeenSent())
-            keepLoopTurning();
-        else
+        // the close may come inside one of the scripted run's own waits
+        wake.keepLoopTurningIfQuitting();
+        if (! wake.quitting())
             startTimer (200);   // runs again: the quit was refused
     }
 
-    ~CloseScript() override
-    {
-        if (wake >= 0)
-        {
-            juce::LinuxEventLoop::unregisterFdCallback (wake);
-            ::close (wake);
-        }
-    }
-
 private:
-    // The quit may be pressed inside one of the script's own waits (a message
-    // loop run from within a message). Taken there, the framework's outer loop
-    // can miss that anything happened and sleep on, while nothing can be posted
-    // to it once the quit is: a descriptor that stays readable keeps it turning
-    // until it sees the quit.
-    void keepLoopTurning()
-    {
-        wake = ::eventfd (1, EFD_CLOEXEC);
-        if (wake >= 0)
-            juce::LinuxEventLoop::registerFdCallback (wake, [] (int) {});
-    }
-
     bool reported = false;
-    int wake = -1;
+    QuitWake wake;
 };
 
 // Edits in both directions: on the simulated pedal first, then in the editor.
