@@ -539,6 +539,25 @@ int QZ_usbController::dataExchange (const std::function<void()>& build, size_t w
     return 1;
 }
 
+int QZ_usbController::readChunk (const std::function<void()>& build, size_t requestKey, uint8_t* out32)
+{
+    const int r = dataExchange (build, 12, requestKey, 64, 34, 3);
+    if (r == 0)
+        std::memcpy (out32, ioBuffer + 1, 32);
+    return r;
+}
+
+int QZ_usbController::readPresetChunk (int preset, int chunk, int flag, uint8_t* out32)
+{
+    return readChunk ([&] {
+        ioBuffer[0] = 0x0B;
+        ioBuffer[1] = 0x06;
+        ioBuffer[2] = (uint8_t) chunk;
+        ioBuffer[3] = (uint8_t) preset;
+        ioBuffer[4] = (uint8_t) flag;
+    }, 5, out32);
+}
+
 bool QZ_usbController::beginTransfer (uint64_t& mark)
 {
     if (! prepareRequest (replyTimeoutMs, false))
@@ -709,17 +728,8 @@ int QZ_usbController::readPreset (int preset, uint8_t* out96, int flag)
     const int r = provenTransfer ([&] {
         for (int c = 0; c < 3; ++c)
         {
-            const int r = dataExchange ([&] {
-                ioBuffer[0] = 0x0B;
-                ioBuffer[1] = 0x06;
-                ioBuffer[2] = (uint8_t) c;
-                ioBuffer[3] = (uint8_t) preset;
-                ioBuffer[4] = (uint8_t) flag;
-            }, 12, 5, 64, 34, 3);
-
-            if (r != 0)
+            if (const int r = readPresetChunk (preset, c, flag, record + 32 * c); r != 0)
                 return r;
-            std::memcpy (record + 32 * c, ioBuffer + 1, 32);
             // the preset read goes into the editor in place of the record the kept edits were made on
             // (flag 1: and the pedal's edit buffer with it); a read that never reached the pedal voids nothing
             if (c == 0)
@@ -745,22 +755,9 @@ int QZ_usbController::readAllPresetChunks (uint8_t* bank9216)
     std::vector<uint8_t> bank (96 * 96);
     const int r = provenTransfer ([&] {
         for (int p = 0; p < 96; ++p)
-        {
             for (int c = 0; c < 3; ++c)
-            {
-                const int r = dataExchange ([&] {
-                    ioBuffer[0] = 0x0B;
-                    ioBuffer[1] = 0x06;
-                    ioBuffer[2] = (uint8_t) c;
-                    ioBuffer[3] = (uint8_t) p;
-                    ioBuffer[4] = 0;
-                }, 12, 5, 64, 34, 3);
-
-                if (r != 0)
+                if (const int r = readPresetChunk (p, c, 0, bank.data() + 96 * p + 32 * c); r != 0)
                     return r;
-                std::memcpy (bank.data() + 96 * p + 32 * c, ioBuffer + 1, 32);
-            }
-        }
         return 0;
     }, false);
     if (r == 0)
@@ -782,6 +779,19 @@ void buildPresetChunk (uint8_t* frame, int chunk, int preset, const uint8_t* rec
 }
 } // namespace
 
+int QZ_usbController::writePresetChunks (int preset, const uint8_t* record96)
+{
+    for (int c = 0; c < 3; ++c)
+    {
+        const int r = ackExchange ([&] { buildPresetChunk (ioBuffer, c, preset, record96); }, 64, 1, 3);
+        if (r > 0)
+            std::printf ("Preset-Chunk: %d%d\n", preset, c);
+        if (r != 0)
+            return r;
+    }
+    return 0;
+}
+
 int QZ_usbController::writeAllPresets (const uint8_t* bank9216)
 {
     if (! hasDevice())
@@ -802,17 +812,8 @@ int QZ_usbController::writeAllPresets (const uint8_t* bank9216)
             // which must never be waited for while another thread may wait for the bus
             BusClaim claim (*this);
 
-            for (int c = 0; c < 3; ++c)
-            {
-                const int r = ackExchange ([&] { buildPresetChunk (ioBuffer, c, p, bank9216 + 96 * p); }, 64, 1, 3);
-                if (r < 0)
-                    return r;
-                if (r > 0)
-                {
-                    std::printf ("Preset-Chunk: %d%d\n", p, c);
-                    return 1;
-                }
-            }
+            if (const int r = writePresetChunks (p, bank9216 + 96 * p); r != 0)
+                return r;
         }
 
         accumulator += 0.010526316f;
@@ -833,12 +834,7 @@ int QZ_usbController::writePreset (int preset, const uint8_t* record96)
         return -1;
 
     BusClaim claim (*this);
-    return provenTransfer ([&] {
-        for (int c = 0; c < 3; ++c)
-            if (const int r = ackExchange ([&] { buildPresetChunk (ioBuffer, c, preset, record96); }, 64, 1, 3); r != 0)
-                return r;
-        return 0;
-    }, true);
+    return provenTransfer ([&] { return writePresetChunks (preset, record96); }, true);
 }
 
 namespace
@@ -979,15 +975,13 @@ int QZ_usbController::readMidiMap (uint8_t* out128)
     const int r = provenTransfer ([&] {
         for (int c = 0; c < 4; ++c)
         {
-            const int r = dataExchange ([&] {
+            const int r = readChunk ([&] {
                 ioBuffer[0] = 0x0B;
                 ioBuffer[1] = 0x04;
                 ioBuffer[2] = (uint8_t) c;
-            }, 12, 3, 64, 34, 3);
-
+            }, 3, map + 32 * c);
             if (r != 0)
                 return r;
-            std::memcpy (map + 32 * c, ioBuffer + 1, 32);
         }
         return 0;
     }, false);

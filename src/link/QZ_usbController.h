@@ -422,6 +422,13 @@ private:
     /** Up to tries sends of build(); 0 when the CRC over reply bytes 1..crcEnd passes (reply in ioBuffer), 1 after tries failures, -1 on I/O failure. */
     int dataExchange (const std::function<void()>& build, size_t writeLength, size_t requestKey, size_t replyLength,
                       size_t crcEnd, int tries);
+    /** One 32-byte chunk read with the 12-byte request build() makes (its first requestKey bytes name it): 0 with
+        the chunk in out32, 1 after three bad replies, -1. */
+    int readChunk (const std::function<void()>& build, size_t requestKey, uint8_t* out32);
+    /** Chunk c of a preset (flag 1: into the edit buffer too), as readChunk. */
+    int readPresetChunk (int preset, int chunk, int flag, uint8_t* out32);
+    /** The three chunks of a preset written (3F 07): 0, 1 on a refused chunk, -1 as ackExchange. */
+    int writePresetChunks (int preset, const uint8_t* record96);
     /** The settings read's exchange (up to three tries on a bad reply): 0 with the 25 bytes in out25, 1, -1. */
     int settingsExchange (uint8_t* out25);
     /** The reply of the bootloader request just written, into ioBuffer: the bytes read, 0 none in time, -1 on error. */
