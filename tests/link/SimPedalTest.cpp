@@ -140,12 +140,12 @@ TEST (SimPedal, LateReplyStaysQueuedOnTheVirtualClock)
     EXPECT_EQ (log[0].readTimeouts, (std::vector<int> { 1000, 1000, 1000 }));
 }
 
-// A pedal that takes a few ms a request answers one request after the other; a stray report and a
-// reply sent twice come when the rule says, and hold back no reply.
+// A pedal as it comes (a real pedal's timing: 3 ms a request, reports take their time on the line)
+// answers one request after the other; a stray report and a reply sent twice come when the rule
+// says, and hold back no reply.
 TEST (SimPedal, RepliesOneAfterTheOtherAndReportsNobodyAskedFor)
 {
     RawPedal raw;
-    raw.pedal.setReplyDelay (3);
     for (const auto& [kind, command, delayMs] : { std::tuple (SimFault::strayReport, 0x04, 0),
                                                   std::tuple (SimFault::duplicateReply, 0x02, 10) })
     {
@@ -159,6 +159,7 @@ TEST (SimPedal, RepliesOneAfterTheOtherAndReportsNobodyAskedFor)
     raw.write ({ 0x0B, 0x04, 0 }, 12);
     raw.write ({ 0x01, 0x02 }, 2);
     Bytes r;
+    EXPECT_EQ (raw.read (r, 0), 0) << "a poll that does not wait saw the stray sent this instant";
     std::vector<std::pair<int64_t, size_t>> arrivals;
     while (raw.read (r, 100) > 0)
         arrivals.push_back ({ raw.pedal.nowMs(), r.size() });

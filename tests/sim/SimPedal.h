@@ -187,16 +187,16 @@ public:
     /**
         The pedal takes this long for each request (virtual time): it answers one
         request after the other, each reply this long after the one before or
-        after its request, whichever is later. Zero by default.
+        after its request, whichever is later. 3 ms by default, as a real pedal; 0 answers at once.
     */
     void setReplyDelay (int ms);
     /**
         The line model: a report takes its time on the line, so a read that waits 0 ms sees only reports
         that arrived before this instant (one due now, such as the copy of a reply just read, is not there
-        yet). Off by default.
+        yet). On by default, as on a real line.
     */
     void setLineModel (bool on);
-    /** A real pedal's timing: replies a few ms apart (setReplyDelay) and the line model. */
+    /** A real pedal's timing (the default): replies a few ms apart (setReplyDelay) and the line model. */
     void setDeviceTiming (int replyDelayMs = 3);
     /** Real-time delay of each report read (for benchmarks); zero by default. */
     void setReadLatency (std::chrono::microseconds latency);
@@ -260,8 +260,8 @@ private:
     std::map<std::thread::id, size_t> lastRequestOfThread;
     // a reply read while another request waited, not yet waited past: that request, the violation
     std::map<std::thread::id, std::pair<std::vector<uint8_t>, std::string>> takenByThread;
-    int replyDelayMs = 0;
-    bool lineModel = false;
+    int replyDelayMs = 3;
+    bool lineModel = true;
     std::vector<std::string> violationList;
     std::vector<SimFaultRule> faults;
     int unplugAfterRequests = -1;
