@@ -92,7 +92,13 @@ bool OwedReplies::carries (const Debt& d, const uint8_t* bytes, int length)
 
 bool OwedReplies::Read::holdsFor (const uint8_t* bytes, int length) const
 {
-    return carries (debt, bytes, length) && (! debt.statusRead || (length > 1 && bytes[1] == status));
+    return carries (debt, bytes, length)
+           && (debt.statusRule == StatusRule::unread || passes (debt.statusRule, bytes, length) == passed);
+}
+
+bool OwedReplies::passes (StatusRule rule, const uint8_t* bytes, int length)
+{
+    return length > 1 && (rule == StatusRule::ruleA ? passesRuleA (bytes[1]) : isAcknowledged (bytes[1]));
 }
 
 void OwedReplies::noteBootPaid (const Debt& d, const uint8_t* bytes, int length)
@@ -107,7 +113,7 @@ void OwedReplies::noteBootPaid (const Debt& d, const uint8_t* bytes, int length)
     // were it the reply of the request before, what was read of that one should be in it too
     if (lastRead)
         shiftHarmless = shiftHarmless && lastRead->holdsFor (bytes, length);
-    lastRead = Read { d, length > 1 ? bytes[1] : -1 };
+    lastRead = Read { d, passes (d.statusRule, bytes, length) };
 }
 
 void OwedReplies::notePutAside (const uint8_t* bytes, int length)

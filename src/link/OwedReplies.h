@@ -61,8 +61,8 @@
     what the caller read of every reply so taken is what it would have read of
     the report one later. Where it is not, the report leaves a doubt the caller
     takes (takeDoubt) and fails on. A reply carrying content sent once (no reply
-    since the link was last proven carried the same) proves every reply before
-    it was its own: nothing before it can come any more.
+    of the update carried the same), like the probe's reply, proves every reply
+    before it was its own: nothing before it can come any more.
 
     Plain code over bytes, without locks or clock: the caller passes the time.
 */
@@ -78,6 +78,14 @@ public:
         bootloader       // a report of the bootloader: any, or one that carries the content below
     };
 
+    /** How the caller judges a bootloader reply's status byte (byte 1). */
+    enum class StatusRule
+    {
+        unread,
+        ruleA,  // bits 0 and 1 clear
+        ruleB   // fewer than 4 bits set
+    };
+
     struct Debt
     {
         Kind kind = Kind::data;
@@ -88,7 +96,7 @@ public:
         size_t contentFrom = 0;  // bootloader: its reply carries bytes whose digest is content at
         size_t contentLength = 0; // contentFrom.. (0: it may carry anything) ...
         uint64_t content = 0;
-        bool statusRead = false; // ... and the caller reads its status byte (byte 1)
+        StatusRule statusRule = StatusRule::unread; // ... and how the caller judges its status byte
         double writtenMs = 0;
         uint64_t id = 0;
     };
@@ -179,12 +187,13 @@ private:
     void payUpTo (std::deque<Debt>::iterator it, Placement& p);
     void addSurplus (size_t count, double nowMs);
     static bool carries (const Debt& d, const uint8_t* bytes, int length);
+    static bool passes (StatusRule rule, const uint8_t* bytes, int length);
 
     /** What the caller read of a bootloader reply that paid a debt: it holds when another report shows it too. */
     struct Read
     {
         Debt debt;
-        int status = -1;
+        bool passed = false;   // its status byte passed the debt's rule
         bool holdsFor (const uint8_t* bytes, int length) const;
     };
     void noteBootPaid (const Debt& d, const uint8_t* bytes, int length);
@@ -201,6 +210,6 @@ private:
     // the bootloader's replies paid since the last one that proved every reply before it its own
     std::optional<Read> lastRead;        // what the caller read of the last one
     bool shiftHarmless = true;           // each one before it shows what was read of the one before
-    std::unordered_set<uint64_t> contentPaid; // the digests of the replies that paid content, since the last probe
+    std::unordered_set<uint64_t> contentPaid; // the digests of the replies that paid content, since forgetTaken
     bool doubt = false;
 };

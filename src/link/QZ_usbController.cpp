@@ -255,7 +255,7 @@ QZ_usbController::Debt QZ_usbController::noteWritten (const Expect& expect, cons
     else if (expect.bootloader)
     {
         debt.kind = OwedReplies::Kind::bootloader;
-        debt.statusRead = expect.statusRead;
+        debt.statusRule = expect.statusRule;
         if (expect.content != nullptr)
         {
             debt.contentFrom = expect.contentFrom;
@@ -1601,7 +1601,7 @@ int QZ_usbController::bootWritePages (const uint8_t* data, int pageCount)
             reply.content = sent;
             reply.contentFrom = 2;
             reply.contentLength = (size_t) packet.dataLength;
-            reply.statusRead = true;
+            reply.statusRule = OwedReplies::StatusRule::ruleA;
             const int r = bootRead (515, reply);
             if (r <= 0)
             {
@@ -1645,7 +1645,7 @@ int QZ_usbController::bootEndSection (int section, int blockCount, int index)
         return -1;
     }
 
-    if (bootRead (500, statusReply()) <= 0)
+    if (bootRead (500, statusReply (OwedReplies::StatusRule::ruleA)) <= 0)
     {
         printErrorText (hid->error (device.load()));
         return -1;
@@ -1680,7 +1680,7 @@ int QZ_usbController::bootStamp (uint8_t versionByte, uint8_t patch)
     if (! prepareRequest (replyTimeoutMs, true))
         return -1;
     BootPacketPlan::buildBootStamp (versionByte, patch, ioBuffer);
-    if (writeFrame (65) != 65 || bootRead (500, statusReply()) < 64)
+    if (writeFrame (65) != 65 || bootRead (500, statusReply (OwedReplies::StatusRule::ruleB)) < 64)
         return -1;
     return isAcknowledged (ioBuffer[1]) ? 0 : 1;
 }
@@ -1697,7 +1697,7 @@ int QZ_usbController::bootErasePhase2 (int eraseCount)
     ioBuffer[1] = 0x06;
     ioBuffer[2] = (uint8_t) (eraseCount & 0xFF);
     ioBuffer[3] = (uint8_t) ((eraseCount >> 8) & 0xFF);
-    if (writeFrame (65) != 65 || bootRead (eraseCount * 6 + 10, statusReply()) < 64)
+    if (writeFrame (65) != 65 || bootRead (eraseCount * 6 + 10, statusReply (OwedReplies::StatusRule::ruleB)) < 64)
         return -1;
     return isAcknowledged (ioBuffer[1]) ? 0 : 1;
 }
@@ -1723,7 +1723,7 @@ int QZ_usbController::bootWritePhase2Packet (int packetIndex, int blockNumber, c
         return -1;
 
     const int timeout = closing ? BootPacketPlan::phase2ClosingTimeoutMs (rows) : 500;
-    if (bootRead (timeout, closing ? statusReply() : Expect()) <= 0)
+    if (bootRead (timeout, closing ? statusReply (OwedReplies::StatusRule::ruleB) : Expect()) <= 0)
         return -1;
     return (! closing || isAcknowledged (ioBuffer[1])) ? 0 : 1;
 }

@@ -292,7 +292,7 @@ private:
         size_t requestKey = 0;  // the request's bytes that name it (0: all written; the rest keep what the buffer held)
         const uint8_t* content = nullptr; // bootloader: the bytes its reply carries at contentFrom (null: any report)
         size_t contentFrom = 0, contentLength = 0;
-        bool statusRead = false; // bootloader: the caller reads its reply's status byte
+        OwedReplies::StatusRule statusRule = OwedReplies::StatusRule::unread; // bootloader: how its status is judged
     };
     enum class Got
     {
@@ -438,11 +438,11 @@ private:
     */
     int bootRead (int timeoutMs, const Expect& awaited, size_t requestLength = 65);
     int bootRead (int timeoutMs);
-    /** A bootloader reply whose status byte the caller reads (its content unknown beforehand). */
-    static Expect statusReply()
+    /** A bootloader reply whose status byte the caller judges by rule (its content unknown beforehand). */
+    static Expect statusReply (OwedReplies::StatusRule rule)
     {
         Expect reply;
-        reply.statusRead = true;
+        reply.statusRule = rule;
         return reply;
     }
     int identify (bool bootloader);

@@ -10,6 +10,15 @@
 
 namespace
 {
+/** A report the bootloader sends beyond its replies, around the request of a command. */
+struct Extra
+{
+    const char* name;
+    SimFault kind;
+    int command;
+    int skip;
+};
+
 struct QuietReporter : FirmwareUpdateEngine::Reporter
 {
     void progress (double, const juce::String&) override {}
@@ -44,6 +53,21 @@ protected:
         return result;
     }
 
+    /** Each case on a line of its own: nothing of the case before is still on its way. */
+    void freshLine (int replyDelay, bool abortAnswered = false)
+    {
+        pedal.unplug();
+        pedal.plugIn();
+        pedal.setMode (SimMode::bootloader);
+        pedal.answersAbort = abortAnswered;
+        pedal.setReplyDelay (replyDelay);
+        pedal.setLineModel (replyDelay > 0);
+        ASSERT_EQ (usb.open(), 0);
+        pedal.clearFaults();
+        pedal.sectionOrder.clear();
+        pedal.versionStamp.reset();
+    }
+
     /** The pedal holds the package: every phase-1 image and the phase-2 image. */
     bool pedalHoldsThePackage() const
     {
@@ -62,29 +86,24 @@ protected:
 
 // One report more than the bootloader owes (a reply sent twice, a stray report, the abort answered): a reply
 // known by its content (an echo, a read-back row) is not taken from a report without it, and a report taken
-// for a reply whose status was read fails the update only when the reply it stood for may say otherwise. The
-// update never ends with wrong data in the pedal; one that fails is followed, on the same link, by one that works.
-TEST_F (BootloaderStep, AnUpdateRightAfterAFailedOneWorks)
+// for a reply whose status is judged fails the update only when the reply it stood for may be judged otherwise.
+// None of these fails the update, nor leaves wrong data in the pedal; were one to fail, the update right after
+// it, on the same link, works.
+TEST_F (BootloaderStep, OneReportTooManyFailsNoUpdate)
 {
-    struct Case
-    {
-        const char* name;
-        SimFault kind;
-        int command;
-        int skip;
-        bool told;   // the report too many fails no update
-    };
-    const Case cases[] = {
-        { "a section data echo sent twice", SimFault::duplicateReply, 0x03, 5, true },
-        { "a section start's reply sent twice", SimFault::duplicateReply, 0x02, 2, true },
-        { "a section end's reply sent twice", SimFault::duplicateReply, 0x04, 1, true },
-        { "a phase-2 erase's reply sent twice", SimFault::duplicateReply, 0x06, 0, true },
-        { "a phase-2 packet's reply sent twice", SimFault::duplicateReply, 0x07, 3, true },
-        { "a read-back row sent twice", SimFault::duplicateReply, 0x08, 4, true },
-        { "a stray report in phase 1", SimFault::strayReport, 0x03, 7, true },
-        { "a stray report in the read-back", SimFault::strayReport, 0x08, 2, true },
-        // taken for the section end's reply, whose status is read, before that reply: it may hide a refusal
-        { "a stray report at a section end", SimFault::strayReport, 0x04, 1, false },
+    const Extra cases[] = {
+        { "a section data echo sent twice", SimFault::duplicateReply, 0x03, 5 },
+        { "a section start's reply sent twice", SimFault::duplicateReply, 0x02, 2 },
+        { "a section end's reply sent twice", SimFault::duplicateReply, 0x04, 1 },
+        { "a phase-2 erase's reply sent twice", SimFault::duplicateReply, 0x06, 0 },
+        { "a phase-2 packet's reply sent twice", SimFault::duplicateReply, 0x07, 3 },
+        { "a read-back row sent twice", SimFault::duplicateReply, 0x08, 4 },
+        { "a stray report in phase 1", SimFault::strayReport, 0x03, 7 },
+        { "a stray report in the read-back", SimFault::strayReport, 0x08, 2 },
+        // taken for the section end's reply, before that reply: its status passes rule A, as the reply's does
+        { "a stray report at a section end", SimFault::strayReport, 0x04, 1 },
+        // the same at the phase-2 erase, whose status is judged by rule B
+        { "a stray report at the phase-2 erase", SimFault::strayReport, 0x06, 0 },
     };
     int failedFirst = 0, runs = 0;
     std::map<std::string, int> failedOf;
@@ -95,17 +114,7 @@ TEST_F (BootloaderStep, AnUpdateRightAfterAFailedOneWorks)
     {
         SCOPED_TRACE (std::string (c.name) + ", " + std::to_string (copyDelay) + " ms behind, replies "
                       + std::to_string (replyDelay) + " ms apart" + (abortAnswered ? ", the abort answered" : ""));
-        // each case on a line of its own: nothing of the case before is still on its way
-        pedal.unplug();
-        pedal.plugIn();
-        pedal.setMode (SimMode::bootloader);
-        pedal.answersAbort = abortAnswered;
-        pedal.setReplyDelay (replyDelay);
-        pedal.setLineModel (replyDelay > 0);
-        ASSERT_EQ (usb.open(), 0);
-        pedal.clearFaults();
-        pedal.sectionOrder.clear();
-        pedal.versionStamp.reset();
+        ASSERT_NO_FATAL_FAILURE (freshLine (replyDelay, abortAnswered));
         auto extra = fault (c.kind, c.command, 1, c.skip);
         extra.delayMs = copyDelay;
         pedal.addFault (extra);
@@ -121,7 +130,7 @@ TEST_F (BootloaderStep, AnUpdateRightAfterAFailedOneWorks)
         }
         ++failedFirst;
         ++failedOf[c.name];
-        EXPECT_FALSE (c.told) << "failed by a report the link can tell from the reply:\n" << lastOutput.substr (0, 3000);
+        ADD_FAILURE() << "failed by a report the link can tell from the reply:\n" << lastOutput.substr (0, 3000);
         usb.bootAbort();   // as the program's failure exit does
         pedal.clearFaults();
         pedal.sectionOrder.clear();
@@ -131,8 +140,7 @@ TEST_F (BootloaderStep, AnUpdateRightAfterAFailedOneWorks)
             ADD_FAILURE() << "protocol violation: " << v;
         pedal.clearLog();
     }
-    std::printf ("[ bootloader ] %d updates with one report too many, %d failed; each update after them worked\n",
-                 runs, failedFirst);
+    std::printf ("[ bootloader ] %d updates with one report too many, %d failed\n", runs, failedFirst);
     for (const auto& [name, failed] : failedOf)
         std::printf ("[ bootloader ]   %s: %d of 12 failed\n", name.c_str(), failed);
 }
@@ -167,14 +175,7 @@ TEST_F (BootloaderStep, AReportTooManyHidesNoRefusalNorADifferingEcho)
     {
         SCOPED_TRACE (std::string (c.name) + ", " + std::to_string (copyDelay) + " ms behind, replies "
                       + std::to_string (replyDelay) + " ms apart");
-        pedal.unplug();
-        pedal.plugIn();
-        pedal.setMode (SimMode::bootloader);
-        pedal.setReplyDelay (replyDelay);
-        pedal.setLineModel (replyDelay > 0);
-        ASSERT_EQ (usb.open(), 0);
-        pedal.clearFaults();
-        pedal.sectionOrder.clear();
+        ASSERT_NO_FATAL_FAILURE (freshLine (replyDelay));
         auto extra = fault (c.extra, c.command, 1, c.skip);
         extra.delayMs = copyDelay;
         pedal.addFault (extra);
@@ -192,14 +193,7 @@ TEST_F (BootloaderStep, AReportTooManyHidesNoRefusalNorADifferingEcho)
 // known by its content and a report without it is no reply of it, so the late report fails nothing there.
 TEST_F (BootloaderStep, AReportSecondsLateIsNoReplyOfTheNextUpdate)
 {
-    struct Case
-    {
-        const char* name;
-        SimFault kind;
-        int command;
-        int skip;
-    };
-    const Case cases[] = {
+    const Extra cases[] = {
         { "a section data echo sent again", SimFault::duplicateReply, 0x03, 3 },
         { "a section start's reply sent again", SimFault::duplicateReply, 0x02, 0 },
         { "a stray report", SimFault::strayReport, 0x03, 3 },
@@ -211,15 +205,7 @@ TEST_F (BootloaderStep, AReportSecondsLateIsNoReplyOfTheNextUpdate)
     {
         SCOPED_TRACE (std::string (c.name) + ", " + std::to_string (lateMs) + " ms late"
                       + (abortAnswered ? ", the abort answered" : ""));
-        pedal.unplug();
-        pedal.plugIn();
-        pedal.setMode (SimMode::bootloader);
-        pedal.answersAbort = abortAnswered;
-        pedal.setReplyDelay (3);
-        pedal.setLineModel (true);
-        ASSERT_EQ (usb.open(), 0);
-        pedal.clearFaults();
-        pedal.sectionOrder.clear();
+        ASSERT_NO_FATAL_FAILURE (freshLine (3, abortAnswered));
         const auto begin = pedal.nowMs();
         auto late = fault (c.kind, c.command, 1, c.skip);
         late.delayMs = lateMs;

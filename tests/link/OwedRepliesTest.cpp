@@ -115,14 +115,14 @@ OwedReplies::Debt echoDebt (const Bytes& data)
     d.contentFrom = 2;
     d.contentLength = data.size();
     d.content = OwedReplies::digest (data.data(), data.size());
-    d.statusRead = true;
+    d.statusRule = OwedReplies::StatusRule::ruleA;
     return d;
 }
 
 OwedReplies::Debt statusDebt()
 {
     auto d = debt (Kind::bootloader, 6);
-    d.statusRead = true;
+    d.statusRule = OwedReplies::StatusRule::ruleA;
     return d;
 }
 
@@ -450,7 +450,7 @@ TEST (OwedReplies, ARecordSpellingTheIdentifyIsReadOnceThePedalAnswers)
 
 // The bootloader's report put aside (no reply of the request awaited) may be the own reply of a request an
 // earlier report paid, every reply since one behind. It leaves a doubt only when what was read of a reply so
-// taken (its status, its content) may then differ; a reply carrying content sent once proves every reply
+// taken (its status's verdict, its content) may then differ; a reply carrying content sent once proves every reply
 // before it its own, as the probe's reply does; a failed update's replies are given up.
 TEST (OwedReplies, ABootloaderReportPutAsideDoubtsOnlyWhatWasRead)
 {
@@ -471,8 +471,7 @@ TEST (OwedReplies, ABootloaderReportPutAsideDoubtsOnlyWhatWasRead)
     auto probe = debt (Kind::identify, 9);
     probe.mode = 1;
     const auto bootIdentify = dataReply (0x3F, { 1, 'A', 'B', '1', '2', '3', '4', 0x16, 2, 0x21 }, 64);
-    auto strayStatus = strayReport();   // its status byte passes every rule
-    strayStatus[1] = 0x00;
+    const auto strayStatus = strayReport();   // its status byte 0xA4 passes rule A
     const Case cases[] = {
         { "an echo's copy while the next echo is awaited",
           { { echoDebt (d1), bootReply (0, d1), "paid" }, { echoDebt (d2), bootReply (0, d1), "stray" },
@@ -484,10 +483,13 @@ TEST (OwedReplies, ABootloaderReportPutAsideDoubtsOnlyWhatWasRead)
         { "a stray taken for a section end whose own reply refuses",
           { { statusDebt(), strayStatus, "paid" }, { any, bootReply (0x03), "paid" },
             { echoDebt (d1), bootReply (0), "stray" } }, true },
-        { "put aside after a section end, with another status",
+        { "a stray taken for a section end whose own reply accepts as well",
+          { { statusDebt(), strayStatus, "paid" }, { any, bootReply (0x00), "paid" },
+            { echoDebt (d1), bootReply (0x00), "stray" } }, false },
+        { "put aside after a section end, with another verdict",
           { { statusDebt(), bootReply (0), "paid" }, { echoDebt (d1), bootReply (0x03), "stray" } }, true },
-        { "put aside after a section end, the same status", 
-          { { statusDebt(), bootReply (0), "paid" }, { echoDebt (d1), bootReply (0), "stray" } }, false },
+        { "put aside after a section end, another status with the same verdict",
+          { { statusDebt(), bootReply (0), "paid" }, { echoDebt (d1), bootReply (0x04), "stray" } }, false },
         { "the same data sent twice, then an echo of other data",
           { { echoDebt (d1), bootReply (0, d1), "paid" }, { echoDebt (d1), bootReply (0, d1), "paid" },
             { echoDebt (d2), bootReply (0, packetData (3)), "stray" } }, true },
