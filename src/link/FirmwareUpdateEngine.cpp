@@ -234,11 +234,11 @@ bool FirmwareUpdateEngine::readBackPhase2 (const std::vector<uint8_t>& image, in
     {
         if ((row & 63) == 0 && reporter.shouldStop())
             return false;
-        if (usb.bootReadRow (row, reply) != 0)
+        const uint8_t* expected = image.data() + (size_t) row * 64;
+        if (usb.bootReadRow (row, reply, expected) != 0)
             return false;
         step (true);
 
-        const uint8_t* expected = image.data() + (size_t) row * 64;
         if (! std::equal (reply, reply + 64, expected))
         {
             for (int i = 0; i < 64; ++i)

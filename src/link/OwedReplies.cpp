@@ -78,9 +78,57 @@ bool OwedReplies::good (const Debt& d, const Shape& s, const uint8_t* bytes, int
                        || (s.length == d.replyLength && bytes[0] == (uint8_t) (d.replyLength - 1)))
                    && (d.crcEnd == 0 || checkPasses (bytes, length, d.crcEnd));
         case Kind::acknowledgement: return s.kind == ReportKind::acknowledgement;
-        case Kind::bootloader: return true;
+        case Kind::bootloader: return carries (d, bytes, length);
     }
     return false;
+}
+
+bool OwedReplies::carries (const Debt& d, const uint8_t* bytes, int length)
+{
+    return d.contentLength == 0
+           || ((size_t) std::max (0, length) >= d.contentFrom + d.contentLength
+               && digest (bytes + d.contentFrom, d.contentLength) == d.content);
+}
+
+bool OwedReplies::Read::holdsFor (const uint8_t* bytes, int length) const
+{
+    return carries (debt, bytes, length)
+           && (debt.statusRule == StatusRule::unread || passes (debt.statusRule, bytes, length) == passed);
+}
+
+bool OwedReplies::passes (StatusRule rule, const uint8_t* bytes, int length)
+{
+    return length > 1 && (rule == StatusRule::ruleA ? passesRuleA (bytes[1]) : isAcknowledged (bytes[1]));
+}
+
+void OwedReplies::noteBootPaid (const Debt& d, const uint8_t* bytes, int length)
+{
+    // content sent once, carried by no reply before: its own reply, and every reply before it came
+    if (d.contentLength > 0 && contentPaid.insert (digest (bytes, (size_t) std::max (0, length))).second)
+    {
+        lastRead.reset();
+        shiftHarmless = true;
+        return;
+    }
+    // were it the reply of the request before, what was read of that one should be in it too
+    if (lastRead)
+        shiftHarmless = shiftHarmless && lastRead->holdsFor (bytes, length);
+    lastRead = Read { d, passes (d.statusRule, bytes, length) };
+}
+
+void OwedReplies::notePutAside (const uint8_t* bytes, int length)
+{
+    // it may be the own reply of the last request paid, each reply since the last proof one behind
+    if (lastRead && ! (shiftHarmless && lastRead->holdsFor (bytes, length)))
+        doubt = true;
+}
+
+void OwedReplies::forgetTaken()
+{
+    lastRead.reset();
+    shiftHarmless = true;
+    contentPaid.clear();
+    doubt = false;
 }
 
 bool OwedReplies::spoilt (const Debt& d, const Shape& s, const uint8_t* bytes, int length)
@@ -155,6 +203,8 @@ OwedReplies::Placement OwedReplies::place (const uint8_t* bytes, int length, boo
                                          [&] (const Debt& d) { return good (d, s, bytes, length); });
 
     auto payData = [&] (std::deque<Debt>::iterator it) {
+        if (it->kind == Kind::bootloader)
+            noteBootPaid (*it, bytes, length);
         payUpTo (it, p);
         // the pedal answers in order: the identify replies owed from before can come no more
         surplus.clear();
@@ -182,6 +232,9 @@ OwedReplies::Placement OwedReplies::place (const uint8_t* bytes, int length, boo
             for (auto it = owed.begin(); it != lastIdentify + 1; ++it)
                 identifies += it->kind == Kind::identify && it->mode == s.mode ? 1 : 0;
             payUpTo (lastIdentify, p);
+            // every reply before it came: none of them can be taken for another any more
+            lastRead.reset();
+            shiftHarmless = true;
             // the pedal runs the mode its reply names: the other mode's identifies get no reply
             mode = s.mode;
             owed.erase (std::remove_if (owed.begin(), owed.end(),
@@ -215,6 +268,7 @@ OwedReplies::Placement OwedReplies::place (const uint8_t* bytes, int length, boo
     // no debt's reply: something unaccounted is on the line
     p.placed = Placed::stray;
     outOfStep = true;
+    notePutAside (bytes, length);
     if (! owed.empty() && spoilt (owed.back(), s, bytes, length))
     {
         p.spoiltForNewest = true;
@@ -260,4 +314,5 @@ void OwedReplies::forgetPedal()
     outOfStep = false;
     mode = -1;
     learnt.clear();
+    forgetTaken();
 }

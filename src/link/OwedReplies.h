@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 /**
@@ -48,6 +51,19 @@
     reply of the transfer can pass for: a settings reply after chunks and
     acknowledgements, a chunk's after a settings reply) found the link in step.
 
+    The bootloader's replies name no request either, and most carry nothing the
+    link knows beforehand: such a debt takes any report. One whose reply echoes
+    what was sent (the section data's echo, a read-back row the caller knows)
+    takes only a report carrying it; any other is put aside, while the real
+    reply may still come. A report put aside may still be the own reply of a
+    request already paid by another report (one the pedal sent twice, or a
+    stray), the later replies each one behind; that costs nothing only when
+    what the caller read of every reply so taken is what it would have read of
+    the report one later. Where it is not, the report leaves a doubt the caller
+    takes (takeDoubt) and fails on. A reply carrying content sent once (no reply
+    of the update carried the same), like the probe's reply, proves every reply
+    before it was its own: nothing before it can come any more.
+
     Plain code over bytes, without locks or clock: the caller passes the time.
 */
 class OwedReplies
@@ -59,7 +75,15 @@ public:
         data,            // a data reply of at least replyLength bytes whose check over 1..crcEnd passes (one
                          // shorter than a full report: exactly replyLength bytes, its count byte says so)
         acknowledgement, // a status reply (1..4 bytes, or a padded report whose length byte says 1..3)
-        bootloader       // any report of the bootloader
+        bootloader       // a report of the bootloader: any, or one that carries the content below
+    };
+
+    /** How the caller judges a bootloader reply's status byte (byte 1). */
+    enum class StatusRule
+    {
+        unread,
+        ruleA,  // bits 0 and 1 clear
+        ruleB   // fewer than 4 bits set
     };
 
     struct Debt
@@ -69,6 +93,10 @@ public:
         size_t replyLength = 0;  // data: the fewest bytes of its reply ...
         size_t crcEnd = 0;       // ... and the end of its check (0: none)
         uint64_t request = 0;    // the request's digest: a retry of the same request has the same
+        size_t contentFrom = 0;  // bootloader: its reply carries bytes whose digest is content at
+        size_t contentLength = 0; // contentFrom.. (0: it may carry anything) ...
+        uint64_t content = 0;
+        StatusRule statusRule = StatusRule::unread; // ... and how the caller judges its status byte
         double writtenMs = 0;
         uint64_t id = 0;
     };
@@ -127,6 +155,14 @@ public:
     */
     bool provenSince (uint64_t mark) const { return strays == mark && inStep(); }
 
+    /**
+        A report was put aside since the last call that may have been the own reply of a request whose
+        status or content the caller read from another report: what it concluded may be wrong.
+    */
+    bool takeDoubt() { return std::exchange (doubt, false); }
+    /** What the bootloader's replies paid so far is given up (the update failed or ended): nothing of it is read. */
+    void forgetTaken();
+
     /** The pedal's identify reply as Connect read it. */
     void learnIdentify (const uint8_t* bytes, int length);
     /** The pedal is gone, and with it everything it owed: another pedal may answer next. */
@@ -150,6 +186,18 @@ private:
     static bool spoilt (const Debt& d, const Shape& s, const uint8_t* bytes, int length);
     void payUpTo (std::deque<Debt>::iterator it, Placement& p);
     void addSurplus (size_t count, double nowMs);
+    static bool carries (const Debt& d, const uint8_t* bytes, int length);
+    static bool passes (StatusRule rule, const uint8_t* bytes, int length);
+
+    /** What the caller read of a bootloader reply that paid a debt: it holds when another report shows it too. */
+    struct Read
+    {
+        Debt debt;
+        bool passed = false;   // its status byte passed the debt's rule
+        bool holdsFor (const uint8_t* bytes, int length) const;
+    };
+    void noteBootPaid (const Debt& d, const uint8_t* bytes, int length);
+    void notePutAside (const uint8_t* bytes, int length);
 
     std::deque<Debt> owed;           // oldest first, in the order the pedal answers
     std::deque<double> surplus;      // identify replies that may still come: the time each is given up
@@ -158,4 +206,10 @@ private:
     uint64_t lastId = 0;
     int mode = -1;
     std::vector<uint8_t> learnt;     // the identify reply learnt (empty: none)
+
+    // the bootloader's replies paid since the last one that proved every reply before it its own
+    std::optional<Read> lastRead;        // what the caller read of the last one
+    bool shiftHarmless = true;           // each one before it shows what was read of the one before
+    std::unordered_set<uint64_t> contentPaid; // the digests of the replies that paid content, since forgetTaken
+    bool doubt = false;
 };

@@ -236,6 +236,14 @@ void QZ_usbController::loseStep()
     owed.loseStep();
 }
 
+void QZ_usbController::doubtStep()
+{
+    std::lock_guard<std::mutex> l (queueMutex);
+    owed.loseStep();
+    // the update failed: what its replies told is given up, a late one spoils none of it
+    owed.forgetTaken();
+}
+
 QZ_usbController::Debt QZ_usbController::noteWritten (const Expect& expect, const uint8_t* frame, size_t length)
 {
     Debt debt;
@@ -247,6 +255,13 @@ QZ_usbController::Debt QZ_usbController::noteWritten (const Expect& expect, cons
     else if (expect.bootloader)
     {
         debt.kind = OwedReplies::Kind::bootloader;
+        debt.statusRule = expect.statusRule;
+        if (expect.content != nullptr)
+        {
+            debt.contentFrom = expect.contentFrom;
+            debt.contentLength = expect.contentLength;
+            debt.content = OwedReplies::digest (expect.content, expect.contentLength);
+        }
     }
     else if (expect.kind == ReportKind::acknowledgement)
     {
@@ -422,6 +437,7 @@ QZ_usbController::Got QZ_usbController::awaitReply (const Expect& expect, const 
                                                     int emptyReadsAllowed, int& emptyReads, Report& reply,
                                                     bool lastWait)
 {
+    Report unlike;
     const double start = now();
     for (int i = 0; i < maxReportsPerReply && stillWaiting (start, timeoutMs * emptyReadsAllowed); ++i)
     {
@@ -458,11 +474,19 @@ QZ_usbController::Got QZ_usbController::awaitReply (const Expect& expect, const 
             printDropped (settled.cut ? "shorter than the reply awaited" : "failed the reply check", reply);
             return settled.cut ? Got::tooShort : Got::badReply;
         }
+        // a bootloader report without the content awaited: the reply may still come, or this was it, spoilt
+        if (expect.content != nullptr && settled.sorted == Sorted::dropped)
+            unlike = reply;
     }
 
     // the reply may still come, and would look like a later one
     if (lastWait)
         loseStep();
+    if (unlike.length > 0)
+    {
+        reply = unlike;
+        return Got::unlike;
+    }
     return Got::nothing;
 }
 
@@ -621,18 +645,32 @@ int QZ_usbController::provenTransfer (const std::function<int()>& transfer, bool
     return -1;
 }
 
-int QZ_usbController::bootRead (int timeoutMs, size_t requestLength)
+int QZ_usbController::bootRead (int timeoutMs) { return bootRead (timeoutMs, Expect()); }
+
+int QZ_usbController::bootRead (int timeoutMs, const Expect& awaited, size_t requestLength)
 {
-    Expect expect;
+    auto expect = awaited;
     expect.kind = ReportKind::none;
     expect.bootloader = true;
     const auto debt = noteWritten (expect, ioBuffer, requestLength);
     Report reply;
     int emptyReads = 0;
     const auto got = awaitReply (expect, debt, timeoutMs, 1, emptyReads, reply);
+    bool doubt = false;
+    {
+        std::lock_guard<std::mutex> l (queueMutex);
+        doubt = owed.takeDoubt();
+    }
+    if (doubt)
+    {
+        // what was read of an earlier reply may have been another report's: nothing of this update holds
+        std::printf ("A report came that may be the reply of an earlier request: the update cannot go on\n");
+        loseStep();
+        return -1;
+    }
     if (got == Got::nothing)
         return 0;
-    if (got != Got::reply)
+    if (got != Got::reply && got != Got::unlike)
         return -1;
     std::memcpy (ioBuffer, reply.bytes, std::min ((size_t) reply.length, sizeof (ioBuffer)));
     return reply.length;
@@ -1038,9 +1076,10 @@ int QZ_usbController::writeTwelveByteRequest (uint8_t command, bool bootloaderFr
         }
         voidKept (replacedBuffer);
     }
-    // the bootloader may answer it, and a report of the bootloader can pass for any later request's reply
+    // the bootloader may answer it, and a report of the bootloader can pass for any later request's reply;
+    // the update is over, and nothing its replies told is read any more
     if (bootloaderFrame)
-        loseStep();
+        doubtStep();
     return written;
 }
 
@@ -1551,7 +1590,13 @@ int QZ_usbController::bootWritePages (const uint8_t* data, int pageCount)
             if (writeFrame (65) != 65)
                 return -1;
 
-            const int r = bootRead (515);
+            // its reply echoes the data sent: an echo of other data is no reply of this packet
+            Expect reply;
+            reply.content = sent;
+            reply.contentFrom = 2;
+            reply.contentLength = (size_t) packet.dataLength;
+            reply.statusRule = OwedReplies::StatusRule::ruleA;
+            const int r = bootRead (515, reply);
             if (r <= 0)
             {
                 std::printf ("status = %d.\n", r);
@@ -1594,7 +1639,7 @@ int QZ_usbController::bootEndSection (int section, int blockCount, int index)
         return -1;
     }
 
-    if (bootRead (500) <= 0)
+    if (bootRead (500, statusReply (OwedReplies::StatusRule::ruleA)) <= 0)
     {
         printErrorText (hid->error (device.load()));
         return -1;
@@ -1629,7 +1674,7 @@ int QZ_usbController::bootStamp (uint8_t versionByte, uint8_t patch)
     if (! prepareRequest (replyTimeoutMs, true))
         return -1;
     BootPacketPlan::buildBootStamp (versionByte, patch, ioBuffer);
-    if (writeFrame (65) != 65 || bootRead (500) < 64)
+    if (writeFrame (65) != 65 || bootRead (500, statusReply (OwedReplies::StatusRule::ruleB)) < 64)
         return -1;
     return isAcknowledged (ioBuffer[1]) ? 0 : 1;
 }
@@ -1646,7 +1691,7 @@ int QZ_usbController::bootErasePhase2 (int eraseCount)
     ioBuffer[1] = 0x06;
     ioBuffer[2] = (uint8_t) (eraseCount & 0xFF);
     ioBuffer[3] = (uint8_t) ((eraseCount >> 8) & 0xFF);
-    if (writeFrame (65) != 65 || bootRead (eraseCount * 6 + 10) < 64)
+    if (writeFrame (65) != 65 || bootRead (eraseCount * 6 + 10, statusReply (OwedReplies::StatusRule::ruleB)) < 64)
         return -1;
     return isAcknowledged (ioBuffer[1]) ? 0 : 1;
 }
@@ -1672,12 +1717,12 @@ int QZ_usbController::bootWritePhase2Packet (int packetIndex, int blockNumber, c
         return -1;
 
     const int timeout = closing ? BootPacketPlan::phase2ClosingTimeoutMs (rows) : 500;
-    if (bootRead (timeout) <= 0)
+    if (bootRead (timeout, closing ? statusReply (OwedReplies::StatusRule::ruleB) : Expect()) <= 0)
         return -1;
     return (! closing || isAcknowledged (ioBuffer[1])) ? 0 : 1;
 }
 
-int QZ_usbController::bootReadRow (int row, uint8_t* out64)
+int QZ_usbController::bootReadRow (int row, uint8_t* out64, const uint8_t* expected64)
 {
     if (! hasDevice())
         return -1;
@@ -1689,7 +1734,11 @@ int QZ_usbController::bootReadRow (int row, uint8_t* out64)
     ioBuffer[1] = 0x08;
     ioBuffer[2] = (uint8_t) (row & 0xFF);
     ioBuffer[3] = (uint8_t) ((row >> 8) & 0xFF);
-    if (writeFrame (64) != 64 || bootRead (500) < 64)
+    // the row as written: another report is no reply of it while its own may come
+    Expect reply;
+    reply.content = expected64;
+    reply.contentLength = 64;
+    if (writeFrame (64) != 64 || bootRead (500, reply, 64) < 64)
         return -1;
     std::memcpy (out64, ioBuffer, 64);
     return 0;

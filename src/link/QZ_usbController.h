@@ -190,8 +190,11 @@ public:
     /** One phase-2 data packet 0x07 of image (see BootPacketPlan): 0, 1 closing packet refused, -1. */
     int bootWritePhase2Packet (int packetIndex, int blockNumber, const uint8_t* image, size_t dataOffset,
                                int dataLength, bool closing, int rows);
-    /** Phase-2 read-back 0x08 of one row: 0 with the 64 reply bytes in out64, -1 otherwise. */
-    int bootReadRow (int row, uint8_t* out64);
+    /**
+        Phase-2 read-back 0x08 of one row: 0 with the 64 reply bytes in out64, -1 otherwise. Given the row as
+        written (expected64), a report other than it is no reply of this row while its own may still come.
+    */
+    int bootReadRow (int row, uint8_t* out64, const uint8_t* expected64 = nullptr);
     /**
         Leave the bootloader (0x09) / abort the update (0x0A): the write's result, -1 without device. A reply the
         bootloader may send to either is no later request's: the next request goes through a probe.
@@ -202,7 +205,7 @@ public:
         A caller found the pedal's replies in doubt (an update failed: an echo or read-back that differs, or a
         status, may have been another request's reply): the next request goes through a probe, as after Connect.
     */
-    void doubtStep() { loseStep(); }
+    void doubtStep();
 
     // ---- the live-read loop's read --------------------------------------
     /**
@@ -287,6 +290,9 @@ private:
         bool identify = false;  // the identify itself: the pedal's identify reply is the answer
         bool bootloader = false; // a bootloader exchange: no live events, every report a reply
         size_t requestKey = 0;  // the request's bytes that name it (0: all written; the rest keep what the buffer held)
+        const uint8_t* content = nullptr; // bootloader: the bytes its reply carries at contentFrom (null: any report)
+        size_t contentFrom = 0, contentLength = 0;
+        OwedReplies::StatusRule statusRule = OwedReplies::StatusRule::unread; // bootloader: how its status is judged
     };
     enum class Got
     {
@@ -294,6 +300,7 @@ private:
         badReply,   // a data reply of the awaited length that failed its CRC
         tooShort,   // a data reply shorter than the one awaited
         nothing,    // no reply within the reads allowed
+        unlike,     // no reply carrying the content awaited; the last report that came instead is in the Report
         error       // the read failed
     };
 
@@ -431,8 +438,20 @@ private:
     int writePresetChunks (int preset, const uint8_t* record96);
     /** The settings read's exchange (up to three tries on a bad reply): 0 with the 25 bytes in out25, 1, -1. */
     int settingsExchange (uint8_t* out25);
-    /** The reply of the bootloader request just written, into ioBuffer: the bytes read, 0 none in time, -1 on error. */
-    int bootRead (int timeoutMs, size_t requestLength = 65);
+    /**
+        The reply of the bootloader request just written, into ioBuffer: the bytes read, 0 none in time, -1 on error
+        or when a report may have been taken for another request's reply. With awaited.content, a report that does not
+        carry it is put aside while the reply may come; the last one put aside is read when none did.
+    */
+    int bootRead (int timeoutMs, const Expect& awaited, size_t requestLength = 65);
+    int bootRead (int timeoutMs);
+    /** A bootloader reply whose status byte the caller judges by rule (its content unknown beforehand). */
+    static Expect statusReply (OwedReplies::StatusRule rule)
+    {
+        Expect reply;
+        reply.statusRule = rule;
+        return reply;
+    }
     int identify (bool bootloader);
     int writeTwelveByteRequest (uint8_t command, bool bootloaderFrame);
     void showBarValue (double value, const juce::String& text);

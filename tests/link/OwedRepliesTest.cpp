@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,41 @@ OwedReplies::Debt debt (Kind kind, uint64_t request = 1)
     return d;
 }
 
+/** A bootloader status reply: status in byte 1, `data` echoed from byte 2. */
+Bytes bootReply (uint8_t status, const Bytes& data = {})
+{
+    Bytes r (64, 0);
+    r[1] = status;
+    std::copy (data.begin(), data.end(), r.begin() + 2);
+    return r;
+}
+
+Bytes packetData (uint8_t salt)
+{
+    Bytes d (60);
+    for (size_t i = 0; i < d.size(); ++i)
+        d[i] = (uint8_t) (salt + i * 5);
+    return d;
+}
+
+/** A bootloader request whose reply echoes `data` from byte 2 and whose status the caller reads. */
+OwedReplies::Debt echoDebt (const Bytes& data)
+{
+    auto d = debt (Kind::bootloader, 5);
+    d.contentFrom = 2;
+    d.contentLength = data.size();
+    d.content = OwedReplies::digest (data.data(), data.size());
+    d.statusRule = OwedReplies::StatusRule::ruleA;
+    return d;
+}
+
+OwedReplies::Debt statusDebt()
+{
+    auto d = debt (Kind::bootloader, 6);
+    d.statusRule = OwedReplies::StatusRule::ruleA;
+    return d;
+}
+
 OwedReplies::Debt settingsDebt()
 {
     auto d = debt (Kind::data, 2);
@@ -134,6 +170,8 @@ TEST (OwedReplies, EachReportKindAgainstEachDebtKind)
         { "identify reply failing its check", spoilt (identifyReply, 12) },
         { "chunk carrying the identify", chunkCarryingTheIdentify() },
         { "stray report", strayReport() },
+        { "bootloader echo", bootReply (0, packetData (1)) },
+        { "bootloader echo of other data", bootReply (0, packetData (2)) },
     };
     struct Owed
     {
@@ -147,21 +185,25 @@ TEST (OwedReplies, EachReportKindAgainstEachDebtKind)
         { "settings block", settingsDebt(), false },
         { "acknowledgement", debt (Kind::acknowledgement), false },
         { "bootloader", debt (Kind::bootloader), true },
+        { "bootloader echo", echoDebt (packetData (1)), true },
     };
     // rows: the reports above; columns: the debts above
+    // a bootloader reply that echoes what was sent is known by that echo alone
     const std::vector<std::vector<std::string>> expected = {
-        { "stray", "stray", "stray", "paid", "paid" },
-        { "stray", "paid", "stray", "stray", "paid" },
-        { "spoilt", "spoilt", "spoilt", "stray", "paid" },
-        { "cut", "cut", "cut", "stray", "paid" },
-        { "stray", "stray", "paid", "stray", "paid" },
-        { "stray", "stray", "paid", "stray", "paid" },
+        { "stray", "stray", "stray", "paid", "paid", "stray" },
+        { "stray", "paid", "stray", "stray", "paid", "stray" },
+        { "spoilt", "spoilt", "spoilt", "stray", "paid", "stray" },
+        { "cut", "cut", "cut", "stray", "paid", "stray" },
+        { "stray", "stray", "paid", "stray", "paid", "stray" },
+        { "stray", "stray", "paid", "stray", "paid", "stray" },
         // a full report is no settings reply, whatever its first bytes: the fence after chunks asks for one
-        { "stray", "paid", "stray", "stray", "paid" },
-        { "paid", "paid", "stray", "stray", "paid" },
-        { "spoilt", "spoilt", "spoilt", "stray", "paid" },
-        { "paid", "paid", "stray", "stray", "paid" },
-        { "spoilt", "spoilt", "spoilt", "stray", "paid" },
+        { "stray", "paid", "stray", "stray", "paid", "stray" },
+        { "paid", "paid", "stray", "stray", "paid", "stray" },
+        { "spoilt", "spoilt", "spoilt", "stray", "paid", "stray" },
+        { "paid", "paid", "stray", "stray", "paid", "stray" },
+        { "spoilt", "spoilt", "spoilt", "stray", "paid", "stray" },
+        { "spoilt", "spoilt", "spoilt", "stray", "paid", "paid" },
+        { "spoilt", "spoilt", "spoilt", "stray", "paid", "stray" },
     };
 
     for (size_t r = 0; r < std::size (reports); ++r)
@@ -404,4 +446,79 @@ TEST (OwedReplies, ARecordSpellingTheIdentifyIsReadOnceThePedalAnswers)
     const auto p = owed.place (identifyReply.data(), (int) identifyReply.size(), false, 6);
     EXPECT_EQ (outcome (p), "paid");
     EXPECT_EQ (p.debt.request, 10u);
+}
+
+// The bootloader's report put aside (no reply of the request awaited) may be the own reply of a request an
+// earlier report paid, every reply since one behind. It leaves a doubt only when what was read of a reply so
+// taken (its status's verdict, its content) may then differ; a reply carrying content sent once proves every reply
+// before it its own, as the probe's reply does; a failed update's replies are given up.
+TEST (OwedReplies, ABootloaderReportPutAsideDoubtsOnlyWhatWasRead)
+{
+    struct Step
+    {
+        std::optional<OwedReplies::Debt> request;   // written before the report comes
+        Bytes report;
+        const char* outcome;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        bool doubt;
+    };
+    const auto d1 = packetData (1), d2 = packetData (2);
+    const auto any = debt (Kind::bootloader, 7);
+    auto probe = debt (Kind::identify, 9);
+    probe.mode = 1;
+    const auto bootIdentify = dataReply (0x3F, { 1, 'A', 'B', '1', '2', '3', '4', 0x16, 2, 0x21 }, 64);
+    const auto strayStatus = strayReport();   // its status byte 0xA4 passes rule A
+    const Case cases[] = {
+        { "an echo's copy while the next echo is awaited",
+          { { echoDebt (d1), bootReply (0, d1), "paid" }, { echoDebt (d2), bootReply (0, d1), "stray" },
+            { std::nullopt, bootReply (0, d2), "paid" } }, false },
+        { "a stray while an echo is awaited", { { echoDebt (d1), strayReport(), "stray" } }, false },
+        { "a section end's reply sent twice: the next start took the copy, its own reply put aside",
+          { { statusDebt(), bootReply (0), "paid" }, { any, bootReply (0), "paid" },
+            { echoDebt (d1), bootReply (0), "stray" }, { std::nullopt, bootReply (0, d1), "paid" } }, false },
+        { "a stray taken for a section end whose own reply refuses",
+          { { statusDebt(), strayStatus, "paid" }, { any, bootReply (0x03), "paid" },
+            { echoDebt (d1), bootReply (0), "stray" } }, true },
+        { "a stray taken for a section end whose own reply accepts as well",
+          { { statusDebt(), strayStatus, "paid" }, { any, bootReply (0x00), "paid" },
+            { echoDebt (d1), bootReply (0x00), "stray" } }, false },
+        { "put aside after a section end, with another verdict",
+          { { statusDebt(), bootReply (0), "paid" }, { echoDebt (d1), bootReply (0x03), "stray" } }, true },
+        { "put aside after a section end, another status with the same verdict",
+          { { statusDebt(), bootReply (0), "paid" }, { echoDebt (d1), bootReply (0x04), "stray" } }, false },
+        { "the same data sent twice, then an echo of other data",
+          { { echoDebt (d1), bootReply (0, d1), "paid" }, { echoDebt (d1), bootReply (0, d1), "paid" },
+            { echoDebt (d2), bootReply (0, packetData (3)), "stray" } }, true },
+        { "the same data sent twice, then the copy",
+          { { echoDebt (d1), bootReply (0, d1), "paid" }, { echoDebt (d1), bootReply (0, d1), "paid" },
+            { echoDebt (d2), bootReply (0, d1), "stray" } }, false },
+        { "an echo of data sent once proves the replies before it",
+          { { statusDebt(), strayStatus, "paid" }, { echoDebt (d1), bootReply (0, d1), "paid" },
+            { echoDebt (d2), bootReply (0x03), "stray" } }, false },
+        { "the probe's reply proves the replies before it",
+          { { statusDebt(), strayStatus, "paid" }, { probe, bootIdentify, "paid" },
+            { echoDebt (d1), bootReply (0x03), "stray" } }, false },
+    };
+    for (const bool givenUp : { false, true })
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.name) + (givenUp ? ", the update given up before the last report" : ""));
+        OwedReplies owed;
+        for (size_t i = 0; i < c.steps.size(); ++i)
+        {
+            const auto& step = c.steps[i];
+            if (givenUp && i + 1 == c.steps.size())
+                owed.forgetTaken();
+            if (step.request)
+                owed.add (*step.request, (double) i);
+            EXPECT_EQ (outcome (owed.place (step.report.data(), (int) step.report.size(), true, (double) i)),
+                       step.outcome) << "report " << i;
+        }
+        EXPECT_EQ (owed.takeDoubt(), c.doubt && ! givenUp);
+        EXPECT_FALSE (owed.takeDoubt()) << "a doubt is taken once";
+    }
 }
