@@ -184,10 +184,15 @@ TEST_F (Bus, StressLiveReadsLiveWordsAndTransactions)
         --running;
     });
 
-    // the pedal: knobs turned while the program talks to it
+    // the pedal: knobs turned while the program talks to it, no faster than its line carries reports (one a
+    // millisecond of its clock: queued faster, thousands would stand in front of a reply due 3 ms after its request)
     threads.emplace_back ([&] {
+        int64_t last = -1;
         for (int i = 0; i < eventCount; ++i)
         {
+            while (pedal.nowMs() <= last)
+                std::this_thread::yield();
+            last = pedal.nowMs();
             pedal.queueLiveEvent (7, (uint8_t) i, 0, 0);
             std::this_thread::yield();
         }
