@@ -13,10 +13,17 @@ jobs="$(nproc)"
 # each stage says when it began, in seconds from here
 SECONDS=0
 stage() { echo "== $1 (at ${SECONDS} s)"; }
+# In CI (a fresh clone, thrown away after) a build folder goes once its stage
+# is done: the three builds together take about 7 GB of disk.
+done_with() { if [ -n "${CI:-}" ]; then rm -rf "$1"; fi; }
 # a fresh build: each target's sources compiled in batches (see RIDORA_UNITY)
 batches="-DRIDORA_UNITY=ON"
 # the sanitizer builds: line tables only, all their reports need (full debug information costs a quarter of the compile)
 lines="-DCMAKE_CXX_FLAGS_DEBUG=-g1"
+# ... and the framework's modules optimised (still instrumented): most of a
+# test's own work is in the framework's strings, components and drawing,
+# which run about three times faster so, for about a minute more of compiling
+framework="-DRIDORA_FRAMEWORK_FLAGS=-O1"
 
 release="$root/build/release"
 stage "Build (Release)"
@@ -27,28 +34,38 @@ stage "Benchmarks (Release)"
 if [ -x "$release/tests/ridora_bench" ]; then
     xvfb-run -a -s "-screen 0 1280x800x24" "$release/tests/ridora_bench" --benchmark_min_time=0.05
 fi
+done_with "$release"
 
 checks="$root/build/asan"
 stage "Build (Debug, AddressSanitizer + UBSan)"
-cmake -S "$root" -B "$checks" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_SANITIZE=ON "$batches" "$lines"
+cmake -S "$root" -B "$checks" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_SANITIZE=ON "$batches" "$lines" "$framework"
 cmake --build "$checks" -j "$jobs"
 
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+# A freed block waits in quarantine until 32 MB more were freed (256 MB by
+# default), and a report shows 8 frames of where a block was allocated and
+# freed (30): with the defaults each test process kept touching fresh memory,
+# and about a third of the tests' processor time went in page faults and in
+# unwinding the stack at every allocation.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:quarantine_size_mb=32:malloc_context_size=8"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 stage "Tests (Debug, AddressSanitizer + UBSan, under Xvfb)"
 cd "$checks"
 # three test processes a core: many of them spend their time waiting for the simulated pedal or a timer
 xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j "$((jobs * 3))"
+cd "$root"
+done_with "$checks"
 
 stage "Build (Debug, ThreadSanitizer): link and application tests"
 races="$root/build/tsan"
-cmake -S "$root" -B "$races" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_TSAN=ON "$batches" "$lines"
+cmake -S "$root" -B "$races" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_TSAN=ON "$batches" "$lines" "$framework"
 cmake --build "$races" -j "$jobs" --target test_link test_app
 stage "Data races (Debug, ThreadSanitizer): link and application tests, under Xvfb"
 cd "$races"
 # one CTest entry a suite, as above; only the two programs built here
 TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" xvfb-run -a -s "-screen 0 1280x800x24" \
     ctest --output-on-failure -j "$((jobs * 3))" -R '^(link|app)\.'
+cd "$root"
+done_with "$races"
 
 stage "Fuzz targets (libFuzzer, bounded time)"
 bash "$root/scripts/fuzz.sh"

@@ -40,6 +40,20 @@ fail() {
     exit 1
 }
 
+# A pause of 50 ms without starting a process: a read that times out on a
+# pipe nobody writes to. The waits below look 20 times a second for their
+# event; a sleep and a grep each time were a third of the test's processor
+# time, taken from the program under test on a busy machine.
+mkfifo "$work/tick"
+exec 8<>"$work/tick"
+pause() { read -r -t 0.05 -u 8 _; true; }
+
+# the program's output so far, in $log (read by the shell itself)
+read_log() {
+    log=""
+    [[ -f $work/sim.log ]] && { IFS= read -r -d '' log < "$work/sim.log" || true; }
+}
+
 # until COMMAND succeeds, at most LIMIT seconds: a condition, not a guess of how long it takes
 wait_for() {
     local what=$1 limit=$2
@@ -47,7 +61,7 @@ wait_for() {
     local end=$((SECONDS + limit))
     until "$@"; do
         ((SECONDS < end)) || fail "no $what within $limit s"
-        sleep 0.05
+        pause
     done
 }
 
@@ -95,15 +109,22 @@ mkdir -p "$work/home"
 HOME="$work/home" "$sim" --window-check "$work" >"$work/sim.log" 2>&1 &
 sim_pid=$!
 pids+=("$sim_pid")
-said() { grep -q "window-check: $1" "$work/sim.log" || ! kill -0 "$sim_pid" 2>/dev/null; }
+said() {
+    local log
+    read_log
+    [[ $log == *"window-check: $1"* ]] || ! kill -0 "$sim_pid" 2>/dev/null
+}
 
 # limits far above what the steps take on a loaded 2-core machine: each waits for its event.
 # The dialogs go one after the other before "ready": the limit counts from the last step's line.
-steps_seen=-1 step_limit_end=0
+steps_seen=-1 step_limit_end=0 window_check="window-check:"
 progressing() {
     said ready && return 0
-    local n
-    n=$(grep -c "window-check:" "$work/sim.log")
+    local log rest n
+    read_log
+    # the lines said so far: each holds "window-check:" once
+    rest=${log//window-check:/}
+    n=$(( (${#log} - ${#rest}) / ${#window_check} ))
     if ((n != steps_seen)); then
         steps_seen=$n
         step_limit_end=$((SECONDS + 300))
