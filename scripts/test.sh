@@ -20,9 +20,10 @@ done_with() { if [ -n "${CI:-}" ]; then rm -rf "$1"; fi; }
 batches="-DRIDORA_UNITY=ON"
 # the sanitizer builds: line tables only, all their reports need (full debug information costs a quarter of the compile)
 lines="-DCMAKE_CXX_FLAGS_DEBUG=-g1"
-# ... and the framework's modules optimised (still instrumented): most of a
-# test's own work is in the framework's strings, components and drawing,
-# which run about three times faster so, for about a minute more of compiling
+# ... and the framework's modules optimised (still instrumented; see
+# RIDORA_FRAMEWORK_FLAGS): much of a test's own work is in the framework's
+# strings, fonts and drawing, which then run two to three times faster, for
+# about 40 s more of compiling (processor time)
 framework="-DRIDORA_FRAMEWORK_FLAGS=-O1"
 
 release="$root/build/release"

@@ -123,7 +123,7 @@ progressing() {
     local log rest n
     read_log
     # the lines said so far: each holds "window-check:" once
-    rest=${log//window-check:/}
+    rest=${log//"$window_check"/}
     n=$(( (${#log} - ${#rest}) / ${#window_check} ))
     if ((n != steps_seen)); then
         steps_seen=$n
