@@ -7,6 +7,7 @@
 #include "presets/Utf8Text.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace LibraryRowActions
@@ -46,11 +47,35 @@ namespace LibraryRowActions
     {
         if (! isUsableFile (file))
             return Load::missing;
-        const auto object = readObject (file);
+        std::string bytes;
+        if (! AtomicFile::read (file, bytes, PresetFile::maxFileSize))
+            return bytes.size() > PresetFile::maxFileSize ? Load::tooLarge : Load::unreadable;
+        const auto object = PresetFile::parseObject (bytes);
         if (! object || ! PresetFile::holdsPreset (*object))
             return Load::notPreset;
         PresetFile::loadRecord (*object, record);
         return Load::loaded;
+    }
+
+    std::string loadFailureText (Load result, const fs::path& file, int error)
+    {
+        const auto name = "The file \"" + file.filename().string() + "\"";
+        switch (result)
+        {
+            case Load::tooLarge:
+                return name + " is too large to be read as a preset file: nothing was loaded.";
+            case Load::unreadable:
+                return name + " could not be read (" + (error == EACCES ? std::string ("it may not be read by this user")
+                                                                        : std::string (std::strerror (error)))
+                     + "): nothing was loaded.";
+            case Load::notPreset:
+                return name + " holds no preset that can be read: nothing was loaded.";
+            case Load::missing:
+                return "A preset file might be removed externally.";
+            case Load::loaded:
+                break;
+        }
+        return {};
     }
 
     std::string deleteQuestion (const fs::path& file)

@@ -16,13 +16,18 @@ namespace LibraryRowActions
     // An existing file that is not a folder (a link to one counts).
     bool isUsableFile (const fs::path& file);
 
-    enum class Load { missing, notPreset, loaded };
+    enum class Load { missing, unreadable, tooLarge, notPreset, loaded };
 
     // The 52 members of the file into the record (each cut to its field's
-    // width; bytes no member names stay). A text that is no JSON object, an
-    // object without any of the members, or a file larger than a preset file
-    // can be, leaves the record untouched.
+    // width; bytes no member names stay). A file that cannot be read (errno
+    // tells why), is larger than a preset file can be, or whose text is no
+    // JSON object or an object without any of the members, leaves the record
+    // untouched.
     Load loadIntoRecord (const fs::path& file, Parameters_t& record);
+
+    // What the library says when a row's file was not loaded, naming the
+    // cause (error: the errno of an unreadable file).
+    std::string loadFailureText (Load result, const fs::path& file, int error);
 
     // The delete question: "Remove preset " + the file's name without ".json",
     // trimmed, in double quotes + " from disk?\nChoose 'Archive' to hide it without deleting."

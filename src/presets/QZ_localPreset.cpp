@@ -188,6 +188,7 @@ QZ_localPreset::QZ_localPreset (juce::ValueTree sharedTree, Parameters_t& record
 
 QZ_localPreset::~QZ_localPreset()
 {
+    endDropPastBox();
     library.onRowsChanged = nullptr;
     library.onProblemsChanged = nullptr;
     for (auto* c : getChildren())
@@ -214,7 +215,6 @@ void QZ_localPreset::syncPresetList (int refreshRows)
 void QZ_localPreset::takeLibraryRows()
 {
     const ScopedFlag quiet (skipNextSelection);
-    vanishedRow = -1;
     rows = library.getRows();
     table.updateContent();
     table.repaint();
@@ -288,15 +288,24 @@ void QZ_localPreset::selectedRowsChanged (int row)
     if (row == -1)
         return;
 
-    switch (LibraryRowActions::loadIntoRecord (toPath (getPresetFileForRow (row)), params))
+    // a press that selects a row is followed by its click on that row: what
+    // the selection has told, the same press's click does not tell again
+    const int press = pressUnderWay();
+    const auto file = getPresetFileForRow (row);
+    const auto result = LibraryRowActions::loadIntoRecord (toPath (file), params);
+    const int error = errno;
+    if (result != LibraryRowActions::Load::loaded)
+        toldPress = { press, row };
+    switch (result)
     {
         case LibraryRowActions::Load::missing:
-            forgetVanishedRow (row);
+            forgetVanishedRow();
             return;
+        case LibraryRowActions::Load::unreadable:
+        case LibraryRowActions::Load::tooLarge:
         case LibraryRowActions::Load::notPreset:
-            // nothing is read from a file that holds no preset, and the user is told
-            seams.messageBox ("DA Ridora", "The file \"" + getPresetFileForRow (row).getFileName()
-                                               + "\" holds no preset that can be read: nothing was loaded.");
+            // nothing is read from a file that holds no preset, and the user is told why
+            seams.messageBox ("DA Ridora", text (LibraryRowActions::loadFailureText (result, toPath (file), error)));
             return;
         case LibraryRowActions::Load::loaded:
             break;
@@ -308,14 +317,22 @@ void QZ_localPreset::selectedRowsChanged (int row)
 
 void QZ_localPreset::cellClicked (int row, int, const juce::MouseEvent&)
 {
-    // the click whose row's file was gone loads nothing: the reload may have
-    // put another preset in that place
-    if (std::exchange (vanishedRow, -1) == row)
+    // the click of the press whose selection found the row's file unusable
+    // does nothing more: the user was told once, and after a reload another
+    // preset may stand in that place
+    const auto told = std::exchange (toldPress, Press {});
+    if (told.press >= 0 && told.press == pressUnderWay() && told.row == row)
         return;
     selectedRowsChanged (row);
 }
 
-void QZ_localPreset::forgetVanishedRow (int row)
+int QZ_localPreset::pressUnderWay()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    return desktop.getMainMouseSource().isDragging() ? desktop.getMouseButtonClickCounter() : -1;
+}
+
+void QZ_localPreset::forgetVanishedRow()
 {
     // the record and the pedal stay as they were; the reloaded table keeps no
     // row selected that nobody clicked
@@ -324,7 +341,6 @@ void QZ_localPreset::forgetVanishedRow (int row)
         const ScopedFlag quiet (skipNextSelection);
         table.deselectAllRows();
     }
-    vanishedRow = row;
     showRemovedMessage();
 }
 
@@ -552,18 +568,44 @@ bool QZ_localPreset::isInterestedInFileDrag (const juce::StringArray&)
 
 void QZ_localPreset::fileDragEnter (const juce::StringArray&, int, int)
 {
+    // A box open over the window would swallow the drop (the framework tells
+    // the source it is done and hands the drop to nobody, and the panel stays
+    // dimmed): while files are dragged over it, the panel takes the modal
+    // state from the box, so that the drop comes here; it hands it back when
+    // the drag leaves, drops, or the user turns to the box.
+    if (! dropPastBox && isCurrentlyBlockedByAnotherModalComponent())
+    {
+        dropPastBox = true;
+        enterModalState (false);
+    }
     dragHover = true;
+    repaint();
+}
+
+void QZ_localPreset::endDropPastBox()
+{
+    if (std::exchange (dropPastBox, false) && isCurrentlyModal (false))
+        exitModalState (0);
+}
+
+void QZ_localPreset::inputAttemptWhenModal()
+{
+    // a click or key meant for the box while no drag is under way any more
+    endDropPastBox();
+    dragHover = false;
     repaint();
 }
 
 void QZ_localPreset::fileDragExit (const juce::StringArray&)
 {
+    endDropPastBox();
     dragHover = false;
     repaint();
 }
 
 void QZ_localPreset::filesDropped (const juce::StringArray& files, int, int)
 {
+    endDropPastBox();
     lastDroppedFiles = files;
     droppedFiles.clear();
     juce::StringArray valid;

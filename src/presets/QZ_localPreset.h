@@ -70,6 +70,7 @@ public:
     void fileDragMove (const juce::StringArray&, int, int) override {}
     void fileDragExit (const juce::StringArray&) override;
     void filesDropped (const juce::StringArray&, int, int) override;
+    void inputAttemptWhenModal() override;
 
     // 1: the index and the rows (in index order); 0: the index only.
     void syncPresetList (int refreshRows);
@@ -126,10 +127,16 @@ public:
 
 private:
     void showRemovedMessage();
-    /** A clicked row's file is gone: the rows reloaded, none selected, the box shown. */
-    void forgetVanishedRow (int row);
-    /** The row whose file was found gone, until the click that found it has ended (-1: none). */
-    int vanishedRow = -1;
+    /** Set while a file drag over the panel holds the modal state a box had. */
+    bool dropPastBox = false;
+    void endDropPastBox();
+    /** A selected row's file is gone: the rows reloaded, none selected, the box shown. */
+    void forgetVanishedRow();
+    /** The mouse press under way (the desktop's count of presses), -1 when no button is down. */
+    static int pressUnderWay();
+    /** The press whose selection of a row told the user that its file could not be loaded. */
+    struct Press { int press = -1, row = -1; };
+    Press toldPress;
     void takeLibraryRows();
     PresetLibrary& library;
     Seams seams;

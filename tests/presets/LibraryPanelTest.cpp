@@ -12,6 +12,8 @@
 #include "presets/QZ_exportPreset.h"
 #include "presets/QZ_localPreset.h"
 
+#include <map>
+
 namespace
 {
 juce::MouseEvent clickOn (juce::Component& target)
@@ -142,7 +144,6 @@ TEST_F (LibraryPanel, SelectingARowLoadsItsFileEveryTime)
         { "Cut", "{\"Dry_X\": 44, \"Wet_X\": " },
         { "Empty", "" },
         { "Foreign", "{\"name\": \"some-package\", \"version\": \"1.0.0\", \"private\": true}" },
-        { "Huge", "{\"Dry_X\": 44, \"pad\": \"" + std::string (PresetFile::maxFileSize, 'x') + "\"}" },
     };
     for (const auto& [title, bytes] : noPresets)
         writeBytes (library / (std::string (title) + ".json"), bytes);
@@ -505,4 +506,166 @@ TEST_F (LibraryPanel, DropsOfFilesAndOfPedalPresets)
     EXPECT_EQ (testing::internal::GetCapturedStderr(), "Dropped button ID: 7\n");
     EXPECT_EQ (itemDrops, 1);
     EXPECT_FALSE (panel->dragHover);
+}
+
+namespace
+{
+// The panel as its own window on the display, clicked as the display server
+// reports a click: pressed and released on a cell (the table selects on the
+// press, and the same press's click follows).
+class LibraryPanelOnScreen : public LibraryPanel
+{
+protected:
+    void SetUp() override
+    {
+        LibraryPanel::SetUp();
+        panel->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        panel->setVisible (true);
+    }
+
+    void click (int row)
+    {
+        panel->viewport->setViewPosition (0, 0);
+        const auto at = panel->getLocalPoint (&panel->table, panel->table.getCellPosition (2, row, true).getCentre()).toFloat();
+        for (auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+            panel->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons,
+                                                juce::MouseInputSource::defaultPressure,
+                                                juce::MouseInputSource::defaultOrientation, time += 40);
+    }
+
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+} // namespace
+
+// One click on a row whose file cannot be loaded: one box, naming the cause
+// (a file too large to be a preset file is told so); a second click tells
+// again; the record and every file stay as they were.
+TEST_F (LibraryPanelOnScreen, OneClickOnARowThatCannotBeLoadedShowsOneBoxNamingTheCause)
+{
+    addPreset ("Hall", "Mia", 11);
+    std::string preset = PresetFile::writtenForm (Parameters_t {}, "Mia");
+    preset.pop_back();   // the 0x00 byte: the blanks after it would not be read
+    const struct { const char* title; std::string bytes; const char* cause; } cases[] = {
+        { "Cut", preset.substr (0, preset.size() / 2), "holds no preset that can be read" },
+        { "Empty", "", "holds no preset that can be read" },
+        { "Foreign", "{\"name\": \"some-package\", \"version\": \"1.0.0\", \"private\": true}", "holds no preset that can be read" },
+        { "Padded", preset + std::string (20 * 1024 * 1024, ' '), "is too large to be read as a preset file" },
+    };
+    for (const auto& c : cases)
+        writeBytes (library / (std::string (c.title) + ".json"), c.bytes);
+    panel->syncPresetList (1);
+    std::map<fs::path, std::string> contents;   // every library file, byte for byte
+    for (const auto& entry : fs::directory_iterator (library))
+        if (entry.is_regular_file())
+            contents[entry.path()] = readBytes (entry.path());
+
+    record.Param1_X = 99;
+    const auto before = record;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        const auto name = panel->getPresetFileForRow (rowOf (c.title)).getFileName();
+        const std::pair<juce::String, juce::String> box { "DA Ridora", "The file \"" + name + "\" " + c.cause + ": nothing was loaded." };
+        boxes.clear();
+        click (rowOf (c.title));
+        EXPECT_EQ (boxes, (std::vector<std::pair<juce::String, juce::String>> { box }));
+        click (rowOf (c.title));   // the row is selected now: its click alone tells again
+        EXPECT_EQ (boxes, (std::vector<std::pair<juce::String, juce::String>> { box, box }));
+        EXPECT_EQ (loads, 0);
+        EXPECT_EQ (std::memcmp (&before, &record, 96), 0);
+    }
+    for (const auto& [file, bytes] : contents)
+        EXPECT_TRUE (readBytes (file) == bytes) << file;
+
+    // a file this user may not read says so
+    ScopedFilePermissions permissions;
+    if (ScopedFilePermissions::permissionsApply())
+    {
+        const auto hall = panel->getPresetFileForRow (rowOf ("Hall"));
+        fs::permissions (hall.getFullPathName().toStdString(), fs::perms::none);
+        boxes.clear();
+        click (rowOf ("Hall"));
+        fs::permissions (hall.getFullPathName().toStdString(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ (boxes, (std::vector<std::pair<juce::String, juce::String>> {
+                              { "DA Ridora", "The file \"" + hall.getFileName()
+                                                 + "\" could not be read (it may not be read by this user): nothing was loaded." } }));
+        click (rowOf ("Hall"));
+        EXPECT_EQ (loads, 1);
+        EXPECT_EQ (record.Param1_X, 11);
+    }
+}
+
+// A row whose file vanished, selected by keyboard: the rows are reloaded and
+// the user told; the first click afterwards on the row in that place loads it.
+TEST_F (LibraryPanelOnScreen, AVanishedRowSelectedByKeyboardLeavesTheNextClickWhole)
+{
+    addPreset ("Alpha", "Mia", 1);
+    addPreset ("Beta", "Mia", 2);
+    addPreset ("Gamma", "Mia", 3);
+    panel->syncPresetList (1);
+    const int beta = 0;   // the first row, whichever file the folder listed first
+    fs::remove (panel->getPresetFileForRow (beta).getFullPathName().toStdString());
+
+    panel->table.selectRow (beta);   // as the arrow keys select
+    EXPECT_EQ (boxes, (std::vector<std::pair<juce::String, juce::String>> { { "DA Ridora", "A preset file might be removed externally." } }));
+    EXPECT_EQ (panel->getNumRows(), 2);
+    EXPECT_EQ (loads, 0);
+
+    panel->table.selectRow (beta);   // the keyboard again: now another preset stands there
+    EXPECT_EQ (loads, 1);
+    const int marker = record.Param1_X;
+    record.Param1_X = 0;
+    click (beta);                    // on the selected row: its click loads it again
+    EXPECT_EQ (loads, 2);
+    EXPECT_EQ (record.Param1_X, marker);
+    EXPECT_EQ (boxes.size(), 1u);
+}
+
+// Files dropped while a box is open over the window: the drop comes to the
+// panel (as the display's drop reaches the window), is handed on once, and the
+// panel is no longer dimmed; the box stays open and modal.
+TEST_F (LibraryPanelOnScreen, ADropWhileABoxIsOpenIsTakenAndLeavesThePanelUndimmed)
+{
+    const auto outside = home.folder / "Dropped.json";
+    writeBytes (outside, PresetFile::writtenForm (Parameters_t {}, "Zed"));
+    juce::Component box;   // a box's window, modal as the program's boxes are
+    box.setSize (200, 100);
+    box.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    box.setVisible (true);
+    box.enterModalState (false);
+    ASSERT_TRUE (panel->isCurrentlyBlockedByAnotherModalComponent());
+
+    juce::ComponentPeer::DragInfo drag;
+    drag.files.add (outside.string());
+    drag.position = panel->getLocalBounds().getCentre();
+    auto& peer = *panel->getPeer();
+    peer.handleDragMove (drag);
+    EXPECT_TRUE (panel->dragHover);
+    EXPECT_TRUE (peer.handleDragDrop (drag));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);   // the framework hands the drop on asynchronously
+
+    EXPECT_EQ (fileDrops, 1);
+    EXPECT_EQ (panel->droppedFiles, juce::StringArray (juce::String (outside.string())));
+    EXPECT_FALSE (panel->dragHover);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), &box);
+
+    // a drag that only passes over the panel hands the modal state back too
+    peer.handleDragMove (drag);
+    EXPECT_TRUE (panel->dragHover);
+    peer.handleDragExit (drag);
+    EXPECT_FALSE (panel->dragHover);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), &box);
+    EXPECT_EQ (fileDrops, 1);
+
+    // a drag that ends unseen: the user's next input to the box takes it back
+    peer.handleDragMove (drag);
+    ASSERT_EQ (juce::Component::getCurrentlyModalComponent(), panel.get());
+    box.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 100.0f, 50.0f },
+                                     juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 40);
+    box.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 100.0f, 50.0f }, {},
+                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 40);
+    EXPECT_FALSE (panel->dragHover);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), &box);
+    box.exitModalState (0);
 }
