@@ -95,16 +95,32 @@ namespace PresetExport
             const auto name = batchFileName (record.title_char, input.author,
                                              [&] (const std::string& n) { return names.count (n) > 0; });
             names.insert (name);
-            if (savePresetFile (record, input.library / name, input.author, Mode::batch, nullptr, input.lock)
-                == WriteResult::written)
+            const auto file = input.library / name;
+            const auto archived = input.library / "archived";
+            fs::path keptAs;
+            bool written;
             {
-                ++result.exported;
-                continue;
+                std::unique_lock<std::mutex> held;
+                if (input.lock != nullptr)
+                    held = input.lock->hold();
+                // the library's file of that name goes into the archived folder before it is replaced
+                written = ! fs::is_regular_file (file, ec) || PresetImport::keepInArchive (file, archived, keptAs);
+                written = written && savePresetFile (record, file, input.author, Mode::batch, nullptr) == WriteResult::written;
             }
             const int error = errno;
+            if (written)
+            {
+                ++result.exported;
+                if (! keptAs.empty())
+                    result.replaced.push_back ({ file, keptAs });
+                continue;
+            }
+            if (! keptAs.empty())
+                fs::remove (keptAs, ec);
             ++result.failed;
             if (result.unwritten++ == 0)
-                result.writeFailure = FileFailure::reason (error, { input.library });
+                result.writeFailure = FileFailure::reason (error, { keptAs.empty() && fs::is_regular_file (file, ec) ? archived : input.library,
+                                                                    input.library });
         }
         return result;
     }
@@ -145,16 +161,32 @@ namespace PresetExport
                 text += " " + count (result.unwritten) + " not written: " + result.writeFailure + ".";
             return text;
         }
+
+        // " 2 library files of the same names were replaced; the old ones were kept in "<archived>"." (the
+        // folder named for the log, library given; the box says "the archived folder")
+        std::string replacedDetails (const BatchResult& result, const fs::path* library)
+        {
+            const auto n = result.replaced.size();
+            if (n == 0)
+                return {};
+            const auto where = library != nullptr ? "\"" + (*library / "archived").string() + "\"" : std::string ("the archived folder");
+            if (n == 1)
+                return " The library file \"" + result.replaced[0].file.filename().string()
+                     + "\" was replaced; its old version was kept in " + where + " as \""
+                     + result.replaced[0].keptAs.filename().string() + "\".";
+            return " " + std::to_string (n) + " library files of the same names were replaced; the old versions were kept in "
+                 + where + ".";
+        }
     }
 
     std::string endMessage (const BatchResult& result)
     {
         if (result.failed == 0)
             return "Preset export successful. " + std::to_string (result.exported)
-                 + (result.exported == 1 ? " preset was written." : " presets were written.");
+                 + (result.exported == 1 ? " preset was written." : " presets were written.") + replacedDetails (result, nullptr);
         return "Preset export finished with errors: " + std::to_string (result.exported) + " of "
              + std::to_string (result.selected) + " presets exported, " + std::to_string (result.failed)
-             + " failed." + failureDetails (result);
+             + " failed." + failureDetails (result) + replacedDetails (result, nullptr);
     }
 
     std::string singleLogText (WriteResult result, const fs::path& file, int error)
@@ -172,6 +204,6 @@ namespace PresetExport
     {
         return "Batch export: " + std::to_string (result.exported) + " of " + std::to_string (result.selected)
              + (result.selected == 1 ? " preset" : " presets") + " written to \"" + library.string() + "\"."
-             + failureDetails (result);
+             + failureDetails (result) + replacedDetails (result, &library);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/Parameters_t.h"
+#include "presets/PresetImport.h"
 
 #include <atomic>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class LibraryLock;
 
@@ -49,6 +51,8 @@ namespace PresetExport
         int unread = 0;          //   not read from the connected pedal
         int unwritten = 0;       //   read, but their file could not be written
         std::string writeFailure;   // the cause of the first file not written
+        // library files of the same name that were replaced, and where their old bytes were kept
+        std::vector<PresetImport::Replaced> replaced;
     };
 
     struct BatchInput
@@ -69,7 +73,10 @@ namespace PresetExport
                                const std::function<bool (const std::string&)>& takenInThisBatch);
 
     // The batch job: every selected preset read (0 = success) and written in
-    // batch mode; progress(done / selected) after each preset tried.
+    // batch mode; progress(done / selected) after each preset tried. A library
+    // file of the same name is replaced unasked, after a copy of it was kept in
+    // the library's archived folder (as Add and a drop keep it); when that copy
+    // cannot be made, the file is kept and the preset counts as not written.
     BatchResult runBatch (const BatchInput& input, const std::function<int (int, uint8_t*)>& readPreset,
                           const std::function<void (double)>& progress);
 

@@ -64,19 +64,17 @@ namespace PresetImport
         {
             return isWithin (source, library) && ! isWithin (source, library / "archived");
         }
+    }
 
-        // A copy of the library's file in the archived folder, under a name no
-        // other file there has; false (errno set) when it cannot be made.
-        bool keepInArchive (const fs::path& file, const fs::path& archived, fs::path& keptAs)
-        {
-            std::error_code ec;
-            fs::create_directories (archived, ec);
-            const auto target = LibraryRowActions::archiveTarget (file, archived);
-            if (! AtomicFile::copy (file, target))
-                return false;
-            keptAs = target;
-            return true;
-        }
+    bool keepInArchive (const fs::path& file, const fs::path& archived, fs::path& keptAs)
+    {
+        std::error_code ec;
+        fs::create_directories (archived, ec);
+        const auto target = LibraryRowActions::archiveTarget (file, archived);
+        if (! AtomicFile::copy (file, target))
+            return false;
+        keptAs = target;
+        return true;
     }
 
     std::string refusal (const std::string& path)

@@ -42,6 +42,10 @@ namespace PresetImport
     // copied and replace nothing).
     std::vector<fs::path> sameNamed (const std::vector<std::string>& files, const fs::path& library);
 
+    // A copy of the library's file in the archived folder, under a name no
+    // other file there has (keptAs); false (errno set) when it cannot be made.
+    bool keepInArchive (const fs::path& file, const fs::path& archived, fs::path& keptAs);
+
     struct Replaced
     {
         fs::path file;     // the library's file, now holding the copy

@@ -555,7 +555,8 @@ TEST_F (ExportJobTest, SynchronisationsRacingABatchExportLoseNoExport)
             EXPECT_EQ ((*object)["Param1_X"], round * 20 + k) << name << " round " << round;
         }
         ASSERT_EQ (probe.boxes.size(), 1u);
-        EXPECT_EQ (probe.boxes[0].second, "Preset export successful. 12 presets were written.");
+        EXPECT_TRUE (probe.boxes[0].second.startsWith ("Preset export successful. 12 presets were written."))
+            << probe.boxes[0].second;
         probe.boxes.clear();
     }
 
@@ -828,6 +829,46 @@ TEST_F (ExportJobTest, EveryExportLogsWhatItWroteAndWhere)
     }
     EXPECT_EQ (lastLine(), "[09:05:03]:  Batch export: 0 of 2 presets written to \"" + folder
                                + "\". 2 were not written: the disk is full.");
+}
+
+// A batch export replaces a library file of the same title and author without
+// asking, but keeps its old bytes in the archived folder, as Add and a drop do;
+// the box and the log say so and where. Every other file stays as it was.
+TEST_F (ExportJobTest, ABatchExportKeepsTheLibraryFilesItReplacesInTheArchivedFolder)
+{
+    const auto folder = library().string();
+    setPedalTitle (0, "Big Hall");
+    fs::create_directories (library() / "archived");
+    const auto own = library() / "Big Hall      Jane.json";
+    writeBytes (own, "{\"Author\": \"Jane\", \"Param1_X\": 7, \"note\": \"the user's own\"}");
+    writeBytes (library() / "archived" / own.filename(), "archived before");
+    writeBytes (library() / "Other         Jane.json", "{\"Author\": \"Jane\"}");
+    main->syncPresetLibrary (1);   // the files as the library keeps them
+    const auto before = presetFiles();
+    const auto old = before.at (own.filename().string());
+
+    runBatch (0x3, "Jane");
+    finishBatch();
+
+    const auto after = presetFiles();
+    EXPECT_NE (readBytes (own), old);   // the pedal's preset is in the file now
+    const auto keptAs = library() / "archived" / "Big Hall      Jane (2).json";
+    EXPECT_EQ (readBytes (keptAs), old);
+    EXPECT_EQ (readBytes (library() / "archived" / own.filename()), "archived before");
+    EXPECT_EQ (after.at ("Other         Jane.json"), before.at ("Other         Jane.json"));
+    ASSERT_EQ (probe.boxes.size(), 1u);
+    EXPECT_EQ (probe.boxes[0].second, "Preset export successful. 2 presets were written. The library file \"Big Hall      "
+                                      "Jane.json\" was replaced; its old version was kept in the archived folder as \"Big Hall      Jane (2).json\".");
+    const auto lines = logLines (*main);
+    EXPECT_EQ (lines[lines.size() - 1], juce::String ("[09:05:03]:  Batch export: 2 of 2 presets written to \"" + folder
+                                                      + "\". The library file \"Big Hall      Jane.json\" was replaced; its old "
+                                                        "version was kept in \"" + folder + "/archived\" as \"Big Hall      Jane (2).json\"."));
+
+    // a second export replaces both; the log names the folder that keeps them
+    runBatch (0x3, "Jane");
+    finishBatch();
+    EXPECT_TRUE (logLines (*main)[logLines (*main).size() - 1].endsWith (
+        "2 library files of the same names were replaced; the old versions were kept in \"" + folder + "/archived\"."));
 }
 
 // A drop of files named as library files asks once, on the message thread and
