@@ -536,12 +536,14 @@ void MainComponent::openExternalPresetFolder()
 
 void MainComponent::openAlgorithmsReference()
 {
-    ReferenceDocuments::open (ReferenceDocuments::Document::algorithms, seams.openDocument);
+    ReferenceDocuments::open (ReferenceDocuments::Document::algorithms, seams.openDocument,
+                              [this] (const juce::String& text) { showAppMessage (text.toRawUTF8()); });
 }
 
 void MainComponent::openMidiImplementationChart()
 {
-    ReferenceDocuments::open (ReferenceDocuments::Document::midi, seams.openDocument);
+    ReferenceDocuments::open (ReferenceDocuments::Document::midi, seams.openDocument,
+                              [this] (const juce::String& text) { showAppMessage (text.toRawUTF8()); });
 }
 
 void MainComponent::buttonClicked (juce::Button* button)

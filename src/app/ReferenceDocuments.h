@@ -30,9 +30,19 @@ public:
     // writeOut, then the opener when the file is there; false when nothing was opened.
     static bool open (Document d, const Opener& opener);
 
+    // The same, and when the document could not be shown, tell() gets the
+    // sentence that says so and where the file is (or that it could not be
+    // written there).
+    static bool open (Document d, const Opener& opener, const std::function<void (const juce::String&)>& tell);
+    static juce::String notOpenedText (Document d, const juce::File& written);
+
     // The opener when the folder exists; it is never created here.
     static bool openFolder (const juce::File& folder, const Opener& opener);
 
-    // The system's application for a file or folder.
+    // The system's application for a file or folder, through the desktop's
+    // opener (xdg-open); false when no opener is installed (or it cannot be
+    // started), so that the caller can say so.
     static bool openWithSystem (const juce::File& file);
+    // The opener found on PATH (an executable file), or an invalid File.
+    static juce::File systemOpener();
 };

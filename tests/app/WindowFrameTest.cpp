@@ -316,6 +316,59 @@ TEST_F (WindowFrame, ReferenceDocumentsAreWrittenAfreshAndOpened)
     tmp.deleteRecursively();
 }
 
+// Where no opener for documents is installed, choosing a reference document
+// says so in a box and names the file it wrote; with one, the opener gets the
+// file and nothing is said. A document that cannot be written says that.
+TEST_F (WindowFrame, AReferenceDocumentThatCannotBeShownSaysSoAndWhereItIs)
+{
+    juce::TemporaryFile scratch;
+    const auto tmp = scratch.getFile();
+    ASSERT_TRUE (tmp.createDirectory().wasOk());
+    const auto bin = tmp.getChildFile ("bin");
+    ASSERT_TRUE (bin.createDirectory().wasOk());
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    ::setenv ("TMPDIR", tmp.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
+
+    sim->removeAllPedals();
+    auto main = makeFrame();
+    main->seams.openDocument = [] (const juce::File& f) { return ReferenceDocuments::openWithSystem (f); };
+    probe.boxes.clear();
+
+    main->openAlgorithmsReference();
+    const auto written = ProgramFolders::temporary().getChildFile ("algorithms-reference.pdf");
+    EXPECT_EQ (written.getSize(), (juce::int64) ReferenceDocuments::bytes (ReferenceDocuments::Document::algorithms).getSize());
+    EXPECT_EQ (probe.boxes, (std::vector<std::pair<juce::String, juce::String>> {
+                                { "DA Ridora", "The document \"algorithms-reference.pdf\" could not be opened: no program to show "
+                                               "it was found (xdg-open is not installed). It was written to \""
+                                                   + written.getFullPathName() + "\"." } }));
+
+    // an opener on the path gets the file, and nothing is said
+    const auto seen = tmp.getChildFile ("seen");
+    const auto opener = bin.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\necho \"$1\" > '" + seen.getFullPathName() + ".part' && /bin/mv '"
+                                         + seen.getFullPathName() + ".part' '" + seen.getFullPathName() + "'\n", false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+    probe.boxes.clear();
+    main->openMidiImplementationChart();
+    for (int i = 0; i < 6000 && ! seen.existsAsFile(); ++i)   // the opener's own start, however slow
+        juce::Thread::sleep (10);
+    EXPECT_EQ (seen.loadFileAsString().trim(), ProgramFolders::temporary().getChildFile ("midi-implementation.pdf").getFullPathName());
+    EXPECT_TRUE (probe.boxes.empty());
+
+    // a document that cannot be written says so too
+    tmp.getChildFile ("da-ridora-" + juce::String ((int) ::getuid())).deleteRecursively();
+    ASSERT_TRUE (tmp.getChildFile ("da-ridora-" + juce::String ((int) ::getuid())).replaceWithText ("someone else's"));
+    main->openAlgorithmsReference();
+    ASSERT_EQ (probe.boxes.size(), 1u);
+    EXPECT_TRUE (probe.boxes[0].second.startsWith ("The document \"algorithms-reference.pdf\" could not be opened: it could "
+                                                   "not be written into the program's temporary folder.")) << probe.boxes[0].second;
+
+    ::setenv ("PATH", path.toRawUTF8(), 1);
+    ::unsetenv ("TMPDIR");
+    tmp.deleteRecursively();
+}
+
 TEST_F (WindowFrame, FolderOpenersOpenOnlyFoldersThatExist)
 {
     sim->removeAllPedals();

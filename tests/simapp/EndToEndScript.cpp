@@ -18,7 +18,9 @@
 #include "link/QZ_updatePanel.h"
 #include "link/QZ_usbController.h"
 #include "look/QZ_button.h"
+#include "presets/PresetFile.h"
 #include "presets/PresetLibrary.h"
+#include "presets/QZ_exportAllPreset.h"
 #include "presets/QZ_exportPreset.h"
 #include "presets/QZ_localPreset.h"
 #include "presets/QZ_preset.h"
@@ -28,7 +30,12 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <sstream>
+
+#if JUCE_LINUX || JUCE_BSD
+ #include "platform/FrameworkX11.h"
+#endif
 
 namespace
 {
@@ -223,6 +230,132 @@ void mouseThroughWindow (juce::Component& from, juce::Point<int> start, juce::Co
 }
 
 int presetIdOf (MainComponent& m) { return (int) m.sharedParamsTree.getProperty (SharedParamsTree::presetId); }
+
+// Every file directly in a folder, byte for byte, by name.
+std::map<juce::String, std::string> contentsOf (const juce::File& folder)
+{
+    std::map<juce::String, std::string> contents;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
+    {
+        juce::MemoryBlock data;
+        f.loadFileAsData (data);
+        auto& bytes = contents[f.getFileName()];
+        bytes.resize (data.getSize());
+        if (data.getSize() > 0)
+            std::memcpy (bytes.data(), data.getData(), data.getSize());
+    }
+    return contents;
+}
+
+// The modal boxes open now, by their texts.
+juce::StringArray openBoxes()
+{
+    juce::StringArray texts;
+    auto* modal = juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modal->getNumModalComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (i)))
+            texts.add (alert->getDescription());
+    return texts;
+}
+
+// A row of the library table clicked as the display reports a click, the row scrolled into view first.
+void clickLibraryRow (QZ_localPreset& library, const juce::String& title)
+{
+    for (int row = 0; row < library.getNumRows(); ++row)
+        if (juce::String::fromUTF8 (library.rows[(size_t) row].title.c_str()).trim() == title)
+        {
+            const auto cell = library.table.getCellPosition (2, row, true);
+            library.viewport->setViewPosition (0, std::max (0, cell.getY() - library.table.getHeaderHeight()));
+            mouseThroughWindow (library.table, cell.getCentre(), library.table, cell.getCentre());
+            return;
+        }
+    std::cout << "  no library row titled " << title << std::endl;
+}
+
+#if JUCE_LINUX || JUCE_BSD
+// Files dragged from another program and dropped on a point of the screen, as
+// a file manager drops them (the display's drag-and-drop protocol, version 3):
+// from a window of a display connection of its own to the program's window.
+// The program's loop runs meanwhile; false when the exchange did not end
+// (a limit far above its time on a loaded machine).
+bool dropFilesThroughDisplay (juce::Component& window, juce::Point<int> screenPoint, const juce::StringArray& files)
+{
+    auto* x = juce::X11Symbols::getInstance();
+    auto* display = x->xOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    auto atom = [&] (const char* name) { return x->xInternAtom (display, name, False); };
+    const Atom enter = atom ("XdndEnter"), position = atom ("XdndPosition"), status = atom ("XdndStatus"),
+               drop = atom ("XdndDrop"), finished = atom ("XdndFinished"), selection = atom ("XdndSelection"),
+               copy = atom ("XdndActionCopy"), uriList = atom ("text/uri-list");
+    XSetWindowAttributes attributes {};
+    const auto source = x->xCreateWindow (display, x->xDefaultRootWindow (display), 0, 0, 1, 1, 0, 0, InputOnly,
+                                          CopyFromParent, 0, &attributes);
+    x->xSetSelectionOwner (display, selection, source, CurrentTime);
+    const auto target = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+    auto send = [&] (Atom type, long l1, long l2, long l3, long l4) {
+        XEvent e {};
+        e.xclient.type = ClientMessage;
+        e.xclient.display = display;
+        e.xclient.window = target;
+        e.xclient.message_type = type;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = (long) source;
+        e.xclient.data.l[1] = l1;
+        e.xclient.data.l[2] = l2;
+        e.xclient.data.l[3] = l3;
+        e.xclient.data.l[4] = l4;
+        x->xSendEvent (display, target, False, NoEventMask, &e);
+        x->xFlush (display);
+    };
+    std::string uris;
+    for (const auto& f : files)
+        uris += ("file://" + juce::URL::addEscapeChars (f, false)).toStdString() + "\r\n";
+
+    enum { entered, positioned, dropped, done } stage = entered;
+    send (enter, 3L << 24, (long) uriList, None, None);
+    const auto giveUp = juce::Time::getMillisecondCounter() + 120000;
+    while (stage != done && juce::Time::getMillisecondCounter() < giveUp)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        while (stage != done && x->xPending (display) > 0)
+        {
+            XEvent e {};
+            x->xNextEvent (display, &e);
+            if (e.type == SelectionRequest && stage == entered)
+            {
+                // the program asks for the dragged files: given, then the pointer over the point
+                const auto& request = e.xselectionrequest;
+                x->xChangeProperty (display, request.requestor, request.property, request.target, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*> (uris.data()), (int) uris.size());
+                XEvent reply {};
+                reply.xselection.type = SelectionNotify;
+                reply.xselection.display = display;
+                reply.xselection.requestor = request.requestor;
+                reply.xselection.selection = request.selection;
+                reply.xselection.target = request.target;
+                reply.xselection.property = request.property;
+                reply.xselection.time = request.time;
+                x->xSendEvent (display, request.requestor, False, NoEventMask, &reply);
+                send (position, 0, ((long) screenPoint.x << 16) | (long) screenPoint.y, CurrentTime, (long) copy);
+                stage = positioned;
+            }
+            else if (e.type == ClientMessage && e.xclient.message_type == status && stage == positioned)
+            {
+                send (drop, 0, CurrentTime, 0, 0);
+                stage = dropped;
+            }
+            else if (e.type == ClientMessage && e.xclient.message_type == finished && stage == dropped)
+            {
+                stage = done;
+            }
+        }
+    }
+    x->xDestroyWindow (display, source);
+    x->xCloseDisplay (display);
+    return stage == done;
+}
+#endif
 
 const char* const versionReference = "/ newest firmware\n1\n6\n2\n/ newest DA Ridora\n1\n5\n3\n";
 } // namespace
@@ -914,6 +1047,150 @@ void EndToEndScript::addSteps()
                        },
                        "vanished-file" });
     steps.back().onDialog = [boxSaid] (juce::AlertWindow& box) { *boxSaid = box.getDescription(); };
+
+    // ---- library files that hold no preset: one click, one box that names the cause ---------
+    struct Unloadable { const char* title; const char* cause; };
+    static const Unloadable unloadable[] = {
+        { "Cut preset", "holds no preset that can be read" },
+        { "Empty file", "holds no preset that can be read" },
+        { "Foreign JSON", "holds no preset that can be read" },
+        { "Padded", "is too large to be read as a preset file" },
+    };
+    auto libraryBefore = std::make_shared<std::map<juce::String, std::string>>();
+    auto boxesAtClick = std::make_shared<juce::StringArray>();
+    auto recordBefore = std::make_shared<std::array<uint8_t, 96>>();
+    for (const auto& u : unloadable)
+    {
+        const juce::String title (u.title), cause (u.cause);
+        const bool first = &u == &unloadable[0];
+        steps.push_back ({ "one click on a library row whose file " + std::string (u.cause) + " (" + u.title + ") shows one box that says so",
+                           [m, first, title, libraryBefore, boxesAtClick, recordBefore] {
+                               auto& library = *m()->localPresetPanel;
+                               const auto folder = m()->presetLibrary->folder();
+                               if (first)
+                               {
+                                   // dropped files are copied as they are: these reach the library unread
+                                   juce::MemoryOutputStream preset;
+                                   for (const auto& f : filesIn (folder, "*.json"))
+                                       if (f.getSize() > 100)
+                                       {
+                                           preset << f.loadFileAsString();
+                                           break;
+                                       }
+                                   const auto text = preset.toString();
+                                   folder.getChildFile ("Cut preset.json").replaceWithText (text.substring (0, text.length() / 2));
+                                   folder.getChildFile ("Empty file.json").replaceWithText ({});
+                                   folder.getChildFile ("Foreign JSON.json").replaceWithText ("{\"name\": \"some-package\", \"version\": \"1.0.0\"}");
+                                   folder.getChildFile ("Padded.json").replaceWithText (text + juce::String::repeatedString (" ", 20 * 1024 * 1024));
+                                   m()->syncPresetLibrary (1);
+                               }
+                               *libraryBefore = contentsOf (folder);
+                               std::memcpy (recordBefore->data(), &m()->params, 96);
+                               clickLibraryRow (library, title);
+                               *boxesAtClick = openBoxes();   // the click's boxes are all open when it has been handled
+                           },
+                           { "OK" }, nullptr,
+                           [m, title, cause, libraryBefore, boxesAtClick, recordBefore] {
+                               const bool saysCause = boxesAtClick->size() == 1 && (*boxesAtClick)[0].contains (cause)
+                                                      && (*boxesAtClick)[0].contains (title);
+                               return all ({ expect (saysCause, "the click showed " + std::to_string (boxesAtClick->size()) + " box(es): "
+                                                                    + boxesAtClick->joinIntoString (" | ").toStdString()),
+                                             expect (contentsOf (m()->presetLibrary->folder()) == *libraryBefore,
+                                                     "a library file changed"),
+                                             expect (std::memcmp (recordBefore->data(), &m()->params, 96) == 0, "the record changed") });
+                           } });
+    }
+
+    // ---- a drop made while a box is open ----------------------------------------------------
+    auto dropAnswered = std::make_shared<bool> (false);
+    auto hoverAfterDrop = std::make_shared<bool> (true);
+    steps.push_back ({ "files dropped on the library while a box is open are copied, and the library is not left dimmed",
+                       [this, m, libraryBefore, boxesAtClick, dropAnswered, hoverAfterDrop] {
+                           auto& library = *m()->localPresetPanel;
+                           const auto source = ProgramFolders::home().getChildFile ("import-source").getChildFile ("Dropped during a box.json");
+                           importSource.copyFileTo (source);
+                           m()->syncPresetLibrary (1);   // every file as the synchronisation leaves it
+                           *libraryBefore = contentsOf (m()->presetLibrary->folder());
+                           libraryFilesBefore = jsonCount (*m());
+                           clickLibraryRow (library, "Cut preset");
+                           *boxesAtClick = openBoxes();
+                           // the box stays open (the script's ticks held) while the file is dropped
+                           stopTimer();
+                          #if JUCE_LINUX || JUCE_BSD
+                           *dropAnswered = dropFilesThroughDisplay (*library.getTopLevelComponent(), library.getScreenBounds().getCentre(),
+                                                                    juce::StringArray (source.getFullPathName()));
+                          #endif
+                           *hoverAfterDrop = library.dragHover;
+                           *boxesAtClick = openBoxes();
+                           startTimer (tickMs);
+                       },
+                       { "OK" }, [this, m] { return jsonCount (*m()) == libraryFilesBefore + 1; },
+                       [m, libraryBefore, boxesAtClick, dropAnswered, hoverAfterDrop] {
+                           auto& library = *m()->localPresetPanel;
+                           const auto after = contentsOf (m()->presetLibrary->folder());
+                           std::string changed;
+                           for (const auto& [name, bytes] : *libraryBefore)
+                               if (after.count (name) == 0 || after.at (name) != bytes)
+                                   changed += " " + name.toStdString();
+                           return all ({ expect (*dropAnswered, "the drop's exchange with the display did not end"),
+                                         expect (boxesAtClick->size() == 1, "boxes open at the drop: " + std::to_string (boxesAtClick->size())),
+                                         expect (! *hoverAfterDrop && ! library.dragHover, "the library stayed dimmed"),
+                                         expect (after.size() == libraryBefore->size() + 1,
+                                                 "files added: " + std::to_string ((int) after.size() - (int) libraryBefore->size())),
+                                         expect (changed.empty(), "library files changed:" + changed) });
+                       },
+                       "drop-during-box" });
+
+    // ---- a batch export over the library's own files --------------------------------------------
+    auto archivedBefore = std::make_shared<std::map<juce::String, std::string>>();
+    steps.push_back ({ "a batch export over library files of the same names keeps the old ones in the archived folder",
+                       [m, libraryBefore, archivedBefore] {
+                           const auto folder = m()->presetLibrary->folder();
+                           m()->syncPresetLibrary (1);
+                           *libraryBefore = contentsOf (folder);
+                           *archivedBefore = contentsOf (folder.getChildFile ("archived"));
+                           m()->menuItemChosen (CommandMenu::batchExport);
+                       },
+                       { "Export", "OK" }, [m] { return ! m()->exportInProgress; },
+                       [m, libraryBefore, archivedBefore] {
+                           const auto folder = m()->presetLibrary->folder();
+                           const auto archived = folder.getChildFile ("archived");
+                           const auto after = contentsOf (folder);
+                           std::vector<std::string> keptNow;   // what the archived folder gained
+                           for (const auto& [name, bytes] : contentsOf (archived))
+                               if (archivedBefore->count (name) == 0)
+                                   keptNow.push_back (bytes);
+                           // every library file the export changed has its old bytes in the archived folder
+                           int replaced = 0;
+                           std::string lost;
+                           for (const auto& [name, bytes] : *libraryBefore)
+                               if (after.count (name) == 0 || after.at (name) != bytes)
+                               {
+                                   ++replaced;
+                                   if (std::find (keptNow.begin(), keptNow.end(), bytes) == keptNow.end())
+                                       lost += " " + name.toStdString();
+                               }
+                           // and every file it gained is a library file's old version
+                           int strangers = 0;
+                           for (const auto& bytes : keptNow)
+                               if (std::none_of (libraryBefore->begin(), libraryBefore->end(), [&] (const auto& f) { return f.second == bytes; }))
+                                   ++strangers;
+                           return all ({ expect (keptNow.size() >= 1 && strangers == 0,
+                                                 "kept " + std::to_string (keptNow.size()) + " files, " + std::to_string (strangers)
+                                                     + " of them no library file's (" + std::to_string (replaced) + " changed)"),
+                                         expect (lost.empty(), "library files replaced and not kept:" + lost),
+                                         expect (logHas (*m(), ("the old versions were kept in \"" + archived.getFullPathName() + "\"").toRawUTF8())
+                                                     || logHas (*m(), ("its old version was kept in \"" + archived.getFullPathName() + "\"").toRawUTF8()),
+                                                 "the log does not say where the replaced files are") });
+                       },
+                       "batch-export-archives" });
+    steps.back().onDialog = [m] (juce::AlertWindow&) {
+        // the first three presets, whose files the first batch export wrote
+        auto& form = *m()->batchForm;
+        form.selectionMask[0] = 0x7;
+        form.selectionMask[1] = form.selectionMask[2] = 0;
+    };
+    steps.back().timeoutMs = 120000;
 
     // ---- the bank: backup, factory reset, restore --------------------------------------
     steps.push_back ({ "backup of the pedal's bank",
