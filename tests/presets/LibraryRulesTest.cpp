@@ -5,6 +5,7 @@
 #include "ScopedFilePermissions.h"
 
 #include "editor/PresetRecord.h"
+#include "presets/FileFailure.h"
 #include "presets/LibraryRowActions.h"
 #include "presets/LibraryRowOrder.h"
 #include "presets/NaturalCompare.h"
@@ -227,6 +228,35 @@ TEST_F (RowActions, ARefusedArchiveNamesTheFolderThatRefused)
         EXPECT_EQ (readBytes (file), "{}");
         EXPECT_TRUE (fs::is_empty (archived));
     }
+}
+
+// A folder that is not there is named as missing, whatever error the
+// operation met, and the folder that keeps it from being made with it; only a
+// folder that is there and refuses writing is called not writable.
+TEST_F (RowActions, AFailureNamesAMissingFolderAsMissingNotAsUnwritable)
+{
+    ScopedFilePermissions permissions;   // root writes anywhere
+    ASSERT_TRUE (ScopedFilePermissions::permissionsApply());
+    const auto locked = library / "locked";
+    const auto missing = library / "archived";             // its parent can be written
+    const auto missingBelowLocked = locked / "archived";   // its parent cannot
+    fs::create_directories (locked);
+    fs::permissions (locked, fs::perms::owner_read | fs::perms::owner_exec);
+    auto q = [] (const fs::path& p) { return "\"" + p.string() + "\""; };
+    const struct { int error; std::initializer_list<fs::path> folders; std::string said; } cases[] = {
+        { EACCES, { missing }, "the folder " + q (missing) + " is missing" },
+        { ENOENT, { missing }, "the folder " + q (missing) + " is missing" },
+        { EACCES, { missingBelowLocked }, "the folder " + q (missingBelowLocked) + " is missing and cannot be made: " + q (locked)
+                                              + " cannot be written" },
+        { EACCES, { missing, locked }, "the folder " + q (locked) + " cannot be written" },
+        { EROFS, { library, missing }, "the folder " + q (missing) + " is missing" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.said);
+        EXPECT_EQ (FileFailure::reason (c.error, c.folders), c.said);
+    }
+    fs::permissions (locked, fs::perms::owner_all);
 }
 
 TEST_F (RowActions, ModifyRenamesAndRewritesButNeverReplacesAnotherFile)

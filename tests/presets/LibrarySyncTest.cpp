@@ -256,6 +256,16 @@ TEST_F (LibrarySyncTest, AnIndexThatCannotBeWrittenStillListsTheFolderAndSaysWhy
     fs::permissions (library, fs::perms::owner_all);
     EXPECT_EQ (problems.listingFailure, "The library folder " + quoted (library) + " could not be read: permission denied.");
     EXPECT_TRUE (rows.has_value() && rows->empty());
+
+    // one that can be neither listed nor written: the line says both
+    fs::remove_all (list);
+    fs::permissions (library, fs::perms::owner_exec);
+    LibrarySync::Problems both;
+    LibrarySync::run (library, true, diagnostics, &both);
+    fs::permissions (library, fs::perms::owner_all);
+    EXPECT_EQ (both.listingFailure, "The library folder " + quoted (library) + " could not be read: permission denied.");
+    EXPECT_EQ (both.indexFailure, "The library index could not be written: the folder " + quoted (list)
+                                      + " is missing and cannot be made: " + quoted (library) + " cannot be written.");
 }
 
 TEST_F (LibrarySyncTest, LeavesNoTemporaryFiles)
