@@ -11,13 +11,32 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
+#include <streambuf>
 
 namespace fs = std::filesystem;
 
 namespace
 {
 constexpr int presetCount = 10000;
+
+// The library writes a line to standard error for every file at every
+// synchronisation ("Adding <name>..."): 10,000 a reload. Kept out of the log
+// while the library works; standard error is back for everything else.
+class QuietLibrary
+{
+public:
+    QuietLibrary() : saved (std::cerr.rdbuf (&nowhere)) {}
+    ~QuietLibrary() { std::cerr.rdbuf (saved); }
+
+private:
+    struct Nowhere : std::streambuf
+    {
+        int overflow (int c) override { return traits_type::not_eof (c); }
+    } nowhere;
+    std::streambuf* saved;
+};
 
 struct PanelFixture
 {
@@ -54,6 +73,7 @@ struct PanelFixture
         presetLibrary = std::make_unique<PresetLibrary> ([this] { return juce::File (library.string()); });
         panel = std::make_unique<QZ_localPreset> (tree, record, *presetLibrary);
         panel->setBounds (0, 0, 300, 650);
+        const QuietLibrary quiet;
         panel->syncPresetList (1);   // the first synchronisation renames nothing afterwards
     }
 
@@ -76,6 +96,7 @@ PanelFixture& fixture()
 void BM_LibraryPanelReload (benchmark::State& state)
 {
     auto& f = fixture();
+    const QuietLibrary quiet;
     for (auto _ : state)
     {
         f.panel->reloadRows();
