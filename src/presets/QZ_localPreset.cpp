@@ -6,6 +6,7 @@
 #include "look/FontHelper.h"
 #include "look/FontRegistry.h"
 #include "look/QZ_theme.h"
+#include "presets/DropPastBox.h"
 #include "presets/LibraryRowActions.h"
 #include "presets/LibraryRowOrder.h"
 #include "presets/PresetLibrary.h"
@@ -188,7 +189,7 @@ QZ_localPreset::QZ_localPreset (juce::ValueTree sharedTree, Parameters_t& record
 
 QZ_localPreset::~QZ_localPreset()
 {
-    endDropPastBox();
+    dropPastBox.dragEnded();
     library.onRowsChanged = nullptr;
     library.onProblemsChanged = nullptr;
     for (auto* c : getChildren())
@@ -568,44 +569,29 @@ bool QZ_localPreset::isInterestedInFileDrag (const juce::StringArray&)
 
 void QZ_localPreset::fileDragEnter (const juce::StringArray&, int, int)
 {
-    // A box open over the window would swallow the drop (the framework tells
-    // the source it is done and hands the drop to nobody, and the panel stays
-    // dimmed): while files are dragged over it, the panel takes the modal
-    // state from the box, so that the drop comes here; it hands it back when
-    // the drag leaves, drops, or the user turns to the box.
-    if (! dropPastBox && isCurrentlyBlockedByAnotherModalComponent())
-    {
-        dropPastBox = true;
-        enterModalState (false);
-    }
+    dropPastBox.dragEntered();
     dragHover = true;
     repaint();
 }
 
-void QZ_localPreset::endDropPastBox()
-{
-    if (std::exchange (dropPastBox, false) && isCurrentlyModal (false))
-        exitModalState (0);
-}
-
 void QZ_localPreset::inputAttemptWhenModal()
 {
-    // a click or key meant for the box while no drag is under way any more
-    endDropPastBox();
+    // a click or key meant for the box: no drag is under way any more
+    dropPastBox.dragEnded();
     dragHover = false;
     repaint();
 }
 
 void QZ_localPreset::fileDragExit (const juce::StringArray&)
 {
-    endDropPastBox();
+    dropPastBox.dragEnded();
     dragHover = false;
     repaint();
 }
 
 void QZ_localPreset::filesDropped (const juce::StringArray& files, int, int)
 {
-    endDropPastBox();
+    dropPastBox.dragEnded();
     lastDroppedFiles = files;
     droppedFiles.clear();
     juce::StringArray valid;

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/Parameters_t.h"
+#include "presets/DropPastBox.h"
 #include "presets/LibrarySync.h"
 
 #include <functional>
@@ -127,9 +128,8 @@ public:
 
 private:
     void showRemovedMessage();
-    /** Set while a file drag over the panel holds the modal state a box had. */
-    bool dropPastBox = false;
-    void endDropPastBox();
+    /** A file drag over the panel while a box is open comes to the panel. */
+    DropPastBox dropPastBox { *this };
     /** A selected row's file is gone: the rows reloaded, none selected, the box shown. */
     void forgetVanishedRow();
     /** The mouse press under way (the desktop's count of presses), -1 when no button is down. */

@@ -364,18 +364,29 @@ bool QZ_preset::isInterestedInFileDrag (const juce::StringArray&)
 
 void QZ_preset::fileDragEnter (const juce::StringArray&, int, int)
 {
+    dropPastBox.dragEntered();
     fileDragHover = true;
+    repaint();
+}
+
+void QZ_preset::inputAttemptWhenModal()
+{
+    // a click or key meant for the box: no drag is under way any more
+    dropPastBox.dragEnded();
+    fileDragHover = false;
     repaint();
 }
 
 void QZ_preset::fileDragExit (const juce::StringArray&)
 {
+    dropPastBox.dragEnded();
     fileDragHover = false;
     repaint();
 }
 
 void QZ_preset::filesDropped (const juce::StringArray& files, int, int)
 {
+    dropPastBox.dragEnded();
     droppedFiles = files;
     juce::StringArray valid;
     for (const auto& path : files)

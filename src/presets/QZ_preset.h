@@ -4,6 +4,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "editor/Parameters_t.h"
+#include "presets/DropPastBox.h"
 
 #include <functional>
 #include <memory>
@@ -55,6 +56,7 @@ public:
     void fileDragMove (const juce::StringArray&, int, int) override {}
     void fileDragExit (const juce::StringArray&) override;
     void filesDropped (const juce::StringArray&, int, int) override;
+    void inputAttemptWhenModal() override;
 
     // The title of preset "presetId" from the record into its row.
     void refreshCurrentTitle();
@@ -97,6 +99,8 @@ public:
     std::unique_ptr<juce::AttributedString> bubbleText;
     juce::Rectangle<float> confirmBounds;
     bool fileDragHover = false;
+    // a file drag over the list while a box is open comes to the list
+    DropPastBox dropPastBox { *this };
     juce::StringArray droppedFiles;
 
 private:

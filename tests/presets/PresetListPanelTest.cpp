@@ -193,3 +193,34 @@ TEST_F (PresetListPanel, DroppedFilesAllGoToTheOwnerAndTheValidOnesAreCounted)
     EXPECT_EQ (testing::internal::GetCapturedStderr(), "No valid JSON files found in dropped items.\n");
     EXPECT_EQ (calls, (std::vector<std::string> { "dropped", "dropped" }));
 }
+
+// Files dropped on the list while a box is open over the window: the drop
+// comes to the list (as the display's drop reaches the window), is handed on,
+// the list is no longer dimmed, and the box is modal again.
+TEST_F (PresetListPanel, ADropWhileABoxIsOpenIsTakenAndLeavesTheListUndimmed)
+{
+    const auto file = library / "a.json";
+    writeBytes (file, "{}");
+    list->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    list->setVisible (true);
+    juce::Component box;   // a box's window, modal as the program's boxes are
+    box.setSize (200, 100);
+    box.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    box.setVisible (true);
+    box.enterModalState (false);
+
+    juce::ComponentPeer::DragInfo drag;
+    drag.files.add (file.string());
+    drag.position = list->getLocalBounds().getCentre();
+    auto& peer = *list->getPeer();
+    peer.handleDragMove (drag);
+    EXPECT_TRUE (list->fileDragHover);
+    EXPECT_TRUE (peer.handleDragDrop (drag));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);   // the framework hands the drop on asynchronously
+
+    EXPECT_EQ (calls, std::vector<std::string> { "dropped" });
+    EXPECT_EQ (list->droppedFiles, juce::StringArray (juce::String (file.string())));
+    EXPECT_FALSE (list->fileDragHover);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), &box);
+    box.exitModalState (0);
+}

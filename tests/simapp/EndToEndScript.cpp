@@ -1120,6 +1120,9 @@ void EndToEndScript::addSteps()
                            *dropAnswered = dropFilesThroughDisplay (*library.getTopLevelComponent(), library.getScreenBounds().getCentre(),
                                                                     juce::StringArray (source.getFullPathName()));
                           #endif
+                           // the framework hands a drop on in a message of its own, after the source was told it is done
+                           for (int i = 0; i < 600 && library.dragHover; ++i)
+                               juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
                            *hoverAfterDrop = library.dragHover;
                            *boxesAtClick = openBoxes();
                            startTimer (tickMs);
@@ -1140,6 +1143,8 @@ void EndToEndScript::addSteps()
                                          expect (changed.empty(), "library files changed:" + changed) });
                        },
                        "drop-during-box" });
+    steps.push_back ({ "the library after the drop, its box answered", nullptr, {}, [elapsed] { return elapsed() > 500; },
+                       [m] { return expect (! m()->localPresetPanel->dragHover, "the library is dimmed"); }, "after-drop-during-box" });
 
     // ---- a batch export over the library's own files --------------------------------------------
     auto archivedBefore = std::make_shared<std::map<juce::String, std::string>>();
