@@ -6,6 +6,8 @@
 
 #include <X11/Xlib.h>
 
+#include <initializer_list>
+
 // A window manager's notice of where the window stands (a synthetic ConfigureNotify).
 inline XEvent placeNotice (Display* sender, ::Window target, juce::Rectangle<int> place)
 {
@@ -35,18 +37,26 @@ inline XEvent keyEvent (Display* sender, ::Window target, int type, KeyCode code
     return key;
 }
 
+// A client message of up to five 32-bit words, as XSendEvent takes it.
+inline XEvent clientMessage (Display* sender, ::Window target, Atom type, std::initializer_list<long> words)
+{
+    XEvent message {};
+    message.xclient.type = ClientMessage;
+    message.xclient.display = sender;
+    message.xclient.window = target;
+    message.xclient.message_type = type;
+    message.xclient.format = 32;
+    int i = 0;
+    for (auto word : words)
+        if (i < 5)
+            message.xclient.data.l[i++] = word;
+    return message;
+}
+
 // A close request (WM_PROTOCOLS with WM_DELETE_WINDOW, the two atoms as the
 // sender names them), as a window manager or a desktop tool sends it to a window
 // that lists the protocol.
 inline XEvent closeRequest (Display* sender, ::Window target, Atom protocols, Atom deleteWindow)
 {
-    XEvent request {};
-    request.xclient.type = ClientMessage;
-    request.xclient.display = sender;
-    request.xclient.window = target;
-    request.xclient.message_type = protocols;
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = (long) deleteWindow;
-    request.xclient.data.l[1] = CurrentTime;
-    return request;
+    return clientMessage (sender, target, protocols, { (long) deleteWindow, CurrentTime });
 }

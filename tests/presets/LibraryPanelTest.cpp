@@ -2,6 +2,7 @@
 // file into the record, sorting by each column, the row actions through the
 // panel's seams, and drops.
 #include "ScopedHome.h"
+#include "ModalBoxWindow.h"
 #include "ScopedFilePermissions.h"
 
 #include "editor/PresetRecord.h"
@@ -628,16 +629,10 @@ TEST_F (LibraryPanelOnScreen, ADropWhileABoxIsOpenIsTakenAndLeavesThePanelUndimm
 {
     const auto outside = home.folder / "Dropped.json";
     writeBytes (outside, PresetFile::writtenForm (Parameters_t {}, "Zed"));
-    juce::Component box;   // a box's window, modal as the program's boxes are
-    box.setSize (200, 100);
-    box.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    box.setVisible (true);
-    box.enterModalState (false);
+    ModalBoxWindow box;
     ASSERT_TRUE (panel->isCurrentlyBlockedByAnotherModalComponent());
 
-    juce::ComponentPeer::DragInfo drag;
-    drag.files.add (outside.string());
-    drag.position = panel->getLocalBounds().getCentre();
+    const auto drag = dragOver (*panel, outside.string());
     auto& peer = *panel->getPeer();
     peer.handleDragMove (drag);
     EXPECT_TRUE (panel->dragHover);
@@ -667,5 +662,4 @@ TEST_F (LibraryPanelOnScreen, ADropWhileABoxIsOpenIsTakenAndLeavesThePanelUndimm
                                      juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 40);
     EXPECT_FALSE (panel->dragHover);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), &box);
-    box.exitModalState (0);
 }

@@ -2,6 +2,7 @@
 // "presetId" handshake with its owner, the unsaved mark, title edits, the
 // operation boxes, scrolling and file drops.
 #include "LibraryFolder.h"
+#include "ModalBoxWindow.h"
 
 #include "editor/PresetRecord.h"
 #include "editor/SharedParamsTree.h"
@@ -203,15 +204,9 @@ TEST_F (PresetListPanel, ADropWhileABoxIsOpenIsTakenAndLeavesTheListUndimmed)
     writeBytes (file, "{}");
     list->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     list->setVisible (true);
-    juce::Component box;   // a box's window, modal as the program's boxes are
-    box.setSize (200, 100);
-    box.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    box.setVisible (true);
-    box.enterModalState (false);
+    ModalBoxWindow box;
 
-    juce::ComponentPeer::DragInfo drag;
-    drag.files.add (file.string());
-    drag.position = list->getLocalBounds().getCentre();
+    const auto drag = dragOver (*list, file.string());
     auto& peer = *list->getPeer();
     peer.handleDragMove (drag);
     EXPECT_TRUE (list->fileDragHover);
@@ -222,5 +217,4 @@ TEST_F (PresetListPanel, ADropWhileABoxIsOpenIsTakenAndLeavesTheListUndimmed)
     EXPECT_EQ (list->droppedFiles, juce::StringArray (juce::String (file.string())));
     EXPECT_FALSE (list->fileDragHover);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), &box);
-    box.exitModalState (0);
 }

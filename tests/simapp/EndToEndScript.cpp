@@ -35,6 +35,7 @@
 
 #if JUCE_LINUX || JUCE_BSD
  #include "platform/FrameworkX11.h"
+ #include "common/X11Events.h"
 #endif
 
 namespace
@@ -294,17 +295,7 @@ bool dropFilesThroughDisplay (juce::Component& window, juce::Point<int> screenPo
     x->xSetSelectionOwner (display, selection, source, CurrentTime);
     const auto target = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
     auto send = [&] (Atom type, long l1, long l2, long l3, long l4) {
-        XEvent e {};
-        e.xclient.type = ClientMessage;
-        e.xclient.display = display;
-        e.xclient.window = target;
-        e.xclient.message_type = type;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = (long) source;
-        e.xclient.data.l[1] = l1;
-        e.xclient.data.l[2] = l2;
-        e.xclient.data.l[3] = l3;
-        e.xclient.data.l[4] = l4;
+        auto e = clientMessage (display, target, type, { (long) source, l1, l2, l3, l4 });
         x->xSendEvent (display, target, False, NoEventMask, &e);
         x->xFlush (display);
     };
