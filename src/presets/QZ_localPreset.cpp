@@ -189,7 +189,6 @@ QZ_localPreset::QZ_localPreset (juce::ValueTree sharedTree, Parameters_t& record
 
 QZ_localPreset::~QZ_localPreset()
 {
-    dropPastBox.dragEnded();
     library.onRowsChanged = nullptr;
     library.onProblemsChanged = nullptr;
     for (auto* c : getChildren())
