@@ -163,6 +163,7 @@ int OwedReplies::expire (double nowMs)
         if (nowMs - it->writtenMs > longestReplyDelayMs)
         {
             identifies += it->kind == Kind::identify ? 1 : 0;
+            settleSpoilt (it, it + 1);
             it = owed.erase (it);
             ++expired;
         }
@@ -186,11 +187,32 @@ void OwedReplies::addSurplus (size_t count, double nowMs)
         surplus.pop_front();
 }
 
+void OwedReplies::settleSpoilt (std::deque<Debt>::const_iterator from, std::deque<Debt>::const_iterator to)
+{
+    for (auto d = from; d != to && spoiltReports > 0; ++d)
+        if (d->request == spoiltRequest)
+            --spoiltReports;
+}
+
 void OwedReplies::payUpTo (std::deque<Debt>::iterator it, Placement& p)
 {
     p.placed = Placed::paid;
     p.debt = *it;
     p.unanswered = (int) (it - owed.begin());
+    settleSpoilt (owed.begin(), it);
+    if (spoiltReports > 0 && it->request == spoiltRequest)
+    {
+        // this report and the spoilt ones each answered a send of the request: the sends still owed must be
+        // enough for the spoilt ones, else one of them (or this) was a reply of another request
+        const auto left = (size_t) std::count_if (it + 1, owed.end(),
+                                                  [this] (const Debt& d) { return d.request == spoiltRequest; });
+        if (spoiltReports > left)
+        {
+            p.oneTooMany = true;
+            spoiltReports = left;
+            ++strays;
+        }
+    }
     owed.erase (owed.begin(), it + 1);
 }
 
@@ -273,6 +295,12 @@ OwedReplies::Placement OwedReplies::place (const uint8_t* bytes, int length, boo
     {
         p.spoiltForNewest = true;
         const auto& newest = owed.back();
+        if (newest.request != spoiltRequest)
+        {
+            spoiltRequest = newest.request;
+            spoiltReports = 0;
+        }
+        ++spoiltReports;
         const size_t needed = newest.kind == Kind::identify ? (size_t) identifyReplyLength : newest.replyLength;
         p.shortForNewest = s.kind != ReportKind::data || s.length < needed;
     }
@@ -310,6 +338,7 @@ void OwedReplies::learnIdentify (const uint8_t* bytes, int length)
 void OwedReplies::forgetPedal()
 {
     owed.clear();
+    spoiltReports = 0;
     surplus.clear();
     outOfStep = false;
     mode = -1;

@@ -125,6 +125,8 @@ public:
         bool spoiltForNewest = false;  // stray: it may be the newest debt's reply, cut short or failing its check
         bool shortForNewest = false;   // ... and shorter than that reply
         bool backInStep = false;       // paid: it brought the link back in step
+        bool oneTooMany = false;       // paid: a request asked again after a spoilt reply had every send
+                                       // answered besides: that report was another request's, the replies shifted
     };
 
     /** A request was written: returns the debt's id. */
@@ -188,6 +190,8 @@ private:
     void addSurplus (size_t count, double nowMs);
     static bool carries (const Debt& d, const uint8_t* bytes, int length);
     static bool passes (StatusRule rule, const uint8_t* bytes, int length);
+    /** Debts of the request a spoilt report was taken for, cleared unanswered: their reply may be that report. */
+    void settleSpoilt (std::deque<Debt>::const_iterator from, std::deque<Debt>::const_iterator to);
 
     /** What the caller read of a bootloader reply that paid a debt: it holds when another report shows it too. */
     struct Read
@@ -202,7 +206,11 @@ private:
     std::deque<Debt> owed;           // oldest first, in the order the pedal answers
     std::deque<double> surplus;      // identify replies that may still come: the time each is given up
     bool outOfStep = false;
-    uint64_t strays = 0;             // reports placed stray and spoilt for no request awaited
+    uint64_t strays = 0;             // reports placed stray and spoilt for no request awaited, and shifts found
+    // a report taken for a spoilt reply of the newest request counts as one of its replies: the pedal answers
+    // each send once, so its sends can all be answered besides only when that report was another's
+    uint64_t spoiltRequest = 0;      // the request such reports were taken for
+    size_t spoiltReports = 0;        // how many, each not yet matched with a send of it left unanswered
     uint64_t lastId = 0;
     int mode = -1;
     std::vector<uint8_t> learnt;     // the identify reply learnt (empty: none)

@@ -337,6 +337,8 @@ QZ_usbController::Settled QZ_usbController::sortReport (const Report& report, bo
             settled.backInStep = placed.backInStep;
             if (placed.backInStep)
                 std::printf ("Back in step with the pedal: its identify reply came\n");
+            if (placed.oneTooMany)
+                std::printf ("A request asked again had every send answered: the replies fell out of step\n");
             // back in step, or all that was owed came (one probe brings the link back): what waits can go
             if (placed.backInStep || owed.nothingOwed())
                 wordsCanGo = heldEdits.takeWake();
@@ -591,35 +593,56 @@ bool QZ_usbController::beginTransfer (uint64_t& mark)
     return true;
 }
 
+bool QZ_usbController::settledSince (uint64_t mark)
+{
+    // a reply left over from the transfer is queued by now, or comes before the probe's own: a request
+    // asked again after a spoilt reply may still owe one, and both answered tells the replies shifted
+    takeQueuedReports (false);
+    int emptyReads = 0;
+    const bool inStep = regainStep (replyTimeoutMs, 1, emptyReads, false) == Step::inStep;
+    std::lock_guard<std::mutex> l (queueMutex);
+    return inStep && owed.provenSince (mark);
+}
+
 bool QZ_usbController::fenceHolds (uint64_t mark, FenceRequest::After after)
 {
-    // a reply left over from the transfer is queued by now, or comes before the fence's own
-    takeQueuedReports (false);
+    if (! settledSince (mark))
     {
-        std::lock_guard<std::mutex> l (queueMutex);
-        if (! owed.provenSince (mark))
-        {
-            std::printf ("A report came that the transfer's requests cannot account for\n");
-            return false;
-        }
+        std::printf ("A report came that the transfer's requests cannot account for\n");
+        return false;
     }
 
-    // a read whose reply no reply of the transfer can pass for
+    // a read whose reply no reply of the transfer can pass for, asked again as any read is when its
+    // reply comes spoilt, cut short or late: only a report that proves a shift fails the transfer
     const auto fence = FenceRequest::after (after);
+    const auto build = [&] { std::memcpy (ioBuffer, fence.request, fence.length); };
     Expect expect;
     expect.replyLength = fence.replyLength;
     expect.crcEnd = fence.crcEnd;
-    auto handle = device.load();
-    if (handle == nullptr || hid->write (handle, fence.request, fence.length) != (int) fence.length)
-        return false;
-    const auto debt = noteWritten (expect, fence.request, fence.length);
-    Report reply;
-    int emptyReads = 0;
-    const auto got = awaitReply (expect, debt, replyTimeoutMs, 1, emptyReads, reply);
-
-    std::lock_guard<std::mutex> l (queueMutex);
-    if (got == Got::reply && owed.provenSince (mark))
-        return true;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        build();
+        if (attempt > 0 && ! prepareRequest (replyTimeoutMs, false, fence.length))
+            break;
+        if (! writtenWhole (expect, writeFrame (fence.length), fence.length))
+            break;
+        const auto debt = noteWritten (expect, ioBuffer, fence.length);
+        Report reply;
+        int emptyReads = 0;
+        const auto got = awaitReply (expect, debt, replyTimeoutMs, 1, emptyReads, reply);
+        if (got == Got::reply)
+        {
+            if (settledSince (mark))
+                return true;
+            break;
+        }
+        if (got == Got::error)
+            break;
+        // a report that pays nothing and is no spoilt reply of it: the transfer's replies shifted
+        std::lock_guard<std::mutex> l (queueMutex);
+        if (owed.markTransfer() != mark)
+            break;
+    }
     std::printf ("The fence's reply was not the next report\n");
     return false;
 }

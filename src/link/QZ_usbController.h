@@ -408,6 +408,11 @@ private:
     */
     bool prepareRequest (int timeoutMs, bool bootloader, size_t retryLength = 0);
 
+    /**
+        The transfer since mark left nothing unaccounted: what is queued taken, the link in step (through a probe
+        when a request asked again may still owe a reply) and no report came that pays nothing or one too many.
+    */
+    bool settledSince (uint64_t mark);
     /** Before a transfer of several requests: in step (through a probe when needed) and its mark; false: -1. */
     bool beginTransfer (uint64_t& mark);
     /**

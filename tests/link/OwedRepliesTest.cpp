@@ -387,8 +387,15 @@ TEST (OwedReplies, ATransferIsProvenOnlyWhenEveryReportWasAccounted)
                                       read (settingsReply) }, true },
         // (out of step after it: the probe before the next request brings the link back)
         { "a reply cut short, asked again", { ask (chunk), read (cut (chunkReply, 20)), ask (chunk), read (chunkReply),
-                                              read (chunkReply), ask (probe), read (identifyReply), ask (fence),
+                                              ask (probe), read (identifyReply), ask (fence),
                                               read (settingsReply) }, true },
+        // the pedal answers each send once: one of the three was another request's (the replies shifted)
+        { "a reply cut short, asked again, both sends answered besides",
+          { ask (chunk), read (cut (chunkReply, 20)), ask (chunk), read (chunkReply), read (chunkReply), ask (probe),
+            read (identifyReply), ask (fence), read (settingsReply) }, false },
+        { "a reply failing its check, asked again, both sends answered besides",
+          { ask (chunk), read (spoilt (chunkReply, 33)), ask (chunk), read (chunkReply), read (chunkReply),
+            ask (fence), read (settingsReply) }, false },
         { "a reply failing its check, asked again", { ask (chunk), read (spoilt (chunkReply, 33)), ask (chunk),
                                                       read (chunkReply), ask (probe), read (identifyReply), ask (fence),
                                                       read (settingsReply) }, true },

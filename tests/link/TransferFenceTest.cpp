@@ -388,3 +388,116 @@ TEST_F (TransferFence, ALastRecordSpellingTheIdentifyReplyIsNoFenceAnswer)
     std::printf ("[ last record spelling the identify reply ] %d operations exact, %d failed, %d wrong\n", all.exact,
                  all.failed, all.wrong);
 }
+
+// A reply sent twice, then a later reply of the same transfer spoilt (failing its check or cut short): the spoilt
+// one is taken for the newest request's and that request asked again, whose two replies then both come. Two
+// answers for one send's worth of spoilt reports is one report too many: the transfer is not proven (a read is
+// made again), and never hands on a chunk that is another chunk's answer.
+TEST_F (TransferFence, ARepeatedReplyThenASpoiltOneOfTheSameTransferGivesNoWrongData)
+{
+    struct Op
+    {
+        const char* name;
+        int command;
+        std::function<bool (const std::vector<uint8_t>&)> repeated, spoilt;
+        std::function<bool()> run;
+    };
+    auto midiChunk = [] (int c) { return [c] (const std::vector<uint8_t>& r) { return r[2] == c; }; };
+    auto presetChunk = [] (int c, int p) {
+        return [c, p] (const std::vector<uint8_t>& r) { return r.size() > 3 && r[2] == c && r[3] == p; };
+    };
+    const Op ops[] = {
+        { "the MIDI map read, chunk 1 spoilt", 0x04, midiChunk (0), midiChunk (1), [&] { return readMidiMap(); } },
+        { "the MIDI map read, its last chunk spoilt", 0x04, midiChunk (0), midiChunk (3), [&] { return readMidiMap(); } },
+        { "a preset read", 0x06, presetChunk (0, 7), presetChunk (1, 7), [&] { return readPreset (7); } },
+        { "the bulk read", 0x06, presetChunk (0, 10), presetChunk (2, 10), [&] { return readBank(); } },
+    };
+    Tally all;
+    for (const auto& op : ops)
+    for (const bool cut : { false, true })
+    for (const int copyDelay : { 0, 1, 3 })
+    {
+        SCOPED_TRACE (std::string (op.name) + (cut ? ", cut to 12 bytes" : ", failing its check") + ", the copy "
+                      + std::to_string (copyDelay) + " ms behind");
+        pedal.setDeviceTiming();
+        pedal.clearFaults();
+        auto copy = fault (SimFault::duplicateReply, op.command);
+        copy.when = op.repeated;
+        copy.delayMs = copyDelay;
+        pedal.addFault (copy);
+        auto spoilt = fault (cut ? SimFault::shortReply : SimFault::badCrc, op.command);
+        spoilt.when = op.spoilt;
+        spoilt.bytes = 12;
+        pedal.addFault (spoilt);
+
+        tally = {};
+        bool again = false;
+        quietly ([&] {
+            op.run();
+            pedal.clearFaults();
+            again = op.run() || op.run();
+        });
+        pedal.clearLog();
+        EXPECT_TRUE (again) << "the same transfer failed twice after the faults";
+        all.exact += tally.exact;
+        all.failed += tally.failed;
+        all.wrong += tally.wrong;
+    }
+    EXPECT_EQ (all.wrong, 0);
+    std::printf ("[ a repeated reply, then a spoilt one ] %d operations exact, %d failed, %d wrong\n", all.exact,
+                 all.failed, all.wrong);
+}
+
+// The fence's own reply failing its check, cut to 12 bytes or 1.1 s late, after a transfer whose every reply
+// came in its turn: the fence is asked again as a chunk read is, and the operation succeeds with the pedal's own
+// data (a write says nothing of part of it). Only a report that proves the replies shifted fails a transfer.
+TEST_F (TransferFence, TheFencesOwnReplySpoiltCutOrLateIsAskedAgain)
+{
+    struct Op
+    {
+        const char* name;
+        int fenceCommand;
+        std::function<bool()> run;
+    };
+    const Op ops[] = {
+        { "the settings write", 0x02, [&] { return writeSettings (0x11); } },
+        { "a preset write", 0x02, [&] { return writePreset (12, 0x21); } },
+        { "the MIDI map write", 0x02, [&] { return writeMidiMap (0x31); } },
+        { "the bank write", 0x02, [&] { return writeBank (5); } },
+        { "the edit-buffer write", 0x02, [&] { return writeEditBuffer (0x41); } },
+        { "the MIDI map read", 0x02, [&] { return readMidiMap(); } },
+        { "a preset read", 0x02, [&] { return readPreset (9); } },
+        { "the settings read", 0x04, [&] { return readSettings(); } },
+    };
+    enum class Spoil { check, cut, late };
+    int succeeded = 0, runs = 0;
+    for (const auto& op : ops)
+    for (const auto spoil : { Spoil::check, Spoil::cut, Spoil::late })
+    {
+        SCOPED_TRACE (std::string (op.name) + (spoil == Spoil::check ? ", the fence's reply failing its check"
+                                               : spoil == Spoil::cut ? ", the fence's reply cut to 12 bytes"
+                                                                     : ", the fence's reply 1.1 s late"));
+        pedal.setDeviceTiming();
+        pedal.clearFaults();
+        auto f = fault (spoil == Spoil::check ? SimFault::badCrc : spoil == Spoil::cut ? SimFault::shortReply
+                                                                                        : SimFault::lateReply,
+                        op.fenceCommand);
+        f.bytes = 12;
+        f.delayMs = 1100;
+        pedal.addFault (f);
+        notices.clear();
+        tally = {};
+        bool ok = false;
+        quietly ([&] { ok = op.run(); });
+        ++runs;
+        succeeded += ok ? 1 : 0;
+        EXPECT_TRUE (ok);
+        EXPECT_EQ (tally.wrong, 0);
+        EXPECT_FALSE (notices.joinIntoString ("\n").contains ("part of it")) << notices.joinIntoString ("\n");
+        // and the link is in step for the next one
+        pedal.clearFaults();
+        quietly ([&] { EXPECT_TRUE (op.run()); });
+        pedal.clearLog();
+    }
+    std::printf ("[ the fence's own reply spoilt ] %d of %d operations succeeded\n", succeeded, runs);
+}
