@@ -922,22 +922,25 @@ int QZ_usbController::writeEditBuffer (const uint8_t* record96)
     int emptyReads = 0;
     const auto step = regainStep (replyTimeoutMs, 1, emptyReads, false);
     // the record waits in place of what was kept for the buffer it replaces, and goes whole
-    auto keepRecord = [&] {
+    auto keepRecord = [&] (bool shifted) {
         juce::String voided;
         {
             std::lock_guard<std::mutex> l (queueMutex);
             voided = heldEdits.clear();
             heldEdits.keepPreset (record96);
         }
-        std::printf ("Edit buffer kept: a reply is still owed\n");
+        std::printf (shifted ? "Edit buffer kept: the pedal's answers fell out of step\n"
+                             : "Edit buffer kept: a reply is still owed\n");
         if (voided.isNotEmpty())
             notify (droppedText (voided, replacedBuffer));
-        notify ("The pedal is late with an answer: the preset is held and sent as soon as it is ready.");
+        notify (shifted ? "The pedal's answers to the preset fell out of step: the preset is held and sent again, "
+                          "whole, as soon as the pedal is back in step."
+                        : "The pedal is late with an answer: the preset is held and sent as soon as it is ready.");
     };
     if (step == Step::owed)
     {
         // an earlier reply is still owed
-        keepRecord();
+        keepRecord (false);
         return 2;
     }
     if (step == Step::gone)
@@ -954,7 +957,7 @@ int QZ_usbController::writeEditBuffer (const uint8_t* record96)
         if (r < 0 && hasDevice() && isOutOfStep())
         {
             // written, its acknowledgement late (or cut short): the pedal's buffer may be part old, part new
-            keepRecord();
+            keepRecord (false);
             return r;
         }
         if (r != 0)
@@ -969,9 +972,15 @@ int QZ_usbController::writeEditBuffer (const uint8_t* record96)
         heldEdits.notePedalRecord (record96);
         return 0;
     }
-    // the pedal may hold part of it: the record goes again, whole, once the pedal is back in step
+    // the pedal may hold part of it: the record goes again, whole, once the pedal is back in step (a report
+    // that paid nothing says the answers fell out of step; else the fence's reply is late)
     if (hasDevice())
-        keepRecord();
+    {
+        std::unique_lock<std::mutex> l (queueMutex);
+        const bool shifted = owed.markTransfer() != mark;
+        l.unlock();
+        keepRecord (shifted);
+    }
     return -1;
 }
 

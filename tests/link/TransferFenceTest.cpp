@@ -501,3 +501,45 @@ TEST_F (TransferFence, TheFencesOwnReplySpoiltCutOrLateIsAskedAgain)
     }
     std::printf ("[ the fence's own reply spoilt ] %d of %d operations succeeded\n", succeeded, runs);
 }
+
+// A preset sent to the edit buffer whose acknowledgements fell out of step (one sent twice, the next chunk
+// refused or not): the user is told the answers fell out of step, not that the pedal is late, and the preset
+// is held and sent again whole: once the pedal is back in step its edit buffer is the whole preset, never part
+// old, part new.
+TEST_F (TransferFence, AnEditBufferSendWhoseAnswersFellOutOfStepSaysSoAndGoesAgainWhole)
+{
+    for (const bool nextRefused : { false, true })
+    for (const int copyDelay : { 1, 3 })
+    {
+        SCOPED_TRACE (std::string ("chunk 0's acknowledgement twice, ") + std::to_string (copyDelay) + " ms behind"
+                      + (nextRefused ? ", chunk 1 refused" : ""));
+        pedal.setDeviceTiming();
+        pedal.clearFaults();
+        pedal.editBuffer = SimPedal::defaultPreset (3);
+        auto copy = fault (SimFault::duplicateReply, 0x12);
+        copy.when = [] (const std::vector<uint8_t>& r) { return r[2] == 0; };
+        copy.delayMs = copyDelay;
+        pedal.addFault (copy);
+        if (nextRefused)
+        {
+            auto refused = fault (SimFault::refuse, 0x12);
+            refused.when = [] (const std::vector<uint8_t>& r) { return r[2] == 1; };
+            pedal.addFault (refused);
+        }
+        notices.clear();
+        const auto record = recordFilled (0x55);
+        int r = 0;
+        quietly ([&] {
+            r = usb.writeEditBuffer (record.data());
+            for (int i = 0; i < 10 && usb.editBufferKept(); ++i)
+                usb.sendKeptLiveWords();
+        });
+        pedal.clearLog();
+        EXPECT_NE (r, 0);
+        const auto told = notices.joinIntoString ("\n");
+        EXPECT_TRUE (told.contains ("fell out of step")) << told;
+        EXPECT_FALSE (told.contains ("late with an answer")) << told;
+        EXPECT_FALSE (usb.editBufferKept());
+        EXPECT_EQ (pedal.editBuffer, record) << "the pedal's edit buffer is not the preset sent";
+    }
+}
