@@ -250,10 +250,15 @@ OwedReplies::Placement OwedReplies::place (const uint8_t* bytes, int length, boo
         }
         if (lastIdentify != owed.end())
         {
-            size_t identifies = 0;
+            size_t identifies = 0, otherMode = 0;
             for (auto it = owed.begin(); it != lastIdentify + 1; ++it)
+            {
                 identifies += it->kind == Kind::identify && it->mode == s.mode ? 1 : 0;
+                otherMode += it->kind == Kind::identify && it->mode != s.mode ? 1 : 0;
+            }
             payUpTo (lastIdentify, p);
+            // the pedal runs the mode its reply names: an identify of the other one is unanswered as it should be
+            p.unanswered -= (int) otherMode;
             // every reply before it came: none of them can be taken for another any more
             lastRead.reset();
             shiftHarmless = true;
@@ -271,6 +276,8 @@ OwedReplies::Placement OwedReplies::place (const uint8_t* bytes, int length, boo
             {
                 outOfStep = false;
                 p.backInStep = true;
+                p.afterAFault = ! lostForNothing || p.unanswered > 0;
+                lostForNothing = false;
             }
             return p;
         }
@@ -290,6 +297,7 @@ OwedReplies::Placement OwedReplies::place (const uint8_t* bytes, int length, boo
     // no debt's reply: something unaccounted is on the line
     p.placed = Placed::stray;
     outOfStep = true;
+    lostForNothing = false;
     notePutAside (bytes, length);
     if (! owed.empty() && spoilt (owed.back(), s, bytes, length))
     {
@@ -341,6 +349,7 @@ void OwedReplies::forgetPedal()
     spoiltReports = 0;
     surplus.clear();
     outOfStep = false;
+    lostForNothing = false;
     mode = -1;
     learnt.clear();
     forgetTaken();

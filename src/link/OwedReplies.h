@@ -121,10 +121,12 @@ public:
     {
         Placed placed = Placed::stray;
         Debt debt;                     // paid: the debt it paid
-        int unanswered = 0;            // paid: debts before it that will never be answered
+        int unanswered = 0;            // paid: debts before it that will never be answered (identifies of a
+                                       // mode the pedal does not run, unanswered as they should be, not counted)
         bool spoiltForNewest = false;  // stray: it may be the newest debt's reply, cut short or failing its check
         bool shortForNewest = false;   // ... and shorter than that reply
-        bool backInStep = false;       // paid: it brought the link back in step
+        bool backInStep = false;       // paid: it brought the link back in step ...
+        bool afterAFault = false;      // ... out of step after a fault (not only an identify of the other mode)
         bool oneTooMany = false;       // paid: a request asked again after a spoilt reply had every send
                                        // answered besides: that report was another request's, the replies shifted
     };
@@ -140,7 +142,16 @@ public:
 
     bool inStep() const { return ! outOfStep && owed.empty(); }
     bool isOutOfStep() const { return outOfStep; }
-    void loseStep() { outOfStep = true; }
+    void loseStep() { outOfStep = true; lostForNothing = false; }
+    /**
+        An identify went unanswered: the pedal may run the other mode, whose identify is no fault. Out of step as
+        loseStep (its reply may still come), yet the way back is no fault either, unless something else is.
+    */
+    void loseStepToAnIdentify()
+    {
+        lostForNothing = ! outOfStep || lostForNothing;
+        outOfStep = true;
+    }
     bool nothingOwed() const { return owed.empty(); }
     /** Only replies of this very request are owed: a retry may go at once (any of them is its answer). */
     bool onlyOwes (uint64_t request) const;
@@ -206,6 +217,7 @@ private:
     std::deque<Debt> owed;           // oldest first, in the order the pedal answers
     std::deque<double> surplus;      // identify replies that may still come: the time each is given up
     bool outOfStep = false;
+    bool lostForNothing = false;     // out of step only because an identify went unanswered
     uint64_t strays = 0;             // reports placed stray and spoilt for no request awaited, and shifts found
     // a report taken for a spoilt reply of the newest request counts as one of its replies: the pedal answers
     // each send once, so its sends can all be answered besides only when that report was another's

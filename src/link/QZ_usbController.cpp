@@ -335,7 +335,7 @@ QZ_usbController::Settled QZ_usbController::sortReport (const Report& report, bo
             settled.sorted = Sorted::paid;
             settled.debt = placed.debt;
             settled.backInStep = placed.backInStep;
-            if (placed.backInStep)
+            if (placed.backInStep && placed.afterAFault)
                 std::printf ("Back in step with the pedal: its identify reply came\n");
             if (placed.oneTooMany)
                 std::printf ("A request asked again had every send answered: the replies fell out of step\n");
@@ -735,7 +735,13 @@ int QZ_usbController::identify (bool bootloader)
 
         Report reply;
         int emptyReads = 0;
-        const auto got = awaitReply (expect, debt, replyTimeoutMs, 1, emptyReads, reply);
+        const auto got = awaitReply (expect, debt, replyTimeoutMs, 1, emptyReads, reply, false);
+        if (got == Got::nothing)
+        {
+            // its reply may still come; the pedal may as well run the other mode, which does not answer it
+            std::lock_guard<std::mutex> l (queueMutex);
+            owed.loseStepToAnIdentify();
+        }
         if (got == Got::reply || got == Got::badReply)
             std::memcpy (ioBuffer, reply.bytes, std::min ((size_t) reply.length, sizeof (ioBuffer)));
         if (got == Got::reply)
