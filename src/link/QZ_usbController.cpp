@@ -880,7 +880,14 @@ int QZ_usbController::writeAllPresets (const uint8_t* bank9216)
             BusClaim claim (*this);
 
             if (const int r = writePresetChunks (p, bank9216 + 96 * p); r != 0)
+            {
+                // the pedal keeps what reached it: the user is told what that is
+                const auto name = juce::String::formatted ("%02d%c", p / 3 + 1, 'A' + p % 3);
+                notify ("The bank write stopped at preset " + name + ": the pedal holds the presets before it as "
+                        "written and the others as they were (" + name + " may be written in part). Write the bank "
+                        "again.");
                 return r;
+            }
         }
 
         accumulator += 0.010526316f;
