@@ -45,11 +45,25 @@
     taken for a reply, every later reply is one behind, and the last one
     arrives where nothing is owed. A transfer of several requests therefore
     ends with proof (provenSince): no report came unaccounted since its mark
-    (a stray pays nothing and is counted; a reply cut short or spoilt for the
-    request awaited is not, the request is asked again), and the fence the
-    caller sends last (a read whose reply must be the next report, and that no
-    reply of the transfer can pass for: a settings reply after chunks and
-    acknowledgements, a chunk's after a settings reply) found the link in step.
+    (a stray pays nothing and is counted), and the fence the caller sends last
+    (a read whose reply must be the next report, and that no reply of the
+    transfer can pass for: a settings reply after chunks and acknowledgements,
+    a chunk's after a settings reply) found the link in step. A report cut
+    short or spoilt for the request awaited is not counted, the request is
+    asked again; it counts as one of that request's replies, and when every
+    send of the request is answered besides, one report was another request's
+    (a shift the spoilt one absorbed) and is counted. The sends asked again
+    are settled (a probe) before the proof is read.
+
+    What the proof shows: every report since the mark was a reply the pedal
+    owed, each paid the debt it could be in order, and the one report the
+    transfer sent too many (a copy, a stray taken for a reply) or too few (a
+    reply lost) shows as a reply that pays nothing, a send answered twice or
+    a fence answered out of turn. What it cannot show: one report too many and
+    one too few in the same transfer (a reply sent twice, a later reply of the
+    same transfer lost) leave every count even; the replies between the two
+    are one behind and the transfer passes. That takes two faults in one
+    transfer; the owed-list walk measures its rate apart from everything else.
 
     The bootloader's replies name no request either, and most carry nothing the
     link knows beforehand: such a debt takes any report. One whose reply echoes

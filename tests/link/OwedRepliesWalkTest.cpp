@@ -1,6 +1,7 @@
 // A long random walk of transfers between the owed list and a plain model of the pedal (replies late, lost,
-// cut, spoilt, stray or repeated): no transfer reports another request's answer as a success, and the pedal
-// that answers again is never locked out. RIDORA_WALK_TRANSFERS sets the length of each walk.
+// cut, spoilt, stray or repeated, two faults in a transfer at most): no transfer reports another request's
+// answer as a success, and the pedal that answers again is never locked out. The one pair no rule can see, a
+// reply sent twice and a later one lost, is measured apart. RIDORA_WALK_TRANSFERS sets the length of each walk.
 #include "fuzz/OwedRepliesWalk.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,10 @@ TEST (OwedRepliesWalk, NoWrongDataAsSuccessAndNeverLockedOut)
         all.faults += r.faults;
         all.wrong += r.wrong;
         all.locked += r.locked;
+        all.repeatAndLoss += r.repeatAndLoss;
+        all.residue += r.residue;
     }
-    std::printf ("[ owed list walk ] %ld transfers (%ld with a fault), %ld succeeded, %ld wrong, %ld locked out\n",
-                 all.transfers, all.faults, all.succeeded, all.wrong, all.locked);
+    std::printf ("[ owed list walk ] %ld transfers (%ld with one or two faults), %ld succeeded, %ld wrong, %ld locked "
+                 "out; a reply sent twice then a later one lost: %ld transfers, %ld of them wrong (the residue)\n",
+                 all.transfers, all.faults, all.succeeded, all.wrong, all.locked, all.repeatAndLoss, all.residue);
 }
