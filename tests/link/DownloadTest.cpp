@@ -355,6 +355,21 @@ TEST (Download, DeletingTheDownloaderStopsAStalledDownloadLongBeforeItsTimeOut)
     server.release();
 }
 
+namespace
+{
+/** The download ends (within ten seconds) as a success with the whole body in the target. */
+void expectTheWholeFile (juce::WaitableEvent& done, const std::optional<bool>& success, UpdateDownloader& d,
+                         const juce::File& target, const std::string& body)
+{
+    ASSERT_TRUE (done.wait (10000));
+    EXPECT_EQ (success, std::optional<bool> (true)) << d.lastFailure();
+    juce::MemoryBlock written;
+    ASSERT_TRUE (target.loadFileAsData (written));
+    EXPECT_EQ (std::string ((const char*) written.getData(), written.getSize()), body);
+    d.task.reset();
+}
+} // namespace
+
 // A server that keeps sending, slowly but steadily, is no stalled one: the
 // stall limit counts from the last byte, not from the answer's start. The
 // server sends a piece each time the test moves the clock on by less than
@@ -392,12 +407,7 @@ TEST (Download, ASlowButSteadyDownloadRunsPastTheStallLimit)
         if (i < pieces)
             ASSERT_TRUE (clock.waitForReads (clock.readCount() + 1));
     }
-    ASSERT_TRUE (done.wait (10000));
-    EXPECT_EQ (success, std::optional<bool> (true)) << d.lastFailure();
-    juce::MemoryBlock written;
-    ASSERT_TRUE (target.loadFileAsData (written));
-    EXPECT_EQ (std::string ((const char*) written.getData(), written.getSize()), body);
-    d.task.reset();
+    expectTheWholeFile (done, success, d, target, body);
 }
 
 // A download cancelled and then timed out before it has stopped is reported
@@ -566,10 +576,5 @@ TEST (Download, AServerSlowAfterALongProgressReportIsNoStall)
     clock.advance (3000.0);
     ASSERT_TRUE (clock.waitForReads (clock.readCount() + 2));
     server.step();
-    ASSERT_TRUE (done.wait (10000));
-    EXPECT_EQ (success, std::optional<bool> (true)) << d.lastFailure();
-    juce::MemoryBlock written;
-    ASSERT_TRUE (target.loadFileAsData (written));
-    EXPECT_EQ (std::string ((const char*) written.getData(), written.getSize()), body);
-    d.task.reset();
+    expectTheWholeFile (done, success, d, target, body);
 }

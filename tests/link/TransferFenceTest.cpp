@@ -147,6 +147,33 @@ protected:
         return note (ok, pedal.bank() == bank, "the bank write");
     }
 
+    /**
+        The operation with the faults arranged, then again without them (twice at most): what it gave is added to
+        all, and the second try must work.
+    */
+    void runThenAgain (const std::function<bool()>& run, Tally& all)
+    {
+        tally = {};
+        bool again = false;
+        quietly ([&] {
+            run();
+            pedal.clearFaults();
+            again = run() || run();
+        });
+        // a report too many is taken for a reply before any rule can know: which request read it is not asked
+        pedal.clearLog();
+        EXPECT_TRUE (again) << "the same transfer failed twice after the faults";
+        all.exact += tally.exact;
+        all.failed += tally.failed;
+        all.wrong += tally.wrong;
+    }
+
+    static void expectNoneWrong (const char* what, const Tally& all)
+    {
+        EXPECT_EQ (all.wrong, 0);
+        std::printf ("[ %s ] %d operations exact, %d failed, %d wrong\n", what, all.exact, all.failed, all.wrong);
+    }
+
     /** Connect as the program makes it: open, identify, the bulk read. */
     bool connect()
     {
@@ -370,23 +397,9 @@ TEST_F (TransferFence, ALastRecordSpellingTheIdentifyReplyIsNoFenceAnswer)
         auto f = fault (kind, op.command);
         f.delayMs = kind == SimFault::duplicateReply ? (replyDelay > 0 ? 1 : 0) : 0;
         pedal.addFault (f);
-
-        tally = {};
-        bool again = false;
-        quietly ([&] {
-            op.run();
-            pedal.clearFaults();
-            again = op.run() || op.run();
-        });
-        pedal.clearLog();
-        EXPECT_TRUE (again) << "the same transfer failed twice after the fault";
-        all.exact += tally.exact;
-        all.failed += tally.failed;
-        all.wrong += tally.wrong;
+        runThenAgain (op.run, all);
     }
-    EXPECT_EQ (all.wrong, 0);
-    std::printf ("[ last record spelling the identify reply ] %d operations exact, %d failed, %d wrong\n", all.exact,
-                 all.failed, all.wrong);
+    expectNoneWrong ("last record spelling the identify reply", all);
 }
 
 // A reply sent twice, then a later reply of the same transfer spoilt (failing its check or cut short): the spoilt
@@ -429,23 +442,9 @@ TEST_F (TransferFence, ARepeatedReplyThenASpoiltOneOfTheSameTransferGivesNoWrong
         spoilt.when = op.spoilt;
         spoilt.bytes = 12;
         pedal.addFault (spoilt);
-
-        tally = {};
-        bool again = false;
-        quietly ([&] {
-            op.run();
-            pedal.clearFaults();
-            again = op.run() || op.run();
-        });
-        pedal.clearLog();
-        EXPECT_TRUE (again) << "the same transfer failed twice after the faults";
-        all.exact += tally.exact;
-        all.failed += tally.failed;
-        all.wrong += tally.wrong;
+        runThenAgain (op.run, all);
     }
-    EXPECT_EQ (all.wrong, 0);
-    std::printf ("[ a repeated reply, then a spoilt one ] %d operations exact, %d failed, %d wrong\n", all.exact,
-                 all.failed, all.wrong);
+    expectNoneWrong ("a repeated reply, then a spoilt one", all);
 }
 
 // The fence's own reply failing its check, cut to 12 bytes or 1.1 s late, after a transfer whose every reply
