@@ -529,3 +529,46 @@ TEST (OwedReplies, ABootloaderReportPutAsideDoubtsOnlyWhatWasRead)
         EXPECT_FALSE (owed.takeDoubt()) << "a doubt is taken once";
     }
 }
+
+// Connect asks one mode's identify, then the other's: the mode the pedal does not run never answers its own.
+// The other mode's identify is no request never answered, and the way back in step from it alone is no fault;
+// a data reply lost on the way still is both.
+TEST (OwedReplies, AnIdentifyOfTheModeThePedalDoesNotRunIsNoFault)
+{
+    auto identifyOf = [] (int mode) {
+        auto d = debt (Kind::identify, 100 + (uint64_t) mode);
+        d.mode = mode;
+        return d;
+    };
+    struct Case
+    {
+        const char* name;
+        bool dataLostBefore;
+        int unanswered;
+        bool afterAFault;
+    };
+    const Case cases[] = {
+        { "the bootloader's identify unanswered", false, 0, false },
+        { "a chunk's reply lost, then the bootloader's identify unanswered", true, 1, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OwedReplies owed;
+        double now = 0;
+        if (c.dataLostBefore)
+        {
+            owed.add (debt (Kind::data, 7), now);
+            owed.loseStep();
+        }
+        owed.add (identifyOf (1), now += 2);
+        owed.loseStepToAnIdentify();   // it went unanswered for a reply's time-out
+        owed.add (identifyOf (0), now += 1000);
+        const auto p = owed.place (identifyReply.data(), (int) identifyReply.size(), false, now += 3);
+        EXPECT_EQ (p.placed, Placed::paid);
+        EXPECT_EQ (p.unanswered, c.unanswered);
+        EXPECT_TRUE (p.backInStep);
+        EXPECT_EQ (p.afterAFault, c.afterAFault);
+        EXPECT_TRUE (owed.inStep());
+    }
+}
