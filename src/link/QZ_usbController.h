@@ -417,8 +417,11 @@ private:
     bool beginTransfer (uint64_t& mark);
     /**
         After it: the fence, a read whose reply must be the next report and that no reply of the transfer can pass
-        for, and the proof that nothing came unaccounted since mark. False: the replies may have fallen out of
-        step; the transfer's data is not used.
+        for (asked again, up to three sends, when its reply comes spoilt, cut short or late), and the proof that
+        nothing came unaccounted since mark. The one place every transfer of several requests ends (the reads and
+        writes of provenTransfer, the bank write, the edit-buffer write); each caller acts on a failure its own way.
+        False: the replies fell out of step (a report proved it: markTransfer moved) or the proof could not be
+        had; the transfer's data is not used.
     */
     bool fenceHolds (uint64_t mark, FenceRequest::After after = FenceRequest::After::chunksOrAcknowledgements);
     /**
