@@ -62,7 +62,10 @@
     a fence answered out of turn. What it cannot show: one report too many and
     one too few in the same transfer (a reply sent twice, a later reply of the
     same transfer lost) leave every count even; the replies between the two
-    are one behind and the transfer passes. That takes two faults in one
+    are one behind and the transfer passes. A stray taken for a spoilt reply
+    is such a report too many where the request asked again is answered by a
+    record byte for byte the identify reply, which the probe after it takes
+    for its own. That takes two faults in one
     transfer; the owed-list walk measures its rate apart from everything else.
 
     The bootloader's replies name no request either, and most carry nothing the

@@ -11,7 +11,10 @@
 // and a pedal that answers again, yet no transfer succeeds within three tries (locked out). A reply sent
 // twice and a later reply of the same transfer lost cancel out: no report is surplus at the end and no
 // counting rule can see it. Wrong data of a transfer with exactly those two faults is the residue, counted
-// apart from the rest (which must stay 0), with the number of such transfers it is a rate of.
+// apart from the rest (which must stay 0), with the number of such transfers it is a rate of. A stray
+// report and a later loss are the same pair when the stray is taken for a spoilt reply and the reply of the
+// request asked again is a record spelling the identify reply byte for byte (taken for the probe's): that
+// residue is counted apart too.
 #include "link/LinkFraming.h"
 #include "link/OwedReplies.h"
 #include "link/FenceRequest.h"
@@ -38,6 +41,8 @@ struct Results
     long transfers = 0, succeeded = 0, wrong = 0, locked = 0, faults = 0;
     long repeatAndLoss = 0;   // transfers whose two faults are a reply sent twice and a later reply lost ...
     long residue = 0;         // ... and those of them that gave wrong data (not counted in wrong)
+    long strayAndLoss = 0;    // the same for a stray report and a later reply lost ...
+    long strayResidue = 0;    // ... (wrong only with a record spelling the identify reply, see above)
 };
 
 class Pedal
@@ -427,9 +432,12 @@ inline Results walk (const Pick& pick, long transfers)
             }
             ++results.faults;
         }
-        // a reply sent twice, then one lost: the pair no counting rule can see
-        const bool repeatThenLoss = planned.size() == 2 && planned[0] == Fault::repeated && planned[1] == Fault::lost;
+        // a report too many (a reply sent twice, a stray), then a reply lost: the pairs that can cancel out
+        const bool thenLoss = planned.size() == 2 && planned[1] == Fault::lost;
+        const bool repeatThenLoss = thenLoss && planned[0] == Fault::repeated;
+        const bool strayThenLoss = thenLoss && planned[0] == Fault::stray;
         results.repeatAndLoss += repeatThenLoss ? 1 : 0;
+        results.strayAndLoss += strayThenLoss ? 1 : 0;
         std::vector<Bytes> data;
         const int r = link.transfer (slots, write ? &values : nullptr, data);
         pedal.faults.clear();
@@ -453,7 +461,7 @@ inline Results walk (const Pick& pick, long transfers)
                 exact = exact && data[i] == pedal.payload (slots[i]);
         }
         if (! exact)
-            (repeatThenLoss ? results.residue : results.wrong) += 1;
+            (repeatThenLoss ? results.residue : strayThenLoss ? results.strayResidue : results.wrong) += 1;
         return true;
     };
 
