@@ -141,7 +141,7 @@ FirmwareUpdateEngine::Result FirmwareUpdateEngine::runSteps()
     if (usb.device.load() == nullptr || reporter.shouldStop())
         return Result::failed;
 
-    if (! stampVersion())
+    if (! stampVersion() || ! stampProven (image))
         return Result::failed;
 
     usb.bootLeave();
@@ -261,4 +261,13 @@ bool FirmwareUpdateEngine::stampVersion()
             return false;
     }
     return false;
+}
+
+bool FirmwareUpdateEngine::stampProven (const std::vector<uint8_t>& image)
+{
+    // the stamp is the last request: a report that passed for its reply (a row's reply sent twice, a stray) is
+    // found out only when the stamp's own comes, before the next reply. Row 0 read back once more is that next
+    // reply, known by the row it carries: a stamp reply that says otherwise than the one read fails the update
+    uint8_t reply[64];
+    return usb.bootReadRow (0, reply, image.data()) == 0 && std::equal (reply, reply + 64, image.data());
 }

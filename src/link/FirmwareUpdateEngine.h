@@ -91,6 +91,8 @@ private:
     bool writePhase2 (const std::vector<uint8_t>& image, int rows);
     bool readBackPhase2 (const std::vector<uint8_t>& image, int rows);
     bool stampVersion();
+    /** The stamp's reply was its own: nothing came after it that says otherwise (a refused stamp fails the update). */
+    bool stampProven (const std::vector<uint8_t>& image);
     void phaseMessage (const juce::String& text);
     void step (bool capped);
 };

@@ -163,6 +163,7 @@ int OwedReplies::expire (double nowMs)
         if (nowMs - it->writtenMs > longestReplyDelayMs)
         {
             identifies += it->kind == Kind::identify ? 1 : 0;
+            settleSpoilt (it, it + 1);
             it = owed.erase (it);
             ++expired;
         }
@@ -186,11 +187,32 @@ void OwedReplies::addSurplus (size_t count, double nowMs)
         surplus.pop_front();
 }
 
+void OwedReplies::settleSpoilt (std::deque<Debt>::const_iterator from, std::deque<Debt>::const_iterator to)
+{
+    for (auto d = from; d != to && spoiltReports > 0; ++d)
+        if (d->request == spoiltRequest)
+            --spoiltReports;
+}
+
 void OwedReplies::payUpTo (std::deque<Debt>::iterator it, Placement& p)
 {
     p.placed = Placed::paid;
     p.debt = *it;
     p.unanswered = (int) (it - owed.begin());
+    settleSpoilt (owed.begin(), it);
+    if (spoiltReports > 0 && it->request == spoiltRequest)
+    {
+        // this report and the spoilt ones each answered a send of the request: the sends still owed must be
+        // enough for the spoilt ones, else one of them (or this) was a reply of another request
+        const auto left = (size_t) std::count_if (it + 1, owed.end(),
+                                                  [this] (const Debt& d) { return d.request == spoiltRequest; });
+        if (spoiltReports > left)
+        {
+            p.oneTooMany = true;
+            spoiltReports = left;
+            ++strays;
+        }
+    }
     owed.erase (owed.begin(), it + 1);
 }
 
@@ -228,10 +250,15 @@ OwedReplies::Placement OwedReplies::place (const uint8_t* bytes, int length, boo
         }
         if (lastIdentify != owed.end())
         {
-            size_t identifies = 0;
+            size_t identifies = 0, otherMode = 0;
             for (auto it = owed.begin(); it != lastIdentify + 1; ++it)
+            {
                 identifies += it->kind == Kind::identify && it->mode == s.mode ? 1 : 0;
+                otherMode += it->kind == Kind::identify && it->mode != s.mode ? 1 : 0;
+            }
             payUpTo (lastIdentify, p);
+            // the pedal runs the mode its reply names: an identify of the other one is unanswered as it should be
+            p.unanswered -= (int) otherMode;
             // every reply before it came: none of them can be taken for another any more
             lastRead.reset();
             shiftHarmless = true;
@@ -249,6 +276,8 @@ OwedReplies::Placement OwedReplies::place (const uint8_t* bytes, int length, boo
             {
                 outOfStep = false;
                 p.backInStep = true;
+                p.afterAFault = ! lostForNothing || p.unanswered > 0;
+                lostForNothing = false;
             }
             return p;
         }
@@ -268,11 +297,18 @@ OwedReplies::Placement OwedReplies::place (const uint8_t* bytes, int length, boo
     // no debt's reply: something unaccounted is on the line
     p.placed = Placed::stray;
     outOfStep = true;
+    lostForNothing = false;
     notePutAside (bytes, length);
     if (! owed.empty() && spoilt (owed.back(), s, bytes, length))
     {
         p.spoiltForNewest = true;
         const auto& newest = owed.back();
+        if (newest.request != spoiltRequest)
+        {
+            spoiltRequest = newest.request;
+            spoiltReports = 0;
+        }
+        ++spoiltReports;
         const size_t needed = newest.kind == Kind::identify ? (size_t) identifyReplyLength : newest.replyLength;
         p.shortForNewest = s.kind != ReportKind::data || s.length < needed;
     }
@@ -310,8 +346,10 @@ void OwedReplies::learnIdentify (const uint8_t* bytes, int length)
 void OwedReplies::forgetPedal()
 {
     owed.clear();
+    spoiltReports = 0;
     surplus.clear();
     outOfStep = false;
+    lostForNothing = false;
     mode = -1;
     learnt.clear();
     forgetTaken();

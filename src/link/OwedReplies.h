@@ -45,11 +45,28 @@
     taken for a reply, every later reply is one behind, and the last one
     arrives where nothing is owed. A transfer of several requests therefore
     ends with proof (provenSince): no report came unaccounted since its mark
-    (a stray pays nothing and is counted; a reply cut short or spoilt for the
-    request awaited is not, the request is asked again), and the fence the
-    caller sends last (a read whose reply must be the next report, and that no
-    reply of the transfer can pass for: a settings reply after chunks and
-    acknowledgements, a chunk's after a settings reply) found the link in step.
+    (a stray pays nothing and is counted), and the fence the caller sends last
+    (a read whose reply must be the next report, and that no reply of the
+    transfer can pass for: a settings reply after chunks and acknowledgements,
+    a chunk's after a settings reply) found the link in step. A report cut
+    short or spoilt for the request awaited is not counted, the request is
+    asked again; it counts as one of that request's replies, and when every
+    send of the request is answered besides, one report was another request's
+    (a shift the spoilt one absorbed) and is counted. The sends asked again
+    are settled (a probe) before the proof is read.
+
+    What the proof shows: every report since the mark was a reply the pedal
+    owed, each paid the debt it could be in order, and the one report the
+    transfer sent too many (a copy, a stray taken for a reply) or too few (a
+    reply lost) shows as a reply that pays nothing, a send answered twice or
+    a fence answered out of turn. What it cannot show: one report too many and
+    one too few in the same transfer (a reply sent twice, a later reply of the
+    same transfer lost) leave every count even; the replies between the two
+    are one behind and the transfer passes. A stray taken for a spoilt reply
+    is such a report too many where the request asked again is answered by a
+    record byte for byte the identify reply, which the probe after it takes
+    for its own. That takes two faults in one
+    transfer; the owed-list walk measures its rate apart from everything else.
 
     The bootloader's replies name no request either, and most carry nothing the
     link knows beforehand: such a debt takes any report. One whose reply echoes
@@ -121,10 +138,14 @@ public:
     {
         Placed placed = Placed::stray;
         Debt debt;                     // paid: the debt it paid
-        int unanswered = 0;            // paid: debts before it that will never be answered
+        int unanswered = 0;            // paid: debts before it that will never be answered (identifies of a
+                                       // mode the pedal does not run, unanswered as they should be, not counted)
         bool spoiltForNewest = false;  // stray: it may be the newest debt's reply, cut short or failing its check
         bool shortForNewest = false;   // ... and shorter than that reply
-        bool backInStep = false;       // paid: it brought the link back in step
+        bool backInStep = false;       // paid: it brought the link back in step ...
+        bool afterAFault = false;      // ... out of step after a fault (not only an identify of the other mode)
+        bool oneTooMany = false;       // paid: a request asked again after a spoilt reply had every send
+                                       // answered besides: that report was another request's, the replies shifted
     };
 
     /** A request was written: returns the debt's id. */
@@ -138,7 +159,16 @@ public:
 
     bool inStep() const { return ! outOfStep && owed.empty(); }
     bool isOutOfStep() const { return outOfStep; }
-    void loseStep() { outOfStep = true; }
+    void loseStep() { outOfStep = true; lostForNothing = false; }
+    /**
+        An identify went unanswered: the pedal may run the other mode, whose identify is no fault. Out of step as
+        loseStep (its reply may still come), yet the way back is no fault either, unless something else is.
+    */
+    void loseStepToAnIdentify()
+    {
+        lostForNothing = ! outOfStep || lostForNothing;
+        outOfStep = true;
+    }
     bool nothingOwed() const { return owed.empty(); }
     /** Only replies of this very request are owed: a retry may go at once (any of them is its answer). */
     bool onlyOwes (uint64_t request) const;
@@ -188,6 +218,8 @@ private:
     void addSurplus (size_t count, double nowMs);
     static bool carries (const Debt& d, const uint8_t* bytes, int length);
     static bool passes (StatusRule rule, const uint8_t* bytes, int length);
+    /** Debts of the request a spoilt report was taken for, cleared unanswered: their reply may be that report. */
+    void settleSpoilt (std::deque<Debt>::const_iterator from, std::deque<Debt>::const_iterator to);
 
     /** What the caller read of a bootloader reply that paid a debt: it holds when another report shows it too. */
     struct Read
@@ -202,7 +234,12 @@ private:
     std::deque<Debt> owed;           // oldest first, in the order the pedal answers
     std::deque<double> surplus;      // identify replies that may still come: the time each is given up
     bool outOfStep = false;
-    uint64_t strays = 0;             // reports placed stray and spoilt for no request awaited
+    bool lostForNothing = false;     // out of step only because an identify went unanswered
+    uint64_t strays = 0;             // reports placed stray and spoilt for no request awaited, and shifts found
+    // a report taken for a spoilt reply of the newest request counts as one of its replies: the pedal answers
+    // each send once, so its sends can all be answered besides only when that report was another's
+    uint64_t spoiltRequest = 0;      // the request such reports were taken for
+    size_t spoiltReports = 0;        // how many, each not yet matched with a send of it left unanswered
     uint64_t lastId = 0;
     int mode = -1;
     std::vector<uint8_t> learnt;     // the identify reply learnt (empty: none)

@@ -335,8 +335,10 @@ QZ_usbController::Settled QZ_usbController::sortReport (const Report& report, bo
             settled.sorted = Sorted::paid;
             settled.debt = placed.debt;
             settled.backInStep = placed.backInStep;
-            if (placed.backInStep)
+            if (placed.backInStep && placed.afterAFault)
                 std::printf ("Back in step with the pedal: its identify reply came\n");
+            if (placed.oneTooMany)
+                std::printf ("A request asked again had every send answered: the replies fell out of step\n");
             // back in step, or all that was owed came (one probe brings the link back): what waits can go
             if (placed.backInStep || owed.nothingOwed())
                 wordsCanGo = heldEdits.takeWake();
@@ -591,35 +593,56 @@ bool QZ_usbController::beginTransfer (uint64_t& mark)
     return true;
 }
 
+bool QZ_usbController::settledSince (uint64_t mark)
+{
+    // a reply left over from the transfer is queued by now, or comes before the probe's own: a request
+    // asked again after a spoilt reply may still owe one, and both answered tells the replies shifted
+    takeQueuedReports (false);
+    int emptyReads = 0;
+    const bool inStep = regainStep (replyTimeoutMs, 1, emptyReads, false) == Step::inStep;
+    std::lock_guard<std::mutex> l (queueMutex);
+    return inStep && owed.provenSince (mark);
+}
+
 bool QZ_usbController::fenceHolds (uint64_t mark, FenceRequest::After after)
 {
-    // a reply left over from the transfer is queued by now, or comes before the fence's own
-    takeQueuedReports (false);
+    if (! settledSince (mark))
     {
-        std::lock_guard<std::mutex> l (queueMutex);
-        if (! owed.provenSince (mark))
-        {
-            std::printf ("A report came that the transfer's requests cannot account for\n");
-            return false;
-        }
+        std::printf ("A report came that the transfer's requests cannot account for\n");
+        return false;
     }
 
-    // a read whose reply no reply of the transfer can pass for
+    // a read whose reply no reply of the transfer can pass for, asked again as any read is when its
+    // reply comes spoilt, cut short or late: only a report that proves a shift fails the transfer
     const auto fence = FenceRequest::after (after);
+    const auto build = [&] { std::memcpy (ioBuffer, fence.request, fence.length); };
     Expect expect;
     expect.replyLength = fence.replyLength;
     expect.crcEnd = fence.crcEnd;
-    auto handle = device.load();
-    if (handle == nullptr || hid->write (handle, fence.request, fence.length) != (int) fence.length)
-        return false;
-    const auto debt = noteWritten (expect, fence.request, fence.length);
-    Report reply;
-    int emptyReads = 0;
-    const auto got = awaitReply (expect, debt, replyTimeoutMs, 1, emptyReads, reply);
-
-    std::lock_guard<std::mutex> l (queueMutex);
-    if (got == Got::reply && owed.provenSince (mark))
-        return true;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        build();
+        if (attempt > 0 && ! prepareRequest (replyTimeoutMs, false, fence.length))
+            break;
+        if (! writtenWhole (expect, writeFrame (fence.length), fence.length))
+            break;
+        const auto debt = noteWritten (expect, ioBuffer, fence.length);
+        Report reply;
+        int emptyReads = 0;
+        const auto got = awaitReply (expect, debt, replyTimeoutMs, 1, emptyReads, reply);
+        if (got == Got::reply)
+        {
+            if (settledSince (mark))
+                return true;
+            break;
+        }
+        if (got == Got::error)
+            break;
+        // a report that pays nothing and is no spoilt reply of it: the transfer's replies shifted
+        std::lock_guard<std::mutex> l (queueMutex);
+        if (owed.markTransfer() != mark)
+            break;
+    }
     std::printf ("The fence's reply was not the next report\n");
     return false;
 }
@@ -712,7 +735,13 @@ int QZ_usbController::identify (bool bootloader)
 
         Report reply;
         int emptyReads = 0;
-        const auto got = awaitReply (expect, debt, replyTimeoutMs, 1, emptyReads, reply);
+        const auto got = awaitReply (expect, debt, replyTimeoutMs, 1, emptyReads, reply, false);
+        if (got == Got::nothing)
+        {
+            // its reply may still come; the pedal may as well run the other mode, which does not answer it
+            std::lock_guard<std::mutex> l (queueMutex);
+            owed.loseStepToAnIdentify();
+        }
         if (got == Got::reply || got == Got::badReply)
             std::memcpy (ioBuffer, reply.bytes, std::min ((size_t) reply.length, sizeof (ioBuffer)));
         if (got == Got::reply)
@@ -851,7 +880,14 @@ int QZ_usbController::writeAllPresets (const uint8_t* bank9216)
             BusClaim claim (*this);
 
             if (const int r = writePresetChunks (p, bank9216 + 96 * p); r != 0)
+            {
+                // the pedal keeps what reached it: the user is told what that is
+                const auto name = juce::String::formatted ("%02d%c", p / 3 + 1, 'A' + p % 3);
+                notify ("The bank write stopped at preset " + name + ": the pedal holds the presets before it as "
+                        "written and the others as they were (" + name + " may be written in part). Write the bank "
+                        "again.");
                 return r;
+            }
         }
 
         accumulator += 0.010526316f;
@@ -899,22 +935,25 @@ int QZ_usbController::writeEditBuffer (const uint8_t* record96)
     int emptyReads = 0;
     const auto step = regainStep (replyTimeoutMs, 1, emptyReads, false);
     // the record waits in place of what was kept for the buffer it replaces, and goes whole
-    auto keepRecord = [&] {
+    auto keepRecord = [&] (bool shifted) {
         juce::String voided;
         {
             std::lock_guard<std::mutex> l (queueMutex);
             voided = heldEdits.clear();
             heldEdits.keepPreset (record96);
         }
-        std::printf ("Edit buffer kept: a reply is still owed\n");
+        std::printf (shifted ? "Edit buffer kept: the pedal's answers fell out of step\n"
+                             : "Edit buffer kept: a reply is still owed\n");
         if (voided.isNotEmpty())
             notify (droppedText (voided, replacedBuffer));
-        notify ("The pedal is late with an answer: the preset is held and sent as soon as it is ready.");
+        notify (shifted ? "The pedal's answers to the preset fell out of step: the preset is held and sent again, "
+                          "whole, as soon as the pedal is back in step."
+                        : "The pedal is late with an answer: the preset is held and sent as soon as it is ready.");
     };
     if (step == Step::owed)
     {
         // an earlier reply is still owed
-        keepRecord();
+        keepRecord (false);
         return 2;
     }
     if (step == Step::gone)
@@ -931,7 +970,7 @@ int QZ_usbController::writeEditBuffer (const uint8_t* record96)
         if (r < 0 && hasDevice() && isOutOfStep())
         {
             // written, its acknowledgement late (or cut short): the pedal's buffer may be part old, part new
-            keepRecord();
+            keepRecord (false);
             return r;
         }
         if (r != 0)
@@ -946,9 +985,15 @@ int QZ_usbController::writeEditBuffer (const uint8_t* record96)
         heldEdits.notePedalRecord (record96);
         return 0;
     }
-    // the pedal may hold part of it: the record goes again, whole, once the pedal is back in step
+    // the pedal may hold part of it: the record goes again, whole, once the pedal is back in step (a report
+    // that paid nothing says the answers fell out of step; else the fence's reply is late)
     if (hasDevice())
-        keepRecord();
+    {
+        std::unique_lock<std::mutex> l (queueMutex);
+        const bool shifted = owed.markTransfer() != mark;
+        l.unlock();
+        keepRecord (shifted);
+    }
     return -1;
 }
 

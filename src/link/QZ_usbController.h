@@ -408,12 +408,20 @@ private:
     */
     bool prepareRequest (int timeoutMs, bool bootloader, size_t retryLength = 0);
 
+    /**
+        The transfer since mark left nothing unaccounted: what is queued taken, the link in step (through a probe
+        when a request asked again may still owe a reply) and no report came that pays nothing or one too many.
+    */
+    bool settledSince (uint64_t mark);
     /** Before a transfer of several requests: in step (through a probe when needed) and its mark; false: -1. */
     bool beginTransfer (uint64_t& mark);
     /**
         After it: the fence, a read whose reply must be the next report and that no reply of the transfer can pass
-        for, and the proof that nothing came unaccounted since mark. False: the replies may have fallen out of
-        step; the transfer's data is not used.
+        for (asked again, up to three sends, when its reply comes spoilt, cut short or late), and the proof that
+        nothing came unaccounted since mark. The one place every transfer of several requests ends (the reads and
+        writes of provenTransfer, the bank write, the edit-buffer write); each caller acts on a failure its own way.
+        False: the replies fell out of step (a report proved it: markTransfer moved) or the proof could not be
+        had; the transfer's data is not used.
     */
     bool fenceHolds (uint64_t mark, FenceRequest::After after = FenceRequest::After::chunksOrAcknowledgements);
     /**

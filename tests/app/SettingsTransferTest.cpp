@@ -37,9 +37,8 @@ TEST_F (SettingsTransfer, SettingsReadAcceptsTheThirdReplyAndGivesUpAfterThreeBa
     pedal().clearLog();
     pedal().addFault (badCrc (0x02, 2));
     ASSERT_TRUE (main->readGlobalSettings());
-    // the two replies that failed the check may each have been a stray report: the read is made once more
-    // and proven in step
-    EXPECT_EQ (pedal().requestsWithCommand (0x02).size(), 4u);
+    // the sends asked again are settled by a probe and the read proven in step: it is not made again
+    EXPECT_EQ (pedal().requestsWithCommand (0x02).size(), 3u);
     EXPECT_EQ (std::memcmp (main->globalSettingsBlock, pedal().settings.data(), 25), 0);
 
     std::memcpy (main->globalSettingsBlock, defaultBlock, 25);

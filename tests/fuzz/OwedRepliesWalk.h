@@ -2,12 +2,19 @@
 
 // A walk of transfers between the link's owed list and a plain model of the pedal, on a virtual clock.
 // The pedal answers each request once, in order, a few ms apart, and may lose, delay, cut or spoil a
-// reply, send a report nobody asked for or send a reply twice (one such fault in a transfer at most).
+// reply, send a report nobody asked for or send a reply twice (two such faults in a transfer at most).
 // The link's side is the controller's exchange as plain code: a report pays what OwedReplies says, a
 // retry goes at once when only its own sends are owed, out of step a probe goes first, and a transfer
-// ends with its fence (a settings read) and proof (a read is made once more when it fails).
+// ends with its fence (a settings read, asked again when its reply is spoilt, cut or late) and proof (a
+// read is made once more when it fails).
 // The walk counts a transfer reported as a success that carried another request's answer (wrong data),
-// and a pedal that answers again, yet no transfer succeeds within three tries (locked out).
+// and a pedal that answers again, yet no transfer succeeds within three tries (locked out). A reply sent
+// twice and a later reply of the same transfer lost cancel out: no report is surplus at the end and no
+// counting rule can see it. Wrong data of a transfer with exactly those two faults is the residue, counted
+// apart from the rest (which must stay 0), with the number of such transfers it is a rate of. A stray
+// report and a later loss are the same pair when the stray is taken for a spoilt reply and the reply of the
+// request asked again is a record spelling the identify reply byte for byte (taken for the probe's): that
+// residue is counted apart too.
 #include "link/LinkFraming.h"
 #include "link/OwedReplies.h"
 #include "link/FenceRequest.h"
@@ -32,6 +39,10 @@ enum class Fault { none, lost, late, cut, spoilt, stray, repeated };
 struct Results
 {
     long transfers = 0, succeeded = 0, wrong = 0, locked = 0, faults = 0;
+    long repeatAndLoss = 0;   // transfers whose two faults are a reply sent twice and a later reply lost ...
+    long residue = 0;         // ... and those of them that gave wrong data (not counted in wrong)
+    long strayAndLoss = 0;    // the same for a stray report and a later reply lost ...
+    long strayResidue = 0;    // ... (wrong only with a record spelling the identify reply, see above)
 };
 
 class Pedal
@@ -42,10 +53,14 @@ public:
     bool line = false;
     uint8_t filler = 0;
     std::map<int, uint8_t> memory;   // slot -> value
-    // the fault for the request written once faultSkip were let through (then none)
-    Fault fault = Fault::none;
-    int faultSkip = 0;
-    int faultMs = 0;
+    /** A fault for the request written once skip others were let through since it was planned. */
+    struct Planned
+    {
+        Fault fault = Fault::none;
+        int skip = 0;
+        int ms = 0;
+    };
+    std::vector<Planned> faults;
 
     Bytes identifyReply() const
     {
@@ -104,33 +119,39 @@ public:
             reply = { 0x01, (uint8_t) (refused ? 0xFF : 0x00) };
         }
 
-        Fault f = Fault::none;
-        if (fault != Fault::none && faultSkip-- == 0)
+        // the planned fault due on this request (each planned for a request of its own)
+        Planned f;
+        for (auto it = faults.begin(); it != faults.end();)
         {
-            f = fault;
-            fault = Fault::none;
+            if (it->skip-- == 0)
+            {
+                f = *it;
+                it = faults.erase (it);
+            }
+            else
+                ++it;
         }
         double due = std::max (now, lastDue) + replyDelayMs;
-        switch (f)
+        switch (f.fault)
         {
             case Fault::lost: return;
-            case Fault::late: due = std::max (due, now + faultMs); break;
-            case Fault::cut: reply.resize ((size_t) std::min ((int) reply.size(), 1 + faultMs % 40)); break;
+            case Fault::late: due = std::max (due, now + f.ms); break;
+            case Fault::cut: reply.resize ((size_t) std::min ((int) reply.size(), 1 + f.ms % 40)); break;
             case Fault::spoilt: reply[std::min ((size_t) 12, reply.size() - 1)] ^= 0x5A; break;
             default: break;
         }
         lastDue = due;
         enqueue (reply, due);
-        if (f == Fault::stray)
+        if (f.fault == Fault::stray)
         {
             Bytes junk (64);
             junk[0] = 0x3F;
             for (size_t i = 1; i < junk.size(); ++i)
                 junk[i] = (uint8_t) (0x9D + 7 * i);
-            enqueue (junk, now + faultMs);
+            enqueue (junk, now + f.ms);
         }
-        if (f == Fault::repeated)
-            enqueue (reply, due + faultMs);
+        if (f.fault == Fault::repeated)
+            enqueue (reply, due + f.ms);
     }
 
     /** A read that waits timeoutMs at most. */
@@ -335,15 +356,33 @@ private:
         return 1;
     }
 
-    bool fence (uint64_t mark)
+    /** Nothing came unaccounted since mark: what is queued placed, in step (through a probe when needed). */
+    bool settled (uint64_t mark)
     {
         drain();
-        if (! owed.provenSince (mark))
+        return probe() && owed.provenSince (mark);
+    }
+
+    bool fence (uint64_t mark)
+    {
+        if (! settled (mark))
             return false;
         const Bytes request (fenceAsked.request, fenceAsked.request + fenceAsked.length);
-        const auto debt = send (request, true);
-        Bytes reply;
-        return await (debt, reply) == Got::reply && owed.provenSince (mark);
+        const auto digest = OwedReplies::digest (request.data(), request.size());
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            if (attempt > 0 && ! prepare (digest))
+                return false;
+            const auto debt = send (request, true);
+            Bytes reply;
+            const auto got = await (debt, reply);
+            if (got == Got::reply)
+                return settled (mark);
+            // spoilt, cut or late: asked again, unless a report proved the replies shifted
+            if (owed.markTransfer() != mark)
+                return false;
+        }
+        return false;
     }
 };
 
@@ -368,23 +407,40 @@ inline Results walk (const Pick& pick, long transfers)
             slots.push_back (pick (8));
             values.push_back ((uint8_t) (! check && pick (16) == 0 ? 0xFF : pick (250)));
         }
+        std::vector<Fault> planned;
         if (faulty)
         {
             static const Fault kinds[] = { Fault::lost, Fault::late, Fault::cut, Fault::spoilt, Fault::stray,
                                            Fault::repeated };
-            // on one request of the transfer, its probe and its fence among them
-            pedal.fault = kinds[pick (6)];
-            pedal.faultSkip = pick (n + 2);
-            const int scale = pick (4);
-            pedal.faultMs = scale == 0   ? pick (3)
-                            : scale == 1 ? pick (21)
-                            : scale == 2 ? 500 + pick (3000)
-                                         : 40000 + pick (8000);
+            // on one or two requests of the transfer, its probes and its fence among them
+            const int count = 1 + pick (2);
+            int after = 0;
+            for (int k = 0; k < count; ++k)
+            {
+                Pedal::Planned f;
+                f.fault = kinds[pick (6)];
+                // the second on a later request than the first
+                f.skip = after + pick (n + 2);
+                after = f.skip + 1;
+                const int scale = pick (4);
+                f.ms = scale == 0   ? pick (3)
+                       : scale == 1 ? pick (21)
+                       : scale == 2 ? 500 + pick (3000)
+                                    : 40000 + pick (8000);
+                pedal.faults.push_back (f);
+                planned.push_back (f.fault);
+            }
             ++results.faults;
         }
+        // a report too many (a reply sent twice, a stray), then a reply lost: the pairs that can cancel out
+        const bool thenLoss = planned.size() == 2 && planned[1] == Fault::lost;
+        const bool repeatThenLoss = thenLoss && planned[0] == Fault::repeated;
+        const bool strayThenLoss = thenLoss && planned[0] == Fault::stray;
+        results.repeatAndLoss += repeatThenLoss ? 1 : 0;
+        results.strayAndLoss += strayThenLoss ? 1 : 0;
         std::vector<Bytes> data;
         const int r = link.transfer (slots, write ? &values : nullptr, data);
-        pedal.fault = Fault::none;
+        pedal.faults.clear();
         ++results.transfers;
         if (r != 0)
             return false;
@@ -404,7 +460,8 @@ inline Results walk (const Pick& pick, long transfers)
             for (size_t i = 0; i < slots.size(); ++i)
                 exact = exact && data[i] == pedal.payload (slots[i]);
         }
-        results.wrong += exact ? 0 : 1;
+        if (! exact)
+            (repeatThenLoss ? results.residue : strayThenLoss ? results.strayResidue : results.wrong) += 1;
         return true;
     };
 

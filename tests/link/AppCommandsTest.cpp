@@ -181,11 +181,12 @@ TEST_F (Settings, ReadRetriesCrcFailures)
     EXPECT_EQ (usb.readGlobalSettings (out), 0);
     EXPECT_TRUE (std::equal (out, out + 25, pedal.settings.begin()));
 
-    // the two replies that failed the check may each have been a stray report: the read is made once
-    // more, behind a probe, and ends with a MIDI map chunk's read whose reply proves the transfer's replies in
-    // step (no settings reply can pass for it)
+    // the sends asked again may each still owe a reply: a probe settles them (a reply of each would show the
+    // replies shifted), and a MIDI map chunk's read, whose reply no settings reply can pass for, proves the
+    // transfer's replies in step; the read is not made again
     const auto log = pedal.requests();
-    ASSERT_EQ (pedal.requestsWithCommand (0x02).size(), 4u);
+    ASSERT_EQ (pedal.requestsWithCommand (0x02).size(), 3u);
+    EXPECT_EQ (pedal.requestsWithCommand (0x00).size(), 1u);
     EXPECT_EQ (log.back().command(), 0x04);
     EXPECT_EQ (log[0].bytes, (Bytes { 0x01, 0x02 }));
     // a reply that fails its check is asked for again at once

@@ -179,16 +179,21 @@ TEST_F (BankJobsTest, RestoreFailuresNeverCommit)
 {
     writeBytes (path, backupOf (otherBank()));
 
-    struct Case { const char* what; SimFaultRule rule; int expected; };
+    juce::StringArray notices;
+    usb.onNotice = [&] (const juce::String& line) { notices.add (line); };
+
+    // where the bank write stops, the user is told what the pedal holds: the presets before it as written
+    struct Case { const char* what; SimFaultRule rule; int expected; int stoppedAt = -1; const char* told = ""; };
     const Case cases[] = {
-        { "a chunk refused three times", fault (SimFault::refuse, 0x07, 3, 150), 1 },
-        { "a write error", fault (SimFault::writeError, 0x07, 1, 10), -1 },
-        { "no acknowledgement", fault (SimFault::noReply, 0x07, 1, 287), -1 },
+        { "a chunk refused three times", fault (SimFault::refuse, 0x07, 3, 150), 1, 50, "stopped at preset 17C" },
+        { "a write error", fault (SimFault::writeError, 0x07, 1, 10), -1, 3, "stopped at preset 02A" },
+        { "no acknowledgement", fault (SimFault::noReply, 0x07, 1, 287), -1, 95, "stopped at preset 32C" },
         { "the commit cannot be sent", fault (SimFault::writeError, 0x0D, 1), -1 },
         { "the commit written short", shortCommit (11), -1 },
         { "the commit written with 0 bytes", shortCommit (0), -1 },
     };
 
+    const auto written = otherBank();
     for (const auto& c : cases)
     {
         pedal.clearFaults();
@@ -196,11 +201,23 @@ TEST_F (BankJobsTest, RestoreFailuresNeverCommit)
         pedal.addFault (c.rule);
         pedal.applyCount = 0;
         waits.clear();
+        notices.clear();
+        const auto before = pedal.bank();
 
+        testing::internal::CaptureStdout();
         EXPECT_EQ (BankJobs::restore (usb, path, hooks), c.expected) << c.what;
+        testing::internal::GetCapturedStdout();
         EXPECT_EQ (pedal.applyCount, 0) << c.what;
         EXPECT_TRUE (waits.empty()) << c.what;
         EXPECT_EQ (restarts, 0) << c.what;   // stays stopped until the next connect
+        if (c.stoppedAt >= 0)
+        {
+            EXPECT_TRUE (notices.joinIntoString ("\n").contains (c.told)) << c.what << ": " << notices.joinIntoString ("\n");
+            const auto now = pedal.bank();
+            const auto at = (long) c.stoppedAt * 96;
+            EXPECT_TRUE (std::equal (now.begin(), now.begin() + at, written.begin())) << c.what;
+            EXPECT_TRUE (std::equal (now.begin() + at + 96, now.end(), before.begin() + at + 96)) << c.what;
+        }
 
         pedal.clearFaults();
         usb.open();

@@ -158,6 +158,8 @@ TEST_F (BootloaderStep, AReportTooManyHidesNoRefusalNorADifferingEcho)
         SimFault fault;     // on the request after the one the extra report follows (or on it, for a stray)
         int faultSkip;
         uint8_t status;
+        int faultCommand = -1;   // -1: command
+        int faultTimes = 1;
     };
     const Case cases[] = {
         { "a stray before a section end's refusal", SimFault::strayReport, 0x04, 1, SimFault::refuse, 1, 0x03 },
@@ -168,9 +170,13 @@ TEST_F (BootloaderStep, AReportTooManyHidesNoRefusalNorADifferingEcho)
         { "a stray before an echo that differs", SimFault::strayReport, 0x03, 5, SimFault::echoMismatch, 5, 0 },
         { "a row twice, the next one differing", SimFault::duplicateReply, 0x08, 4, SimFault::readBackMismatch, 5,
           0 },
+        // the stamp is the update's last request: a report taken for its reply is found out after it
+        { "the last row twice, the stamp refused", SimFault::duplicateReply, 0x08, 15, SimFault::refuse, 0, 0x1E,
+          0x01, 5 },
+        { "a stray before the stamp's refusal", SimFault::strayReport, 0x01, 0, SimFault::refuse, 0, 0x1E, 0x01, 5 },
     };
     for (const int replyDelay : { 0, 3 })
-    for (const int copyDelay : { 2, 10 })
+    for (const int copyDelay : { 1, 2, 5, 10 })
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::string (c.name) + ", " + std::to_string (copyDelay) + " ms behind, replies "
@@ -180,10 +186,13 @@ TEST_F (BootloaderStep, AReportTooManyHidesNoRefusalNorADifferingEcho)
         extra.delayMs = copyDelay;
         pedal.addFault (extra);
         // the erase is tried three times
-        auto failing = fault (c.fault, c.command, c.command == 0x06 ? 3 : 1, c.faultSkip);
+        const int faultCommand = c.faultCommand >= 0 ? c.faultCommand : c.command;
+        auto failing = fault (c.fault, faultCommand, faultCommand == 0x06 ? 3 : c.faultTimes, c.faultSkip);
         failing.status = c.status;
         pedal.addFault (failing);
         EXPECT_NE (flash(), FirmwareUpdateEngine::Result::success) << lastOutput.substr (0, 3000);
+        if (faultCommand == 0x01)
+            EXPECT_FALSE (pedal.versionStamp.has_value());
         usb.bootAbort();
         pedal.clearLog();
     }

@@ -355,6 +355,21 @@ TEST (Download, DeletingTheDownloaderStopsAStalledDownloadLongBeforeItsTimeOut)
     server.release();
 }
 
+namespace
+{
+/** The download ends (within ten seconds) as a success with the whole body in the target. */
+void expectTheWholeFile (juce::WaitableEvent& done, const std::optional<bool>& success, UpdateDownloader& d,
+                         const juce::File& target, const std::string& body)
+{
+    ASSERT_TRUE (done.wait (10000));
+    EXPECT_EQ (success, std::optional<bool> (true)) << d.lastFailure();
+    juce::MemoryBlock written;
+    ASSERT_TRUE (target.loadFileAsData (written));
+    EXPECT_EQ (std::string ((const char*) written.getData(), written.getSize()), body);
+    d.task.reset();
+}
+} // namespace
+
 // A server that keeps sending, slowly but steadily, is no stalled one: the
 // stall limit counts from the last byte, not from the answer's start. The
 // server sends a piece each time the test moves the clock on by less than
@@ -392,12 +407,7 @@ TEST (Download, ASlowButSteadyDownloadRunsPastTheStallLimit)
         if (i < pieces)
             ASSERT_TRUE (clock.waitForReads (clock.readCount() + 1));
     }
-    ASSERT_TRUE (done.wait (10000));
-    EXPECT_EQ (success, std::optional<bool> (true)) << d.lastFailure();
-    juce::MemoryBlock written;
-    ASSERT_TRUE (target.loadFileAsData (written));
-    EXPECT_EQ (std::string ((const char*) written.getData(), written.getSize()), body);
-    d.task.reset();
+    expectTheWholeFile (done, success, d, target, body);
 }
 
 // A download cancelled and then timed out before it has stopped is reported
@@ -525,4 +535,46 @@ TEST (Download, AProgressReportThatWaitsForTheProgramIsNotAStall)
     DownloadHeldAtFirstReport download (false);
     ASSERT_TRUE (download.started);
     download.passTimeHeldThenExpectTheWholeFile (20000.0);
+}
+
+// After a progress report that kept the download's thread waiting past the stall limit (the message thread
+// busy), the server is a few seconds slow with its next bytes: the stall counts from the report's end, so the
+// download goes on and ends with the whole file, not with "no data for 15000 ms".
+TEST (Download, AServerSlowAfterALongProgressReportIsNoStall)
+{
+    LoopbackHttpServer server;
+    ScratchFolder scratch;
+    const auto body = bytes (8192);
+    server.serve ("/file", { 200, body, -1, true, -1, false, 4096 });
+    VirtualClock clock;
+    UpdateDownloader d (juce::URL (server.base() + "/file"), { 10000, 15000, clock.function() });
+    std::optional<bool> success;
+    juce::WaitableEvent done, atReport, goOn;
+    d.onFinished = [&] (juce::URL::DownloadTask*, bool ok) {
+        success = ok;
+        done.signal();
+    };
+    // held at the report after the first half: the second is not sent yet
+    d.onProgress = [&] (juce::URL::DownloadTask*, juce::int64 downloaded, juce::int64) {
+        if (downloaded == 4096)
+        {
+            atReport.signal();
+            goOn.wait (10000);
+        }
+    };
+    const auto target = scratch.folder.getChildFile ("qz-newest-firmware.fdt");
+    ASSERT_TRUE (d.start (target));
+    server.step();
+
+    // the report waits for the program 20 s, seen by the watchdog
+    ASSERT_TRUE (atReport.wait (10000)) << "the first half comes";
+    clock.advance (20000.0);
+    const bool watchedHeld = clock.waitForReads (clock.readCount() + 2);
+    goOn.signal();
+    ASSERT_TRUE (watchedHeld);
+    // then the server is 3 s slow with the second half, seen by the watchdog too
+    clock.advance (3000.0);
+    ASSERT_TRUE (clock.waitForReads (clock.readCount() + 2));
+    server.step();
+    expectTheWholeFile (done, success, d, target, body);
 }

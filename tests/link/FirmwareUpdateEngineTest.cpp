@@ -96,7 +96,12 @@ TEST_F (FirmwareEngine, FlashesEveryImageInOrder)
         expected.resize (rows * 64, 0xFF);
         ASSERT_GE (pedal.phase2.size(), rows * 64);
         EXPECT_TRUE (std::equal (expected.begin(), expected.end(), pedal.phase2.begin()));
-        EXPECT_EQ (pedal.requestsWithCommand (0x08).size(), rows);
+        // every row, and row 0 once more after the stamp: its reply, next after the stamp's, proves that one its own
+        const auto rowReads = pedal.requestsWithCommand (0x08);
+        ASSERT_EQ (rowReads.size(), rows + 1);
+        EXPECT_EQ (head (rowReads.back(), 4), (Bytes { 0x00, 0x08, 0, 0 }));
+        EXPECT_LT (rowReads.back().sequence, pedal.requestsWithCommand (0x09).back().sequence);
+        EXPECT_GT (rowReads.back().sequence, pedal.requestsWithCommand (0x01).back().sequence);
 
         ASSERT_TRUE (pedal.versionStamp.has_value());
         EXPECT_EQ (pedal.versionStamp->first, 0x17);
@@ -138,7 +143,7 @@ TEST_F (FirmwareEngine, PhaseTwoPacketsOfA1024BytePackage)
     EXPECT_TRUE (std::equal (image.end() - 4, image.end(), closing.bytes.begin() + 5));
     EXPECT_TRUE (std::all_of (closing.bytes.begin() + 9, closing.bytes.begin() + 65, [] (uint8_t v) { return v == 0xFF; }));
     EXPECT_EQ (closing.readTimeouts, std::vector<int> { 50 });
-    EXPECT_EQ (pedal.requestsWithCommand (0x08).size(), 16u);
+    EXPECT_EQ (pedal.requestsWithCommand (0x08).size(), 16u + 1);   // row 0 again after the stamp
 
     // the remainder packet shows the phase; the read-back rows step the bar
     const auto phase21 = std::count_if (reporter.bars.begin(), reporter.bars.end(),

@@ -374,12 +374,12 @@ TEST_F (LateReply, RequestLogOfABadReplyAndOfUnansweredLiveWords)
     uint8_t settings[25];
     withLinkLinesCaptured ([&] { EXPECT_EQ (usb.readGlobalSettings (settings), 0); });
     auto log = pedal.requests();
-    // the two replies that failed the check may each have been a stray report: after the three requests
-    // the read is made once more, behind a probe, and ends with a MIDI map chunk's read that proves it in step
+    // after the three requests a probe settles what the sends asked again may still owe, and a MIDI map
+    // chunk's read proves the read in step: it is not made again
     std::vector<int> sent;
     for (const auto& request : log)
         sent.push_back (request.command());
-    ASSERT_EQ (sent, (std::vector<int> { 0x02, 0x02, 0x02, 0x00, 0x02, 0x04 }));
+    ASSERT_EQ (sent, (std::vector<int> { 0x02, 0x02, 0x02, 0x00, 0x04 }));
     for (size_t i = 0; i < 3; ++i)
     {
         // the pedal answers each request 3 ms after it

@@ -387,8 +387,15 @@ TEST (OwedReplies, ATransferIsProvenOnlyWhenEveryReportWasAccounted)
                                       read (settingsReply) }, true },
         // (out of step after it: the probe before the next request brings the link back)
         { "a reply cut short, asked again", { ask (chunk), read (cut (chunkReply, 20)), ask (chunk), read (chunkReply),
-                                              read (chunkReply), ask (probe), read (identifyReply), ask (fence),
+                                              ask (probe), read (identifyReply), ask (fence),
                                               read (settingsReply) }, true },
+        // the pedal answers each send once: one of the three was another request's (the replies shifted)
+        { "a reply cut short, asked again, both sends answered besides",
+          { ask (chunk), read (cut (chunkReply, 20)), ask (chunk), read (chunkReply), read (chunkReply), ask (probe),
+            read (identifyReply), ask (fence), read (settingsReply) }, false },
+        { "a reply failing its check, asked again, both sends answered besides",
+          { ask (chunk), read (spoilt (chunkReply, 33)), ask (chunk), read (chunkReply), read (chunkReply),
+            ask (fence), read (settingsReply) }, false },
         { "a reply failing its check, asked again", { ask (chunk), read (spoilt (chunkReply, 33)), ask (chunk),
                                                       read (chunkReply), ask (probe), read (identifyReply), ask (fence),
                                                       read (settingsReply) }, true },
@@ -520,5 +527,48 @@ TEST (OwedReplies, ABootloaderReportPutAsideDoubtsOnlyWhatWasRead)
         }
         EXPECT_EQ (owed.takeDoubt(), c.doubt && ! givenUp);
         EXPECT_FALSE (owed.takeDoubt()) << "a doubt is taken once";
+    }
+}
+
+// Connect asks one mode's identify, then the other's: the mode the pedal does not run never answers its own.
+// The other mode's identify is no request never answered, and the way back in step from it alone is no fault;
+// a data reply lost on the way still is both.
+TEST (OwedReplies, AnIdentifyOfTheModeThePedalDoesNotRunIsNoFault)
+{
+    auto identifyOf = [] (int mode) {
+        auto d = debt (Kind::identify, 100 + (uint64_t) mode);
+        d.mode = mode;
+        return d;
+    };
+    struct Case
+    {
+        const char* name;
+        bool dataLostBefore;
+        int unanswered;
+        bool afterAFault;
+    };
+    const Case cases[] = {
+        { "the bootloader's identify unanswered", false, 0, false },
+        { "a chunk's reply lost, then the bootloader's identify unanswered", true, 1, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OwedReplies owed;
+        double now = 0;
+        if (c.dataLostBefore)
+        {
+            owed.add (debt (Kind::data, 7), now);
+            owed.loseStep();
+        }
+        owed.add (identifyOf (1), now += 2);
+        owed.loseStepToAnIdentify();   // it went unanswered for a reply's time-out
+        owed.add (identifyOf (0), now += 1000);
+        const auto p = owed.place (identifyReply.data(), (int) identifyReply.size(), false, now += 3);
+        EXPECT_EQ (p.placed, Placed::paid);
+        EXPECT_EQ (p.unanswered, c.unanswered);
+        EXPECT_TRUE (p.backInStep);
+        EXPECT_EQ (p.afterAFault, c.afterAFault);
+        EXPECT_TRUE (owed.inStep());
     }
 }

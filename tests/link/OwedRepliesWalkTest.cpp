@@ -1,6 +1,8 @@
 // A long random walk of transfers between the owed list and a plain model of the pedal (replies late, lost,
-// cut, spoilt, stray or repeated): no transfer reports another request's answer as a success, and the pedal
-// that answers again is never locked out. RIDORA_WALK_TRANSFERS sets the length of each walk.
+// cut, spoilt, stray or repeated, two faults in a transfer at most): no transfer reports another request's
+// answer as a success, and the pedal that answers again is never locked out. The pairs no rule can see, a
+// report too many (a reply sent twice; a stray, where a record spells the identify reply) and a later reply
+// lost, are measured apart. RIDORA_WALK_TRANSFERS sets the length of each walk.
 #include "fuzz/OwedRepliesWalk.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +30,14 @@ TEST (OwedRepliesWalk, NoWrongDataAsSuccessAndNeverLockedOut)
         all.faults += r.faults;
         all.wrong += r.wrong;
         all.locked += r.locked;
+        all.repeatAndLoss += r.repeatAndLoss;
+        all.residue += r.residue;
+        all.strayAndLoss += r.strayAndLoss;
+        all.strayResidue += r.strayResidue;
     }
-    std::printf ("[ owed list walk ] %ld transfers (%ld with a fault), %ld succeeded, %ld wrong, %ld locked out\n",
-                 all.transfers, all.faults, all.succeeded, all.wrong, all.locked);
+    std::printf ("[ owed list walk ] %ld transfers (%ld with one or two faults), %ld succeeded, %ld wrong, %ld locked "
+                 "out; the residue: a reply sent twice then a later one lost %ld of %ld transfers wrong, a stray then a "
+                 "later reply lost %ld of %ld\n",
+                 all.transfers, all.faults, all.succeeded, all.wrong, all.locked, all.residue, all.repeatAndLoss,
+                 all.strayResidue, all.strayAndLoss);
 }

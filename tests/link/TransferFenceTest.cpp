@@ -147,6 +147,33 @@ protected:
         return note (ok, pedal.bank() == bank, "the bank write");
     }
 
+    /**
+        The operation with the faults arranged, then again without them (twice at most): what it gave is added to
+        all, and the second try must work.
+    */
+    void runThenAgain (const std::function<bool()>& run, Tally& all)
+    {
+        tally = {};
+        bool again = false;
+        quietly ([&] {
+            run();
+            pedal.clearFaults();
+            again = run() || run();
+        });
+        // a report too many is taken for a reply before any rule can know: which request read it is not asked
+        pedal.clearLog();
+        EXPECT_TRUE (again) << "the same transfer failed twice after the faults";
+        all.exact += tally.exact;
+        all.failed += tally.failed;
+        all.wrong += tally.wrong;
+    }
+
+    static void expectNoneWrong (const char* what, const Tally& all)
+    {
+        EXPECT_EQ (all.wrong, 0);
+        std::printf ("[ %s ] %d operations exact, %d failed, %d wrong\n", what, all.exact, all.failed, all.wrong);
+    }
+
     /** Connect as the program makes it: open, identify, the bulk read. */
     bool connect()
     {
@@ -370,21 +397,148 @@ TEST_F (TransferFence, ALastRecordSpellingTheIdentifyReplyIsNoFenceAnswer)
         auto f = fault (kind, op.command);
         f.delayMs = kind == SimFault::duplicateReply ? (replyDelay > 0 ? 1 : 0) : 0;
         pedal.addFault (f);
+        runThenAgain (op.run, all);
+    }
+    expectNoneWrong ("last record spelling the identify reply", all);
+}
 
+// A reply sent twice, then a later reply of the same transfer spoilt (failing its check or cut short): the spoilt
+// one is taken for the newest request's and that request asked again, whose two replies then both come. Two
+// answers for one send's worth of spoilt reports is one report too many: the transfer is not proven (a read is
+// made again), and never hands on a chunk that is another chunk's answer.
+TEST_F (TransferFence, ARepeatedReplyThenASpoiltOneOfTheSameTransferGivesNoWrongData)
+{
+    struct Op
+    {
+        const char* name;
+        int command;
+        std::function<bool (const std::vector<uint8_t>&)> repeated, spoilt;
+        std::function<bool()> run;
+    };
+    auto midiChunk = [] (int c) { return [c] (const std::vector<uint8_t>& r) { return r[2] == c; }; };
+    auto presetChunk = [] (int c, int p) {
+        return [c, p] (const std::vector<uint8_t>& r) { return r.size() > 3 && r[2] == c && r[3] == p; };
+    };
+    const Op ops[] = {
+        { "the MIDI map read, chunk 1 spoilt", 0x04, midiChunk (0), midiChunk (1), [&] { return readMidiMap(); } },
+        { "the MIDI map read, its last chunk spoilt", 0x04, midiChunk (0), midiChunk (3), [&] { return readMidiMap(); } },
+        { "a preset read", 0x06, presetChunk (0, 7), presetChunk (1, 7), [&] { return readPreset (7); } },
+        { "the bulk read", 0x06, presetChunk (0, 10), presetChunk (2, 10), [&] { return readBank(); } },
+    };
+    Tally all;
+    for (const auto& op : ops)
+    for (const bool cut : { false, true })
+    for (const int copyDelay : { 0, 1, 3 })
+    {
+        SCOPED_TRACE (std::string (op.name) + (cut ? ", cut to 12 bytes" : ", failing its check") + ", the copy "
+                      + std::to_string (copyDelay) + " ms behind");
+        pedal.setDeviceTiming();
+        pedal.clearFaults();
+        auto copy = fault (SimFault::duplicateReply, op.command);
+        copy.when = op.repeated;
+        copy.delayMs = copyDelay;
+        pedal.addFault (copy);
+        auto spoilt = fault (cut ? SimFault::shortReply : SimFault::badCrc, op.command);
+        spoilt.when = op.spoilt;
+        spoilt.bytes = 12;
+        pedal.addFault (spoilt);
+        runThenAgain (op.run, all);
+    }
+    expectNoneWrong ("a repeated reply, then a spoilt one", all);
+}
+
+// The fence's own reply failing its check, cut to 12 bytes or 1.1 s late, after a transfer whose every reply
+// came in its turn: the fence is asked again as a chunk read is, and the operation succeeds with the pedal's own
+// data (a write says nothing of part of it). Only a report that proves the replies shifted fails a transfer.
+TEST_F (TransferFence, TheFencesOwnReplySpoiltCutOrLateIsAskedAgain)
+{
+    struct Op
+    {
+        const char* name;
+        int fenceCommand;
+        std::function<bool()> run;
+    };
+    const Op ops[] = {
+        { "the settings write", 0x02, [&] { return writeSettings (0x11); } },
+        { "a preset write", 0x02, [&] { return writePreset (12, 0x21); } },
+        { "the MIDI map write", 0x02, [&] { return writeMidiMap (0x31); } },
+        { "the bank write", 0x02, [&] { return writeBank (5); } },
+        { "the edit-buffer write", 0x02, [&] { return writeEditBuffer (0x41); } },
+        { "the MIDI map read", 0x02, [&] { return readMidiMap(); } },
+        { "a preset read", 0x02, [&] { return readPreset (9); } },
+        { "the settings read", 0x04, [&] { return readSettings(); } },
+    };
+    enum class Spoil { check, cut, late };
+    int succeeded = 0, runs = 0;
+    for (const auto& op : ops)
+    for (const auto spoil : { Spoil::check, Spoil::cut, Spoil::late })
+    {
+        SCOPED_TRACE (std::string (op.name) + (spoil == Spoil::check ? ", the fence's reply failing its check"
+                                               : spoil == Spoil::cut ? ", the fence's reply cut to 12 bytes"
+                                                                     : ", the fence's reply 1.1 s late"));
+        pedal.setDeviceTiming();
+        pedal.clearFaults();
+        auto f = fault (spoil == Spoil::check ? SimFault::badCrc : spoil == Spoil::cut ? SimFault::shortReply
+                                                                                        : SimFault::lateReply,
+                        op.fenceCommand);
+        f.bytes = 12;
+        f.delayMs = 1100;
+        pedal.addFault (f);
+        notices.clear();
         tally = {};
-        bool again = false;
+        bool ok = false;
+        quietly ([&] { ok = op.run(); });
+        ++runs;
+        succeeded += ok ? 1 : 0;
+        EXPECT_TRUE (ok);
+        EXPECT_EQ (tally.wrong, 0);
+        EXPECT_FALSE (notices.joinIntoString ("\n").contains ("part of it")) << notices.joinIntoString ("\n");
+        // and the link is in step for the next one
+        pedal.clearFaults();
+        quietly ([&] { EXPECT_TRUE (op.run()); });
+        pedal.clearLog();
+    }
+    std::printf ("[ the fence's own reply spoilt ] %d of %d operations succeeded\n", succeeded, runs);
+}
+
+// A preset sent to the edit buffer whose acknowledgements fell out of step (one sent twice, the next chunk
+// refused or not): the user is told the answers fell out of step, not that the pedal is late, and the preset
+// is held and sent again whole: once the pedal is back in step its edit buffer is the whole preset, never part
+// old, part new.
+TEST_F (TransferFence, AnEditBufferSendWhoseAnswersFellOutOfStepSaysSoAndGoesAgainWhole)
+{
+    for (const bool nextRefused : { false, true })
+    for (const int copyDelay : { 1, 3 })
+    {
+        SCOPED_TRACE (std::string ("chunk 0's acknowledgement twice, ") + std::to_string (copyDelay) + " ms behind"
+                      + (nextRefused ? ", chunk 1 refused" : ""));
+        pedal.setDeviceTiming();
+        pedal.clearFaults();
+        pedal.editBuffer = SimPedal::defaultPreset (3);
+        auto copy = fault (SimFault::duplicateReply, 0x12);
+        copy.when = [] (const std::vector<uint8_t>& r) { return r[2] == 0; };
+        copy.delayMs = copyDelay;
+        pedal.addFault (copy);
+        if (nextRefused)
+        {
+            auto refused = fault (SimFault::refuse, 0x12);
+            refused.when = [] (const std::vector<uint8_t>& r) { return r[2] == 1; };
+            pedal.addFault (refused);
+        }
+        notices.clear();
+        const auto record = recordFilled (0x55);
+        int r = 0;
         quietly ([&] {
-            op.run();
-            pedal.clearFaults();
-            again = op.run() || op.run();
+            r = usb.writeEditBuffer (record.data());
+            for (int i = 0; i < 10 && usb.editBufferKept(); ++i)
+                usb.sendKeptLiveWords();
         });
         pedal.clearLog();
-        EXPECT_TRUE (again) << "the same transfer failed twice after the fault";
-        all.exact += tally.exact;
-        all.failed += tally.failed;
-        all.wrong += tally.wrong;
+        EXPECT_NE (r, 0);
+        const auto told = notices.joinIntoString ("\n");
+        EXPECT_TRUE (told.contains ("fell out of step")) << told;
+        EXPECT_FALSE (told.contains ("late with an answer")) << told;
+        EXPECT_FALSE (usb.editBufferKept());
+        EXPECT_EQ (pedal.editBuffer, record) << "the pedal's edit buffer is not the preset sent";
     }
-    EXPECT_EQ (all.wrong, 0);
-    std::printf ("[ last record spelling the identify reply ] %d operations exact, %d failed, %d wrong\n", all.exact,
-                 all.failed, all.wrong);
 }
