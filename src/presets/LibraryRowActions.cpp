@@ -28,6 +28,12 @@ namespace LibraryRowActions
             return name;
         }
 
+        // why a preset file could not be read, for the boxes
+        std::string readFailureCause (int error)
+        {
+            return error == EACCES ? std::string ("it may not be read by this user") : std::string (std::strerror (error));
+        }
+
         std::optional<PresetFile::Json> readObject (const fs::path& file)
         {
             std::string bytes;
@@ -65,8 +71,7 @@ namespace LibraryRowActions
             case Load::tooLarge:
                 return name + " is too large to be read as a preset file: nothing was loaded.";
             case Load::unreadable:
-                return name + " could not be read (" + (error == EACCES ? std::string ("it may not be read by this user")
-                                                                        : std::string (std::strerror (error)))
+                return name + " could not be read (" + readFailureCause (error)
                      + "): nothing was loaded.";
             case Load::notPreset:
                 return name + " holds no preset that can be read: nothing was loaded.";
@@ -168,9 +173,13 @@ namespace LibraryRowActions
         }
 
         std::string bytes;
-        const auto text = AtomicFile::read (file, bytes, PresetFile::maxFileSize)
-                              ? PresetFile::modified (bytes, titlePart, PresetNames::sanitise (author))
-                              : std::nullopt;
+        if (! AtomicFile::read (file, bytes, PresetFile::maxFileSize))
+        {
+            result.error = errno;
+            result.kind = bytes.size() > PresetFile::maxFileSize ? Modified::tooLarge : Modified::unreadable;
+            return result;
+        }
+        const auto text = PresetFile::modified (bytes, titlePart, PresetNames::sanitise (author));
         if (! text)
         {
             result.kind = Modified::notPreset;
@@ -206,6 +215,13 @@ namespace LibraryRowActions
             case Modified::notPreset:
                 return "The preset file " + name + " could not be changed: it holds no preset that can be read. "
                        "It was left as it is.";
+            case Modified::tooLarge:
+                return "The preset file " + name + " could not be changed: it is too large to be read as a preset file. "
+                       "It was left as it is.";
+            case Modified::unreadable:
+                return "The preset file " + name + " could not be changed: it could not be read ("
+                       + readFailureCause (result.error)
+                       + "). It was left as it is.";
             case Modified::failed:
                 return "The preset file " + name + " could not be changed: "
                        + FileFailure::reason (result.error, { result.file.parent_path() }) + ". It was left as it is.";

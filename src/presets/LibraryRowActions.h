@@ -55,11 +55,12 @@ namespace LibraryRowActions
     struct Modified
     {
         // notPreset: the reader refuses the file (no JSON object, or past its
-        // caps); failed: it could not be written or renamed. In both cases the
-        // file is left as it was.
-        enum Kind { missing, targetExists, notPreset, failed, renamed } kind = missing;
+        // caps); tooLarge: the file is larger than a preset file can be;
+        // unreadable: it could not be read; failed: it could not be written or
+        // renamed. In each case the file is left as it was.
+        enum Kind { missing, targetExists, notPreset, tooLarge, unreadable, failed, renamed } kind = missing;
         fs::path file;   // the file as it is named afterwards, or the one that is in the way
-        int error = 0;   // failed: the errno of the write or rename
+        int error = 0;   // unreadable, failed: the errno of the read, write or rename
     };
 
     // New title and author into the file's title characters and "Author"

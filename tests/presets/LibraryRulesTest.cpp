@@ -304,17 +304,23 @@ TEST_F (RowActions, ModifyRenamesAndRewritesButNeverReplacesAnotherFile)
     EXPECT_EQ (LibraryRowActions::modify (library / "gone.json", "A", "B").kind, LibraryRowActions::Modified::missing);
     EXPECT_FALSE (fs::exists (library / "A             B.json"));
 
-    // a file the reader refuses is neither written nor renamed
-    for (const std::string refusedText : { std::string ("[1, 2]"), std::string ("{\"a\": ") + std::string (40, '[') + std::string (40, ']') + "}",
-                                           "{\"Author\": \"" + std::string (PresetFile::maxFileSize, 'x') + "\"}" })
+    // a file the reader refuses is neither written nor renamed, and the box names why
+    struct Refused { std::string text; LibraryRowActions::Modified::Kind kind; const char* cause; };
+    for (const auto& refused : { Refused { "[1, 2]", LibraryRowActions::Modified::notPreset, "holds no preset" },
+                                 Refused { std::string ("{\"a\": ") + std::string (40, '[') + std::string (40, ']') + "}",
+                                           LibraryRowActions::Modified::notPreset, "holds no preset" },
+                                 Refused { "{\"Author\": \"" + std::string (PresetFile::maxFileSize, 'x') + "\"}",
+                                           LibraryRowActions::Modified::tooLarge, "too large" } })
     {
         const auto bad = library / "Bad           Unknown Author.json";
-        writeBytes (bad, refusedText);
+        writeBytes (bad, refused.text);
         const auto notChanged = LibraryRowActions::modify (bad, "Good", "Mia");
-        EXPECT_EQ (notChanged.kind, LibraryRowActions::Modified::notPreset) << refusedText.substr (0, 20);
-        EXPECT_EQ (readBytes (bad), refusedText);
+        EXPECT_EQ (notChanged.kind, refused.kind) << refused.text.substr (0, 20);
+        EXPECT_EQ (readBytes (bad), refused.text);
         EXPECT_FALSE (fs::exists (library / "Good          Mia.json"));
-        EXPECT_NE (LibraryRowActions::modifyFailureText (notChanged).find ("could not be changed"), std::string::npos);
+        const auto text = LibraryRowActions::modifyFailureText (notChanged);
+        EXPECT_NE (text.find ("could not be changed"), std::string::npos);
+        EXPECT_NE (text.find (refused.cause), std::string::npos) << text;
     }
 }
 
