@@ -46,6 +46,8 @@ void Application::initialise(const juce::String&)
     PendingDisplayEvents::install();
     // the window manager's notice of a place the window already has closes no open menu
     DisplayEventRepairs::install();
+    // a close request (a desktop tool's, without a window manager) ends the program from the start
+    DialogWindows::listCloseRequests();
     // The component connects to the pedal and sizes itself before any window exists.
     auto content = makeContent ? makeContent() : std::make_unique<MainComponent>();
     auto* main = content.get();

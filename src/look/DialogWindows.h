@@ -18,9 +18,18 @@
 // its window-manager protocols, also where the program started on a display
 // no manager had used yet: whoever closes it (a manager, a desktop tool) asks
 // it to close instead of ending the program's connection.
+//
+// When a dialog or box shown here ends, the keyboard focus goes back to the
+// control (or else the window) that had it before the dialog showed, also
+// without a window manager, where the display would leave it nowhere.
 class DialogWindows
 {
 public:
+    // Names the close request for the program's display connection (once):
+    // every window made afterwards lists it. Before the main window is made,
+    // so that it too ends on a close request from the start.
+    static void listCloseRequests();
+
     // Plain arithmetic: a window of the given size centred on `around`, moved
     // and if need be cut to lie wholly inside the work area.
     static juce::Rectangle<int> placed (juce::Point<int> size, juce::Rectangle<int> around, juce::Rectangle<int> workArea);
