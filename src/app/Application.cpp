@@ -65,6 +65,8 @@ void Application::initialise(const juce::String&)
     window->addToDesktop();
     window->showWhenFramed();
     mainWindow = std::move(window);
+    // the dialogs the content made ahead wait without native windows
+    DialogWindows::releaseHiddenWindows(mainWindow.get());
     // a monitor unplugged, a resolution or a panel changed: the window stays in reach
     PendingDisplayEvents::onDesktopChange([this] {
         if (mainWindow != nullptr)

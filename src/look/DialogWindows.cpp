@@ -178,7 +178,13 @@ struct EndWatch : juce::ComponentListener
     {
         for (auto& s : shownWindows())
             if (s.raw == &c && std::exchange (s.showing, false))
+            {
                 giveFocusBack (s.focusedBefore, s.over);
+                juce::MessageManager::callAsync ([window = s.window] {
+                    if (window != nullptr)
+                        DialogWindows::releaseIfHidden (*window);
+                });
+            }
     }
 };
 
@@ -282,6 +288,25 @@ void DialogWindows::enterModal (juce::Component& window, juce::ModalComponentMan
     // modal before it shows: shown as the modal window, it brings no other one forward
     window.enterModalState (true, callback, deleteWhenDismissed);
     bringForward (window);
+}
+
+void DialogWindows::releaseIfHidden (juce::Component& window)
+{
+    // shown again, it gets a native window afresh (putOnDesktop)
+    if (window.isOnDesktop() && ! window.isVisible() && ! window.isCurrentlyModal (false))
+        window.removeFromDesktop();
+}
+
+void DialogWindows::releaseHiddenWindows (const juce::Component* except)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    juce::Array<juce::Component::SafePointer<juce::Component>> hidden;
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c != except && dynamic_cast<juce::TopLevelWindow*> (c) != nullptr)
+            hidden.add (c);
+    for (auto& c : hidden)
+        if (c != nullptr)
+            releaseIfHidden (*c);
 }
 
 void DialogWindows::listCloseRequests()

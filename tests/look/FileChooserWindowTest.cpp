@@ -430,7 +430,8 @@ TEST (FileChooserWindow, ACloseRequestFromOutsideEndsItAsCancelDoes)
         XMoveWindow (display, window, place.x + 7, place.y + 5);
         XFlush (display);
         *stages = {
-            { [b, place] { return b->getPeer()->getBounds().getPosition() != place; },
+            // (or ended by the request already, its native window let go)
+            { [b, place] { auto* peer = b->getPeer(); return peer == nullptr || peer->getBounds().getPosition() != place; },
               [b, stayed, stages = stages] { cancelWhereItStayed (b, stayed, stages); } },
         };
         inTurn (stages, 0, b);

@@ -424,7 +424,7 @@ void WindowCheck::timerCallback()
             }
             break;
         case Phase::dialogs:
-            if (stepDialogs())
+            if (stepDialogs() && hiddenWindowsReleased())
             {
                 startContent = holder->getBounds();
                 phase = Phase::waitingForShrink;
@@ -823,6 +823,21 @@ bool WindowCheck::stepDialogs()
     stepTicks = 0;
     ++step;
     return step >= steps.size();
+}
+
+bool WindowCheck::hiddenWindowsReleased()
+{
+    juce::StringArray holding;
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer (i); peer != nullptr && ! peer->getComponent().isVisible())
+            holding.add ("\"" + peer->getComponent().getName() + "\"");
+    if (holding.isEmpty())
+        return true;
+    if (++releaseTicks < stepGiveUpTicks)
+        return false;
+    fail ("every dialog ended: hidden windows still hold native windows, each with a frame timer that wakes the idle program: "
+          + holding.joinIntoString (", "));
+    return true;
 }
 
 bool WindowCheck::focusCameBack (juce::String* why) const

@@ -97,6 +97,11 @@ private:
     // the field that had it as the step began where that is still there;
     // else why not, when asked. Without a window manager the program gives it back itself.
     bool focusCameBack (juce::String* why = nullptr) const;
+    // Once every dialog has ended: no hidden window holds a native window (its
+    // frame timer wakes the idle program, out of step with the main window's
+    // once a window manager has moved that one). Waited for, then failed.
+    bool hiddenWindowsReleased();
+    int releaseTicks = 0;
     void checkAboveWithFocus (const juce::String& name, juce::Component& box, juce::Component& below);
     // the box stacked above the window it belongs to and holding the keyboard focus (said when `why` is given)
     static bool aboveWithFocus (juce::Component& box, juce::Component& below, juce::String* why = nullptr);
