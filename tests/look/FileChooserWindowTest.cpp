@@ -617,3 +617,33 @@ TEST (FileChooserWindow, ATypedNameItCannotTakeIsSaidAndTheChooserStays)
         EXPECT_TRUE (fieldHasKeyboard) << "the keyboard is not back in the field once the box ended";
     }
 }
+
+// Down in the file field selects the list's first file and hands the keyboard on to the list.
+TEST (FileChooserWindow, DownInTheFieldGoesOnIntoTheList)
+{
+    ChooserFolder files;
+    juce::String focusedAfter;
+    int selectedAfter = -1;
+    auto stayed = std::make_shared<bool> (false);
+    auto stages = std::make_shared<std::vector<Stage>>();
+    whenShown ([&] (juce::Component& box) {
+        auto parts = std::make_shared<Parts> (box);
+        auto* b = &box;
+        *stages = {
+            { [b] { return b->hasKeyboardFocus (true); }, [parts, &files] { parts->browser->setRoot (files.folder); } },
+            { [parts] { return listsRows (*parts->list, 1) && parts->focused() == "field"; },
+              [&, b, parts, stayed, stages = stages] {
+                  key (*b, juce::KeyPress (juce::KeyPress::downKey));
+                  focusedAfter = parts->focused();
+                  selectedAfter = parts->list->getLastRowSelected();
+                  press (*b, "Cancel");
+                  cancelWhereItStayed (b, stayed, stages);
+              } },
+        };
+        inTurn (stages, 0, b);
+    });
+    FileChooserWindow::open ("Browse backup file (.bkp)", "*.bkp", false);
+    stages->clear();
+    EXPECT_EQ (selectedAfter, 0) << "Down selected no file";
+    EXPECT_EQ (focusedAfter, "list") << "the keyboard stayed " << focusedAfter;
+}
