@@ -600,6 +600,7 @@ TEST (FileChooserWindow, ATypedNameItCannotTakeIsSaidAndTheChooserStays)
                   } },
                 { [wordBox] { return wordBox() != nullptr && wordBox()->isShowing(); }, [&, wordBox] {
                       word = wordBox()->getDescription();   // its title and message, as read out
+                      writeSnapshot (*wordBox(), said.contains ("is not") ? "file-chooser-word-wrong-kind.png" : "file-chooser-word-no-file.png");
                       wordBox()->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
                   } },
                 { [wordBox, parts] { return wordBox() == nullptr && parts->field->hasKeyboardFocus (false); },
