@@ -123,6 +123,17 @@ void expectWholeAndInReach (juce::AlertWindow& dialog, R work, const juce::Strin
 
 class HostedDialogs : public MainComponentFixture
 {
+protected:
+    // the program as it runs, its main window made with the fixture's content and shown (null if it never showed)
+    std::unique_ptr<Application> startProgram (QuitProbe& quit)
+    {
+        auto app = makeApplication (quit);
+        app->makeContent = [this] { return makeMain(); };
+        app->initialise ({});
+        if (! pumpUntil ([&] { return app->mainWindow->isShowing(); }))
+            app.reset();
+        return app;
+    }
 };
 
 TEST_F (HostedDialogs, SettingsMidiMapAndExportAllWholeInsideEveryWorkAreaWithTheirButtonsInReach)
@@ -183,11 +194,9 @@ TEST_F (HostedDialogs, OpenDialogsAndTheirBoxesFollowTheWorkAreaAsItShrinks)
 {
     // the program as it runs: the desktop's changes come from the display to the main window and its dialogs
     QuitProbe quit;
-    auto app = makeApplication (quit);
-    app->makeContent = [this] { return makeMain(); };
-    app->initialise ({});
+    auto app = startProgram (quit);
+    ASSERT_NE (app, nullptr) << "the window never showed";
     auto& main = *app->mainWindow->getMainComponent();
-    ASSERT_TRUE (pumpUntil ([&] { return app->mainWindow->isShowing(); }));
 
     // the screen shrinks (a monitor of 1024 x 768, then 800 x 600), then a 168 px panel at its foot
     struct Step { const char* name; R work; bool scrolls; };
@@ -242,11 +251,9 @@ TEST_F (HostedDialogs, OpenDialogsAndTheirBoxesFollowTheWorkAreaAsItShrinks)
 TEST_F (HostedDialogs, TheMainWindowLeavesAPanelComeOverItsTitleBarOrSide)
 {
     QuitProbe quit;
-    auto app = makeApplication (quit);
-    app->makeContent = [this] { return makeMain(); };
-    app->initialise ({});
+    auto app = startProgram (quit);
+    ASSERT_NE (app, nullptr) << "the window never showed";
     auto& window = *app->mainWindow;
-    ASSERT_TRUE (pumpUntil ([&] { return window.isShowing(); }));
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
     // each a panel of 60 px along one edge, room enough left for the window at its size
     const std::pair<const char*, R> panels[] = {
@@ -269,10 +276,8 @@ TEST_F (HostedDialogs, TheMainWindowLeavesAPanelComeOverItsTitleBarOrSide)
 TEST_F (HostedDialogs, AChangeOfTheDesktopReadsTheDisplaysAgain)
 {
     QuitProbe quit;
-    auto app = makeApplication (quit);
-    app->makeContent = [this] { return makeMain(); };
-    app->initialise ({});
-    ASSERT_TRUE (pumpUntil ([&] { return app->mainWindow->isShowing(); }));
+    auto app = startProgram (quit);
+    ASSERT_NE (app, nullptr) << "the window never showed";
     // the framework's displays as they were before a second monitor was unplugged
     auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
     ASSERT_EQ (displays.displays.size(), 1);
@@ -343,11 +348,9 @@ TEST_F (HostedDialogs, OldFirmwareDialogTakesTheSizeOfItsTextAndButtons)
 TEST_F (HostedDialogs, EachDialogGivesTheKeyboardBackToTheWindowAsItEnds)
 {
     QuitProbe quit;
-    auto app = makeApplication (quit);
-    app->makeContent = [this] { return makeMain(); };
-    app->initialise ({});
+    auto app = startProgram (quit);
+    ASSERT_NE (app, nullptr) << "the window never showed";
     auto& window = *app->mainWindow;
-    ASSERT_TRUE (pumpUntil ([&] { return window.isShowing(); }));
     auto* main = window.getMainComponent();
     Display* display = XOpenDisplay (nullptr);
     ASSERT_NE (display, nullptr);
@@ -412,11 +415,9 @@ TEST_F (HostedDialogs, ACloseRequestToTheWindowQuitsBeforeAnyDialogShowed)
     atoms.protocolList[Atoms::DELETE_WINDOW] = None;
 
     QuitProbe quit;
-    auto app = makeApplication (quit);
-    app->makeContent = [this] { return makeMain(); };
-    app->initialise ({});
+    auto app = startProgram (quit);
+    ASSERT_NE (app, nullptr) << "the window never showed";
     auto& window = *app->mainWindow;
-    ASSERT_TRUE (pumpUntil ([&] { return window.isShowing(); }));
     ASSERT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     Display* display = XOpenDisplay (nullptr);
     ASSERT_NE (display, nullptr);
