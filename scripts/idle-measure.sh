@@ -2,13 +2,14 @@
 # What the idle program costs: CPU share and wake-ups a second, read from /proc.
 #
 #   scripts/idle-measure.sh [program [seconds [settle]]]
-#   scripts/idle-measure.sh --timeline [--pedal] [--runs N] [--windows N] program [program ...]
+#   scripts/idle-measure.sh --timeline [--pedal] [--openbox] [--runs N] [--windows N] program [program ...]
 #
 # The timeline mode prints, for each run of each program, when its window
 # showed (ms from the start) and the wake-ups a second of all its threads in
 # consecutive 5 s windows from the start; the programs take turns run after
 # run (A B A B ...), each under a virtual X server of its own and no window
-# manager, so that two builds are compared side by side on the same machine.
+# manager (with --openbox: openbox), so that two builds are compared side by
+# side on the same machine.
 # Then the mean of each window over the runs, per program. The programs are
 # DaRidoraSim builds: run with --no-pedal, or with --pedal connected to the
 # simulated pedal. Defaults: 5 runs, 6 windows (30 s).
@@ -41,8 +42,13 @@ timelineRun()
         IDLE_TIMELINE_INNER=1 xvfb-run -a -s "-screen 0 1280x800x24" bash "${BASH_SOURCE[0]}" --timeline-run "$program" "$pedal" "$windows"
         return
     fi
-    local home args=() pid start shown="" w next now before after
+    local home args=() pid start shown="" w next now before after wm_pid=""
     home="$(mktemp -d)"
+    if [ "${IDLE_WM:-none}" = openbox ]; then
+        openbox >/dev/null 2>&1 &
+        wm_pid=$!
+        until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do sleep 0.05; done
+    fi
     [ "$pedal" = 1 ] || args+=(--no-pedal)
     start=$(date +%s%N)
     HOME="$home" "$program" "${args[@]}" >/dev/null 2>&1 &
@@ -52,13 +58,15 @@ timelineRun()
         next=$((start + w * 5000000000))
         while now=$(date +%s%N); (( now < next )); do
             if [ -z "$shown" ]; then
-                # the window by its title, once it is viewable
+                # the window by its title (not a hidden box's class), once it is viewable
                 local id
-                id="$(xwininfo -root -tree 2>/dev/null | awk '/"DA Ridora 1\.5\.3"/ { print $1; exit }')"
-                if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
-                    shown=$(( ($(date +%s%N) - start) / 1000000 ))
-                    continue
-                fi
+                for id in $(xwininfo -root -tree 2>/dev/null | awk '/ "DA Ridora 1\.5\.3": \(/ { print $1 }'); do
+                    if xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
+                        shown=$(( ($(date +%s%N) - start) / 1000000 ))
+                        break
+                    fi
+                done
+                [ -n "$shown" ] && continue
                 sleep 0.05
             else
                 sleep "$(bc -l <<< "($next - $now) / 1000000000")"
@@ -70,6 +78,7 @@ timelineRun()
         last=$after
     done
     kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+    [ -n "$wm_pid" ] && { kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null || true; }
     rm -rf "$home"
     echo "${shown:-none} ${rates[*]}"
 }
@@ -87,13 +96,14 @@ if [ "${1:-}" = "--timeline" ]; then
             --pedal) pedal=1 ;;
             --runs) runs="$2"; shift ;;
             --windows) windows="$2"; shift ;;
+            --openbox) export IDLE_WM=openbox ;;
             *) programs+=("$1") ;;
         esac
         shift
     done
     [ ${#programs[@]} -gt 0 ] || { echo "which programs?" >&2; exit 2; }
     for p in "${programs[@]}"; do [ -x "$p" ] || { echo "no program at $p" >&2; exit 1; }; done
-    echo "wake-ups a second in 5 s windows from the start ($([ "$pedal" = 1 ] && echo "simulated pedal" || echo "no pedal"), no window manager)"
+    echo "wake-ups a second in 5 s windows from the start ($([ "$pedal" = 1 ] && echo "simulated pedal" || echo "no pedal"), $([ "${IDLE_WM:-none}" = openbox ] && echo "openbox" || echo "no window manager"))"
     results="$(mktemp)"
     for ((run = 1; run <= runs; ++run)); do
         for i in "${!programs[@]}"; do

@@ -46,6 +46,8 @@ void Application::initialise(const juce::String&)
     PendingDisplayEvents::install();
     // the window manager's notice of a place the window already has closes no open menu
     DisplayEventRepairs::install();
+    // a close request (a desktop tool's, without a window manager) ends the program from the start
+    DialogWindows::listCloseRequests();
     // The component connects to the pedal and sizes itself before any window exists.
     auto content = makeContent ? makeContent() : std::make_unique<MainComponent>();
     auto* main = content.get();
@@ -63,6 +65,8 @@ void Application::initialise(const juce::String&)
     window->addToDesktop();
     window->showWhenFramed();
     mainWindow = std::move(window);
+    // the dialogs the content made ahead wait without native windows
+    DialogWindows::releaseHiddenWindows(mainWindow.get());
     // a monitor unplugged, a resolution or a panel changed: the window stays in reach
     PendingDisplayEvents::onDesktopChange([this] {
         if (mainWindow != nullptr)

@@ -5,6 +5,7 @@
 #include "platform/WindowFrameExtents.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 juce::Rectangle<int> DialogWindows::placed (juce::Point<int> size, juce::Rectangle<int> around, juce::Rectangle<int> workArea)
@@ -82,7 +83,7 @@ void raise (juce::Component& window)
 // its windows listed none, nor did it know a close request when one came.
 // Named now, the windows made from here on list the close request, and the
 // framework hands it on as the window's close button.
-void nameCloseRequests()
+void nameCloseRequestsOnce()
 {
     auto* system = juce::XWindowSystem::getInstance();
     auto* display = system != nullptr ? system->getDisplay() : nullptr;
@@ -99,14 +100,17 @@ void nameCloseRequests()
 #else
 void markTransient (juce::Component&, juce::Component&) {}
 void raise (juce::Component&) {}
-void nameCloseRequests() {}
+void nameCloseRequestsOnce() {}
 #endif
 
-// A dialog or box as it was shown: the window it belongs to and its own size.
+// A dialog or box as it was shown: the window it belongs to, its own size,
+// and the control that had the keyboard focus before it (given back as it ends).
 struct Shown
 {
-    juce::Component::SafePointer<juce::Component> window, over;
+    juce::Component::SafePointer<juce::Component> window, over, focusedBefore;
     juce::Point<int> size;
+    const juce::Component* raw = nullptr;   // the window as it is met while being deleted
+    bool showing = false;                   // shown and not ended since
 };
 
 // in the order shown (a box after the dialog it was shown over); the windows gone are dropped as they are met
@@ -117,11 +121,100 @@ std::vector<Shown>& shownWindows()
     return shown;
 }
 
+// Without a window manager nobody gives the keyboard back when a window goes:
+// the display leaves its focus on the root window until the user clicks. The
+// window or field that had it before the dialog showed takes it back once the
+// dialog has ended (hidden, taken off the desktop or deleted), unless a window
+// shown since holds it or a modal window now blocks that one; where both are
+// gone, the window a new dialog would belong to takes it. Under a manager
+// the same request lands where the manager put the focus already.
+void giveFocusBack (juce::Component::SafePointer<juce::Component> focused, juce::Component::SafePointer<juce::Component> window)
+{
+    juce::MessageManager::callAsync ([focused, window] {
+        // gone too (a box shown over a dialog that closed meanwhile): the window now on top of the others
+        auto* target = focused != nullptr && focused->isShowing() ? focused.getComponent()
+                     : window != nullptr && window->isShowing()   ? window.getComponent()
+                                                                  : DialogWindows::owner();
+        if (target == nullptr || target->isCurrentlyBlockedByAnotherModalComponent())
+            return;
+        auto* top = target->getTopLevelComponent();
+        if (auto* now = juce::Component::getCurrentlyFocusedComponent();
+            now != nullptr && now->isShowing() && now->getTopLevelComponent() != top)
+            return;
+        auto* peer = top->getPeer();
+        if (peer == nullptr)
+            return;
+        if (! peer->isFocused())
+            peer->grabFocus();
+        target->grabKeyboardFocus();
+        // The display's notice that the window has the focus again may come
+        // after this (it does without a manager, and may under one). The
+        // framework then gives the focus to the control the window last lost
+        // it from, else to the window itself: here that was the control now
+        // holding it, so the notice leaves it there.
+        if (target != top && target->hasKeyboardFocus (true))
+        {
+            peer->handleFocusLoss();
+            peer->handleFocusGain();
+        }
+    });
+}
+
+struct EndWatch : juce::ComponentListener
+{
+    void componentVisibilityChanged (juce::Component& c) override
+    {
+        if (! c.isVisible())
+            ended (c);
+    }
+    void componentParentHierarchyChanged (juce::Component& c) override
+    {
+        if (! c.isOnDesktop())
+            ended (c);
+    }
+    void componentBeingDeleted (juce::Component& c) override { ended (c); }
+
+    static void ended (juce::Component& c)
+    {
+        for (auto& s : shownWindows())
+            if (s.raw == &c && std::exchange (s.showing, false))
+            {
+                giveFocusBack (s.focusedBefore, s.over);
+                juce::MessageManager::callAsync ([window = s.window] {
+                    if (window != nullptr)
+                        DialogWindows::releaseIfHidden (*window);
+                });
+            }
+    }
+};
+
 void remember (juce::Component& window, juce::Component* over)
 {
     auto& shown = shownWindows();
-    shown.erase (std::remove_if (shown.begin(), shown.end(), [&window] (const Shown& s) { return s.window == &window; }), shown.end());
-    shown.push_back ({ &window, over, { window.getWidth(), window.getHeight() } });
+    juce::Component::SafePointer<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
+    for (auto& s : shown)
+        if (s.window == &window)
+        {
+            // shown again before its end was seen: the focus it found then is still the one to give back
+            if (s.showing && (focused == nullptr || window.isParentOf (focused)))
+                focused = s.focusedBefore;
+            s.raw = nullptr;
+        }
+    if (focused != nullptr && (focused == &window || window.isParentOf (focused)))
+        focused = nullptr;
+    shown.erase (std::remove_if (shown.begin(), shown.end(), [] (const Shown& s) { return s.raw == nullptr; }), shown.end());
+    shown.push_back ({ &window, over, focused, { window.getWidth(), window.getHeight() }, &window, false });
+    static EndWatch watch;
+    window.removeComponentListener (&watch);
+    window.addComponentListener (&watch);
+}
+
+// from now on, the window's end gives the focus back
+void watchEnd (juce::Component& window)
+{
+    for (auto& s : shownWindows())
+        if (s.raw == &window)
+            s.showing = true;
 }
 
 // the frame a window manager put around the window (none without one)
@@ -141,7 +234,7 @@ void putOnDesktop (juce::Component& window, juce::Component* belongsTo = nullptr
     // back whenever the display reports a change. Its first paint then asks
     // again for the size it last read, an older one if the manager was slow:
     // a box kept at the size it had before its button was added.
-    nameCloseRequests();
+    nameCloseRequestsOnce();
     int styleFlags = juce::ComponentPeer::windowHasDropShadow;
     if (window.isOnDesktop() && ! window.isVisible())
     {
@@ -167,6 +260,7 @@ void putOnDesktop (juce::Component& window, juce::Component* belongsTo = nullptr
 void bringForward (juce::Component& window)
 {
     window.setVisible (true);
+    watchEnd (window);
     raise (window);
     window.toFront (true);
     // Shown while another window was modal, the framework has just asked for
@@ -194,6 +288,30 @@ void DialogWindows::enterModal (juce::Component& window, juce::ModalComponentMan
     // modal before it shows: shown as the modal window, it brings no other one forward
     window.enterModalState (true, callback, deleteWhenDismissed);
     bringForward (window);
+}
+
+void DialogWindows::releaseIfHidden (juce::Component& window)
+{
+    // shown again, it gets a native window afresh (putOnDesktop)
+    if (window.isOnDesktop() && ! window.isVisible() && ! window.isCurrentlyModal (false))
+        window.removeFromDesktop();
+}
+
+void DialogWindows::releaseHiddenWindows (const juce::Component* except)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    juce::Array<juce::Component::SafePointer<juce::Component>> hidden;
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c != except && dynamic_cast<juce::TopLevelWindow*> (c) != nullptr)
+            hidden.add (c);
+    for (auto& c : hidden)
+        if (c != nullptr)
+            releaseIfHidden (*c);
+}
+
+void DialogWindows::listCloseRequests()
+{
+    nameCloseRequestsOnce();
 }
 
 juce::Component* DialogWindows::belongsTo (juce::Component& window)

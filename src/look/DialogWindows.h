@@ -18,9 +18,27 @@
 // its window-manager protocols, also where the program started on a display
 // no manager had used yet: whoever closes it (a manager, a desktop tool) asks
 // it to close instead of ending the program's connection.
+//
+// When a dialog or box shown here ends, the keyboard focus goes back to the
+// control (or else the window) that had it before the dialog showed, also
+// without a window manager, where the display would leave it nowhere.
 class DialogWindows
 {
 public:
+    // Names the close request for the program's display connection (once):
+    // every window made afterwards lists it. Before the main window is made,
+    // so that it too ends on a close request from the start.
+    static void listCloseRequests();
+
+    // A dialog or box made ahead and hidden (the framework puts every alert
+    // window on the desktop as it is made), or ended, holds no native window:
+    // each one has a frame timer of its own, and an idle program woke for
+    // each of them in turn once a window manager had moved the main window's.
+    // Shown, it gets one afresh. Not a window that is modal or shown.
+    static void releaseIfHidden (juce::Component& window);
+    // Every hidden top-level window on the desktop but `except`.
+    static void releaseHiddenWindows (const juce::Component* except = nullptr);
+
     // Plain arithmetic: a window of the given size centred on `around`, moved
     // and if need be cut to lie wholly inside the work area.
     static juce::Rectangle<int> placed (juce::Point<int> size, juce::Rectangle<int> around, juce::Rectangle<int> workArea);

@@ -36,8 +36,9 @@ struct ChooserBox : juce::FileChooserDialogBox, private juce::FocusChangeListene
     {
         if (auto* focused = focusedControl())
         {
-            g.setColour (findColour (juce::AlertWindow::outlineColourId));
-            g.drawRoundedRectangle (getLocalArea (focused->getParentComponent(), focused->getBounds()).toFloat().expanded (1.5f), 4.0f, 2.0f);
+            // as far from the box's background as the text is: the controls' own edges have the outline's colour
+            g.setColour (findColour (juce::AlertWindow::backgroundColourId).contrasting (1.0f));
+            g.drawRoundedRectangle (getLocalArea (focused->getParentComponent(), focused->getBounds()).toFloat().expanded (2.0f), 4.0f, 2.0f);
         }
     }
 
@@ -138,8 +139,8 @@ struct TypedOrSelected : juce::FileBrowserListener
 // (a folder's path opens that folder, as before).
 struct KeyboardWay : juce::KeyListener, FileChooserWindow::Controls
 {
-    KeyboardWay (ChooserBox& bx, const juce::FileFilter& f)
-        : FileChooserWindow::Controls (bx), box (bx), filter (f)
+    KeyboardWay (ChooserBox& bx, const juce::FileFilter& f, const juce::String& p)
+        : FileChooserWindow::Controls (bx), box (bx), filter (f), pattern (p)
     {
         // the order among siblings: the browser's own controls, then the browser before the box's buttons
         int order = 0;
@@ -165,8 +166,21 @@ struct KeyboardWay : juce::KeyListener, FileChooserWindow::Controls
         field->onReturnKey = [this, folderOrName = field->onReturnKey] {
             const auto typed = field->getText().trim();
             const auto file = browser->getRoot().getChildFile (typed);
+            juce::Array<juce::File> selected;
+            for (int i = 0; i < browser->getNumSelectedFiles(); ++i)
+                selected.add (browser->getSelectedFile (i));
+            const auto named = FileChooserWindow::chosen (browser->getRoot(), typed, selected);
             if (folderOrName)
                 folderOrName();
+            if (typed.isEmpty())
+                return;
+            // a name or path of no file, or of a file the chooser does not take: said, the chooser stays
+            for (const auto& f : named)
+                if (const auto word = FileChooserWindow::refusal (f, pattern); word.isNotEmpty())
+                {
+                    DialogWindows::messageBox ("DA Ridora", word);
+                    return;
+                }
             // a file's path: its folder shown with its name in the field, and chosen
             if (typed.containsChar (juce::File::getSeparatorChar()) && file.existsAsFile() && filter.isFileSuitable (file) && action != nullptr)
                 action->triggerClick();
@@ -210,6 +224,7 @@ struct KeyboardWay : juce::KeyListener, FileChooserWindow::Controls
 
     ChooserBox& box;
     const juce::FileFilter& filter;
+    const juce::String pattern;
 };
 } // namespace
 
@@ -222,6 +237,21 @@ FileChooserWindow::Controls::Controls (juce::Component& box)
       cancel (findChild<juce::TextButton> (box, [] (juce::TextButton& t) { return t.getButtonText() == "Cancel"; })),
       action (findChild<juce::TextButton> (box, [this] (juce::TextButton& t) { return browser != nullptr && t.getButtonText() == browser->getActionVerb(); }))
 {
+}
+
+juce::String FileChooserWindow::refusal (const juce::File& file, const juce::String& pattern)
+{
+    if (file.isDirectory())
+        return {};
+    if (! file.existsAsFile())
+        return "There is no file \"" + file.getFullPathName() + "\".";
+    juce::StringArray kinds;
+    kinds.addTokens (pattern, ";, ", "");
+    kinds.removeEmptyStrings();
+    for (const auto& kind : kinds)
+        if (file.getFileName().matchesWildcard (kind, ! juce::File::areFileNamesCaseSensitive()))
+            return {};
+    return "\"" + file.getFileName() + "\" is not a " + kinds.joinIntoString (" or ").removeCharacters ("*") + " file.";
 }
 
 juce::Array<juce::File> FileChooserWindow::chosen (const juce::File& folder, const juce::String& typed,
@@ -247,7 +277,7 @@ juce::Array<juce::File> FileChooserWindow::open (const juce::String& title, cons
     std::unique_ptr<TypedOrSelected> typing;
     if (several)
         typing = std::make_unique<TypedOrSelected> (browser, box, filter);
-    KeyboardWay keys (box, filter);
+    KeyboardWay keys (box, filter, pattern);
 
     juce::Component::SafePointer<juce::Component> focusedBefore (juce::Component::getCurrentlyFocusedComponent());
     box.setSize (600, 500);   // the framework's own box's size

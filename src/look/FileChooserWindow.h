@@ -16,7 +16,9 @@
 // field, Tab goes on to the list, the folder box, the folder-up button,
 // "Cancel" and the action button, a ring shows which has the focus; Down and Up
 // in the field go on into the list; Return on a typed path of a file chooses
-// it at once; Escape cancels. It is drawn with the dialogs' frame.
+// it at once, and on a name or path of no file or of a file of another kind
+// says so in a box over it (the chooser stays, the keyboard back in its
+// field once the box ends); Escape cancels. It is drawn with the dialogs' frame.
 class FileChooserWindow
 {
 public:
@@ -44,4 +46,9 @@ public:
     // user types over it: then the typed name (in `folder`, or a full path).
     static juce::Array<juce::File> chosen (const juce::File& folder, const juce::String& typed,
                                            const juce::Array<juce::File>& selected);
+
+    // Plain rule: why a typed name cannot be chosen, as the chooser says it
+    // when Return leaves it open: no file there, or a file the pattern
+    // ("*.json") does not take. Empty for a folder or a file it takes.
+    static juce::String refusal (const juce::File& file, const juce::String& pattern);
 };

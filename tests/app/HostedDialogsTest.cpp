@@ -18,9 +18,10 @@
 #include "settings/QZ_globalSettings.h"
 #include "settings/QZ_midiPanel.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#undef KeyPress
+#include "platform/FrameworkX11.h"
+#include "common/X11Events.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -90,10 +91,49 @@ void expectWholeAndInReach (juce::AlertWindow& dialog, R work, const juce::Strin
     }
     view->setViewPosition (0, 0);
 }
+
+// the top-level window (a child of the root) holding the display's keyboard focus; 0 for none, the root or pointer root
+::Window focusedTopLevel (Display* display)
+{
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (display, &focus, &revert);
+    if (focus == None || focus == PointerRoot || focus == DefaultRootWindow (display))
+        return 0;
+    for (;;)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, focus, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == root)
+            return focus;
+        focus = parent;
+    }
+}
+
+::Window nativeOf (juce::Component& c)
+{
+    auto* peer = c.getPeer();
+    return peer != nullptr ? (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+}
 } // namespace
 
 class HostedDialogs : public MainComponentFixture
 {
+protected:
+    // the program as it runs, its main window made with the fixture's content and shown (null if it never showed)
+    std::unique_ptr<Application> startProgram (QuitProbe& quit)
+    {
+        auto app = makeApplication (quit);
+        app->makeContent = [this] { return makeMain(); };
+        app->initialise ({});
+        if (! pumpUntil ([&] { return app->mainWindow->isShowing(); }))
+            app.reset();
+        return app;
+    }
 };
 
 TEST_F (HostedDialogs, SettingsMidiMapAndExportAllWholeInsideEveryWorkAreaWithTheirButtonsInReach)
@@ -154,11 +194,9 @@ TEST_F (HostedDialogs, OpenDialogsAndTheirBoxesFollowTheWorkAreaAsItShrinks)
 {
     // the program as it runs: the desktop's changes come from the display to the main window and its dialogs
     QuitProbe quit;
-    auto app = makeApplication (quit);
-    app->makeContent = [this] { return makeMain(); };
-    app->initialise ({});
+    auto app = startProgram (quit);
+    ASSERT_NE (app, nullptr) << "the window never showed";
     auto& main = *app->mainWindow->getMainComponent();
-    ASSERT_TRUE (pumpUntil ([&] { return app->mainWindow->isShowing(); }));
 
     // the screen shrinks (a monitor of 1024 x 768, then 800 x 600), then a 168 px panel at its foot
     struct Step { const char* name; R work; bool scrolls; };
@@ -213,11 +251,9 @@ TEST_F (HostedDialogs, OpenDialogsAndTheirBoxesFollowTheWorkAreaAsItShrinks)
 TEST_F (HostedDialogs, TheMainWindowLeavesAPanelComeOverItsTitleBarOrSide)
 {
     QuitProbe quit;
-    auto app = makeApplication (quit);
-    app->makeContent = [this] { return makeMain(); };
-    app->initialise ({});
+    auto app = startProgram (quit);
+    ASSERT_NE (app, nullptr) << "the window never showed";
     auto& window = *app->mainWindow;
-    ASSERT_TRUE (pumpUntil ([&] { return window.isShowing(); }));
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
     // each a panel of 60 px along one edge, room enough left for the window at its size
     const std::pair<const char*, R> panels[] = {
@@ -240,10 +276,8 @@ TEST_F (HostedDialogs, TheMainWindowLeavesAPanelComeOverItsTitleBarOrSide)
 TEST_F (HostedDialogs, AChangeOfTheDesktopReadsTheDisplaysAgain)
 {
     QuitProbe quit;
-    auto app = makeApplication (quit);
-    app->makeContent = [this] { return makeMain(); };
-    app->initialise ({});
-    ASSERT_TRUE (pumpUntil ([&] { return app->mainWindow->isShowing(); }));
+    auto app = startProgram (quit);
+    ASSERT_NE (app, nullptr) << "the window never showed";
     // the framework's displays as they were before a second monitor was unplugged
     auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
     ASSERT_EQ (displays.displays.size(), 1);
@@ -306,4 +340,102 @@ TEST_F (HostedDialogs, OldFirmwareDialogTakesTheSizeOfItsTextAndButtons)
     layout.createLayoutWithBalancedLineLengths (text, (float) alert->getWidth() - 40.0f);
     EXPECT_LE (layout.getWidth(), (float) alert->getWidth() - 40.0f);
     EXPECT_LT (10.0f + layout.getHeight(), (float) buttons[0]->getY());
+}
+
+// Without a window manager nobody hands the keyboard on when a window goes:
+// each dialog kind, ended by Escape, gives it back to the main window (and the
+// field that had it), where the display would leave it on the root window.
+TEST_F (HostedDialogs, EachDialogGivesTheKeyboardBackToTheWindowAsItEnds)
+{
+    QuitProbe quit;
+    auto app = startProgram (quit);
+    ASSERT_NE (app, nullptr) << "the window never showed";
+    auto& window = *app->mainWindow;
+    auto* main = window.getMainComponent();
+    Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    const auto hasKeyboard = [&] (juce::Component& w) { return focusedTopLevel (display) == nativeOf (w); };
+    window.toFront (true);
+    ASSERT_TRUE (pumpUntil ([&] { return hasKeyboard (window); }));
+    // a field of the window holds the keyboard as each dialog opens
+    auto* field = [&] {
+        std::function<juce::TextEditor* (juce::Component&)> find = [&] (juce::Component& c) -> juce::TextEditor* {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* t = dynamic_cast<juce::TextEditor*> (child); t != nullptr && t->isShowing() && t->getWantsKeyboardFocus())
+                    return t;
+                if (auto* found = find (*child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return find (*main);
+    }();
+
+    // Global Settings reads the pedal first, its controls off meanwhile: the window has the keyboard as it opens
+    const struct { const char* name; std::function<void()> open; bool fieldKeepsIt; } kinds[] = {
+        { "About", [main] { main->showAboutWindow(); }, true },
+        { "Global Settings", [main] { main->openGlobalSettings(); }, false },
+        { "the export of one preset", [main] { main->exportPresetPrompt(); }, true },
+        { "a message box", [] { DialogWindows::messageBox ("DA Ridora", "A box with one button."); }, true },
+    };
+    for (const auto& [name, open, fieldKeepsIt] : kinds)
+    {
+        SCOPED_TRACE (name);
+        if (field != nullptr)
+        {
+            field->grabKeyboardFocus();
+            ASSERT_TRUE (field->hasKeyboardFocus (false)) << "the field did not take the keyboard";
+        }
+        open();
+        juce::Component* dialog = nullptr;
+        ASSERT_TRUE (pumpUntil ([&] {
+            dialog = juce::Component::getCurrentlyModalComponent();
+            return dialog != nullptr && dialog->isShowing() && hasKeyboard (*dialog);
+        })) << "the dialog never took the keyboard";
+        dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_TRUE (pumpUntil ([&] { return juce::Component::getCurrentlyModalComponent() == nullptr && hasKeyboard (window); }))
+            << "the keyboard stays off the window once the dialog ended (the display's focus: 0x"
+            << juce::String::toHexString ((juce::int64) focusedTopLevel (display)) << ")";
+        if (field != nullptr && fieldKeepsIt)
+            EXPECT_TRUE (pumpUntil ([&] { return field->hasKeyboardFocus (false); })) << "the field that had the keyboard lost it";
+    }
+    XCloseDisplay (display);
+    app->shutdown();
+}
+
+// A close request (as a desktop tool sends it without a window manager) to the
+// main window ends the program before any dialog has shown, as on a display no
+// window manager had used before the program opened it.
+TEST_F (HostedDialogs, ACloseRequestToTheWindowQuitsBeforeAnyDialogShowed)
+{
+    auto& atoms = const_cast<juce::XWindowSystemUtilities::Atoms&> (juce::XWindowSystem::getInstance()->getAtoms());
+    using Atoms = juce::XWindowSystemUtilities::Atoms;
+    atoms.protocols = None;
+    atoms.protocolList[Atoms::DELETE_WINDOW] = None;
+
+    QuitProbe quit;
+    auto app = startProgram (quit);
+    ASSERT_NE (app, nullptr) << "the window never showed";
+    auto& window = *app->mainWindow;
+    ASSERT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    Display* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    const auto native = nativeOf (window);
+    const auto deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
+    Atom* protocols = nullptr;
+    int count = 0;
+    bool listed = false;
+    if (XGetWMProtocols (display, native, &protocols, &count) != 0 && protocols != nullptr)
+    {
+        listed = std::find (protocols, protocols + count, deleteWindow) != protocols + count;
+        XFree (protocols);
+    }
+    EXPECT_TRUE (listed) << "the window does not list WM_DELETE_WINDOW in its WM_PROTOCOLS";
+    auto request = closeRequest (display, native, XInternAtom (display, "WM_PROTOCOLS", False), deleteWindow);
+    XSendEvent (display, native, False, NoEventMask, &request);
+    XFlush (display);
+    EXPECT_TRUE (pumpUntil ([&] { return quit.quits > 0; })) << "the close request was ignored";
+    XCloseDisplay (display);
+    app->shutdown();
 }

@@ -167,6 +167,47 @@ TEST (DesktopWorkArea, TheDisplaysUserAreaIsTheDesktopsWorkArea)
     EXPECT_EQ (userArea(), R (0, 40, 900, 500)) << "the work area of the desktop shown";
 }
 
+// Without a window manager the panels' own reservations are the work area: a
+// panel that changes its strip while shown, or hides, is heard as it happens
+// (the desktop's change is told), and the work area read then follows it.
+TEST (DesktopWorkArea, APanelThatChangesItsStripOrHidesIsHeard)
+{
+    Desktop desktop;
+    ASSERT_NE (desktop.display, nullptr);
+    const bool handingOn = PendingDisplayEvents::install();
+    ASSERT_TRUE (handingOn || PendingDisplayEvents::isInstalled());
+    int changes = 0;
+    PendingDisplayEvents::onDesktopChange ([&changes] { ++changes; });
+    const auto total = totalArea();
+
+    desktop.topPanel (30);
+    ASSERT_TRUE (pumpUntil ([&] { return changes > 0; })) << "a panel mapped was not heard";
+    DesktopWorkArea::apply();
+    EXPECT_EQ (userArea(), total.withTrimmedTop (30));
+
+    // the same panel, shown, reserves a higher strip
+    changes = 0;
+    const long partial[12] = { 0, 0, 80, 0, 0, 0, 0, 0, 0, 399, 0, 0 };
+    XChangeProperty (desktop.display, desktop.panels.back(), XInternAtom (desktop.display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL,
+                     32, PropModeReplace, reinterpret_cast<const unsigned char*> (partial), 12);
+    XSync (desktop.display, False);
+    EXPECT_TRUE (pumpUntil ([&] { return changes > 0; })) << "a shown panel's new strip was not heard";
+    DesktopWorkArea::apply();
+    EXPECT_EQ (userArea(), total.withTrimmedTop (80));
+
+    // and hides
+    changes = 0;
+    XUnmapWindow (desktop.display, desktop.panels.back());
+    XSync (desktop.display, False);
+    EXPECT_TRUE (pumpUntil ([&] { return changes > 0; })) << "a panel hidden was not heard";
+    DesktopWorkArea::apply();
+    EXPECT_EQ (userArea(), total);
+
+    PendingDisplayEvents::onDesktopChange ({});
+    if (handingOn)
+        PendingDisplayEvents::uninstall();
+}
+
 TEST (DialogWindows, PlacedCentredAndWhollyInsideTheWorkArea)
 {
     const R work { 0, 30, 1024, 738 };

@@ -96,9 +96,12 @@ void inTurn (Stages stages, size_t at, juce::Component* box, juce::uint32 since 
 
 // Once what a key or a click set going has run (messages posted after it): a chooser still shown
 // is noted and ended by its "Cancel" (unless the stages were cleared).
+// A box the chooser showed over itself (its word on a typed name) is ended first, by its "OK".
 void cancelWhereItStayed (juce::Component* box, std::shared_ptr<bool> stayed, Stages stages)
 {
     juce::MessageManager::callAsync ([=] {
+        if (auto* word = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
+            word->exitModalState (0);
         juce::MessageManager::callAsync ([=] {
             *stayed = ! stages->empty() && shownChooser() == box;
             if (*stayed)
@@ -427,7 +430,8 @@ TEST (FileChooserWindow, ACloseRequestFromOutsideEndsItAsCancelDoes)
         XMoveWindow (display, window, place.x + 7, place.y + 5);
         XFlush (display);
         *stages = {
-            { [b, place] { return b->getPeer()->getBounds().getPosition() != place; },
+            // (or ended by the request already, its native window let go)
+            { [b, place] { auto* peer = b->getPeer(); return peer == nullptr || peer->getBounds().getPosition() != place; },
               [b, stayed, stages = stages] { cancelWhereItStayed (b, stayed, stages); } },
         };
         inTurn (stages, 0, b);
@@ -468,4 +472,179 @@ TEST (FileChooserWindow, DrawnWithTheDialogsFrame)
                      juce::Point<int> (drawn.getWidth() / 2, drawn.getHeight() - 1) })
         EXPECT_EQ (drawn.getPixelAt (at.x, at.y).withAlpha (1.0f), edge) << at.toString();
     EXPECT_EQ (drawn.getPixelAt (drawn.getWidth() / 2, 2), inside);
+}
+
+namespace
+{
+// the mean colour of a picture along a rectangle's outline, its corners left out
+juce::Colour meanAlong (const juce::Image& picture, juce::Rectangle<int> r)
+{
+    float red = 0, green = 0, blue = 0;
+    int count = 0;
+    auto sample = [&] (int x, int y) {
+        if (! picture.getBounds().contains (x, y))
+            return;
+        const auto p = picture.getPixelAt (x, y);
+        red += p.getRed();
+        green += p.getGreen();
+        blue += p.getBlue();
+        ++count;
+    };
+    for (int x = r.getX() + 6; x < r.getRight() - 6; ++x)
+    {
+        sample (x, r.getY());
+        sample (x, r.getBottom() - 1);
+    }
+    for (int y = r.getY() + 6; y < r.getBottom() - 6; ++y)
+    {
+        sample (r.getX(), y);
+        sample (r.getRight() - 1, y);
+    }
+    count = std::max (count, 1);
+    return juce::Colour ((juce::uint8) (red / (float) count), (juce::uint8) (green / (float) count), (juce::uint8) (blue / (float) count));
+}
+
+// the largest difference of a colour channel (0-255)
+int apart (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+}
+} // namespace
+
+// The control with the keyboard is marked so that a person sees it: a ring
+// around the file field, the list, the folder-up button and "Cancel" that
+// stands out from what the box shows there when another control has it.
+TEST (FileChooserWindow, TheControlWithTheKeyboardIsMarkedVisibly)
+{
+    ChooserFolder files;
+    struct Seen { juce::String name; juce::Colour ring, edge, around; };
+    std::vector<Seen> seen;
+    auto stages = std::make_shared<std::vector<Stage>>();
+    auto stayed = std::make_shared<bool> (false);
+    whenShown ([&] (juce::Component& box) {
+        auto parts = std::make_shared<Parts> (box);
+        auto* b = &box;
+        *stages = {
+            { [b] { return b->hasKeyboardFocus (true); },
+              [&, b, parts, stayed, stages = stages] {
+                  const std::pair<juce::Component*, const char*> controls[] = {
+                      { parts->field, "field" }, { parts->list, "list" }, { parts->up, "up" }, { parts->cancel, "Cancel" }
+                  };
+                  auto pictureWith = [b] (juce::Component* focused) {
+                      focused->grabKeyboardFocus();
+                      return b->createComponentSnapshot (b->getLocalBounds());
+                  };
+                  for (const auto& [control, name] : controls)
+                  {
+                      if (control == nullptr)
+                          continue;
+                      // the same box with the keyboard on another control
+                      const auto without = pictureWith (control == parts->field ? (juce::Component*) parts->list : parts->field);
+                      const auto with = pictureWith (control);
+                      const auto at = b->getLocalArea (control->getParentComponent(), control->getBounds());
+                      // the ring just outside the control; its own edge; what lies there without the ring
+                      seen.push_back ({ name, meanAlong (with, at.expanded (2)), meanAlong (without, at), meanAlong (without, at.expanded (2)) });
+                      writeSnapshot (with, juce::String ("file-chooser-focus-") + name + ".png");
+                  }
+                  press (*b, "Cancel");
+                  cancelWhereItStayed (b, stayed, stages);
+              } },
+        };
+        inTurn (stages, 0, b);
+    });
+    FileChooserWindow::open ("Browse backup file (.bkp)", "*.bkp", false);
+    stages->clear();
+    ASSERT_EQ (seen.size(), 4u);
+    for (const auto& s : seen)
+    {
+        SCOPED_TRACE (s.name.toStdString());
+        EXPECT_GE (apart (s.ring, s.around), 60) << "the ring " << s.ring.toDisplayString (false) << " on " << s.around.toDisplayString (false);
+        EXPECT_GE (apart (s.ring, s.edge), 60) << "the ring " << s.ring.toDisplayString (false) << " beside the control's own edge "
+                                               << s.edge.toDisplayString (false);
+    }
+}
+
+// Return on a name or path that the chooser cannot take says why in a box over
+// it; the chooser stays, and once the box ends the keyboard is back in its field.
+TEST (FileChooserWindow, ATypedNameItCannotTakeIsSaidAndTheChooserStays)
+{
+    ChooserFolder files;
+    EXPECT_EQ (FileChooserWindow::refusal (files.backup, "*.bkp"), "");
+    EXPECT_EQ (FileChooserWindow::refusal (files.folder, "*.bkp"), "");
+    EXPECT_EQ (FileChooserWindow::refusal (files.preset, "*.bkp"), "\"A preset.json\" is not a .bkp file.");
+    EXPECT_EQ (FileChooserWindow::refusal (files.folder.getChildFile ("gone.bkp"), "*.bkp"),
+               "There is no file \"" + files.folder.getChildFile ("gone.bkp").getFullPathName() + "\".");
+
+    const std::pair<juce::String, juce::String> typedAndSaid[] = {
+        { files.folder.getChildFile ("gone.bkp").getFullPathName(), "There is no file" },
+        { "gone.bkp", "There is no file" },
+        { files.preset.getFullPathName(), "is not a .bkp file" },
+    };
+    for (const auto& [typed, said] : typedAndSaid)
+    {
+        SCOPED_TRACE (typed);
+        juce::String word;
+        bool fieldHasKeyboard = false;
+        auto stayed = std::make_shared<bool> (false);
+        auto stages = std::make_shared<std::vector<Stage>>();
+        whenShown ([&] (juce::Component& box) {
+            auto* b = &box;
+            auto parts = std::make_shared<Parts> (box);
+            auto wordBox = [b] { auto* m = juce::Component::getCurrentlyModalComponent(); return m != b ? dynamic_cast<juce::AlertWindow*> (m) : nullptr; };
+            *stages = {
+                { [b] { return b->hasKeyboardFocus (true); }, [&, b, parts] {
+                      // in the chooser's own folder, where a plain name is looked for
+                      parts->browser->setRoot (files.folder);
+                      type (*b, typed);
+                      key (*b, juce::KeyPress (juce::KeyPress::returnKey));
+                  } },
+                { [wordBox] { return wordBox() != nullptr && wordBox()->isShowing(); }, [&, wordBox] {
+                      word = wordBox()->getDescription();   // its title and message, as read out
+                      writeSnapshot (*wordBox(), said.contains ("is not") ? "file-chooser-word-wrong-kind.png" : "file-chooser-word-no-file.png");
+                      wordBox()->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+                  } },
+                { [wordBox, parts] { return wordBox() == nullptr && parts->field->hasKeyboardFocus (false); },
+                  [&, b, stayed, stages = stages] {
+                      fieldHasKeyboard = true;
+                      cancelWhereItStayed (b, stayed, stages);
+                  } },
+            };
+            inTurn (stages, 0, b);
+        });
+        EXPECT_TRUE (FileChooserWindow::open ("Browse backup file (.bkp)", "*.bkp", false).isEmpty());
+        stages->clear();
+        EXPECT_TRUE (word.contains (said)) << "said: " << word;
+        EXPECT_TRUE (*stayed) << "the chooser ended instead of staying with its word";
+        EXPECT_TRUE (fieldHasKeyboard) << "the keyboard is not back in the field once the box ended";
+    }
+}
+
+// Down in the file field selects the list's first file and hands the keyboard on to the list.
+TEST (FileChooserWindow, DownInTheFieldGoesOnIntoTheList)
+{
+    ChooserFolder files;
+    juce::String focusedAfter;
+    int selectedAfter = -1;
+    auto stayed = std::make_shared<bool> (false);
+    auto stages = std::make_shared<std::vector<Stage>>();
+    whenShown ([&] (juce::Component& box) {
+        auto parts = std::make_shared<Parts> (box);
+        auto* b = &box;
+        *stages = {
+            { [b] { return b->hasKeyboardFocus (true); }, [parts, &files] { parts->browser->setRoot (files.folder); } },
+            { [parts] { return listsRows (*parts->list, 1) && parts->focused() == "field"; },
+              [&, b, parts, stayed, stages = stages] {
+                  key (*b, juce::KeyPress (juce::KeyPress::downKey));
+                  focusedAfter = parts->focused();
+                  selectedAfter = parts->list->getLastRowSelected();
+                  press (*b, "Cancel");
+                  cancelWhereItStayed (b, stayed, stages);
+              } },
+        };
+        inTurn (stages, 0, b);
+    });
+    FileChooserWindow::open ("Browse backup file (.bkp)", "*.bkp", false);
+    stages->clear();
+    EXPECT_EQ (selectedAfter, 0) << "Down selected no file";
+    EXPECT_EQ (focusedAfter, "list") << "the keyboard stayed " << focusedAfter;
 }

@@ -424,7 +424,7 @@ void WindowCheck::timerCallback()
             }
             break;
         case Phase::dialogs:
-            if (stepDialogs())
+            if (stepDialogs() && hiddenWindowsReleased())
             {
                 startContent = holder->getBounds();
                 phase = Phase::waitingForShrink;
@@ -752,6 +752,7 @@ bool WindowCheck::stepDialogs()
     if (stepTicks == 1 && stepState == StepState::opening)
     {
         stepWindow = nullptr;
+        focusedAtOpen = juce::Component::getCurrentlyFocusedComponent();
         modalBefore.clear();
         auto& modal = *juce::ModalComponentManager::getInstance();
         for (int i = 0; i < modal.getNumModalComponents(); ++i)
@@ -797,12 +798,88 @@ bool WindowCheck::stepDialogs()
         s.close (*shown);
         return false;
     }
-    if (! s.closed())
-        return false;
+    if (stepState == StepState::closing)
+    {
+        if (! s.closed())
+            return false;
+        // a dialog or box ended (not one left open for the next step): the keyboard goes back
+        if (stepWindow == nullptr || ! stepWindow->isShowing())
+        {
+            stepState = StepState::focusReturning;
+            stepTicks = 1;
+        }
+    }
+    if (stepState == StepState::focusReturning)
+    {
+        juce::String why;
+        if (! focusCameBack (&why))
+        {
+            if (stepTicks < stepGiveUpTicks)
+                return false;
+            fail (s.name + ": " + why);
+        }
+    }
     stepState = StepState::opening;
     stepTicks = 0;
     ++step;
     return step >= steps.size();
+}
+
+bool WindowCheck::hiddenWindowsReleased()
+{
+    juce::StringArray holding;
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer (i); peer != nullptr && ! peer->getComponent().isVisible())
+            holding.add ("\"" + peer->getComponent().getName() + "\"");
+    if (holding.isEmpty())
+        return true;
+    if (++releaseTicks < stepGiveUpTicks)
+        return false;
+    fail ("every dialog ended: hidden windows still hold native windows, each with a frame timer that wakes the idle program: "
+          + holding.joinIntoString (", "));
+    return true;
+}
+
+bool WindowCheck::focusCameBack (juce::String* why) const
+{
+    // the topmost modal window still showing (a dialog a box was over), else the main window
+    juce::Component* back = mainWindow();
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modal.getNumModalComponents(); ++i)
+        if (auto* c = showing (modal.getModalComponent (i)))
+        {
+            back = c;
+            break;
+        }
+    if (back == nullptr)
+        return true;
+#if JUCE_LINUX || JUCE_BSD
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    ::Window focus = 0;
+    int revert = 0;
+    juce::X11Symbols::getInstance()->xGetInputFocus (display, &focus, &revert);
+    if (focus == 0 || focus == PointerRoot || topLevelOf (display, focus) != topLevelOf (display, nativeOf (*back)))
+    {
+        if (why != nullptr)
+            *why = "the keyboard focus did not come back to \"" + back->getName() + "\" after it closed ("
+                 + (focus == 0 ? juce::String ("nowhere") : focus == PointerRoot ? juce::String ("pointer root")
+                                                          : "window 0x" + juce::String::toHexString ((juce::int64) focus))
+                 + ")";
+        return false;
+    }
+#endif
+    // and to the field that had it, where that is still there (a button may lose it as the program opens its
+    // dialog: Global Settings turns the window's controls off while it reads the pedal)
+    if (dynamic_cast<juce::TextEditor*> (focusedAtOpen.getComponent()) != nullptr && focusedAtOpen->isShowing()
+        && back->isParentOf (focusedAtOpen)
+        && ! focusedAtOpen->hasKeyboardFocus (true))
+    {
+        if (why != nullptr)
+            *why = "the keyboard focus came back to the window but not to the field \"" + focusedAtOpen->getName() + "\", which had it";
+        return false;
+    }
+    return true;
 }
 
 juce::Component* WindowCheck::newModalBox() const
@@ -1326,9 +1403,11 @@ std::vector<WindowCheck::DialogStep> WindowCheck::inputSteps()
 
 namespace
 {
-juce::File toolBeside (const char* name)
+juce::File toolGiven (const char* name)
 {
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (name);
+    // where the script says (its arguments), not beside this program: a copy of it run elsewhere finds them too
+    const auto given = juce::SystemStats::getEnvironmentVariable (juce::String ("WINDOW_CHECK_") + juce::String (name).toUpperCase().replace ("-", "_"), {});
+    return given.isNotEmpty() ? juce::File (given) : juce::File();
 }
 
 // A close request sent to the window from a connection of its own, as a window
@@ -1521,7 +1600,7 @@ WindowCheck::DialogStep WindowCheck::screenChangeStep()
                 const auto size = juce::String (change->screen.getWidth()) + "x" + juce::String (change->screen.getHeight());
                 say ("dialog-follows-screen: Global Settings at " + show (dialog->getScreenBounds()) + ", the screen cut to " + size);
                 juce::ChildProcess resize;
-                if (! resize.start (juce::StringArray { toolBeside ("screen-size").getFullPathName(), size }, 0)
+                if (! resize.start (juce::StringArray { toolGiven ("screen-size").getFullPathName(), size }, 0)
                     || ! resize.waitForProcessToFinish (120000) || resize.getExitCode() != 0)
                 {
                     fail ("dialog-follows-screen: the screen could not be changed (screen-size)");
@@ -1543,7 +1622,7 @@ WindowCheck::DialogStep WindowCheck::screenChangeStep()
                     return dialog;
                 say ("dialog-follows-screen: a " + juce::String (panelHeight) + " px panel appears");
                 change->panel = std::make_unique<juce::ChildProcess>();
-                if (! change->panel->start (juce::StringArray { toolBeside ("desktop-panel").getFullPathName(), juce::String (panelHeight) }, 0))
+                if (! change->panel->start (juce::StringArray { toolGiven ("desktop-panel").getFullPathName(), juce::String (panelHeight) }, 0))
                 {
                     fail ("dialog-follows-screen: no panel could be started (desktop-panel)");
                     change->panel.reset();

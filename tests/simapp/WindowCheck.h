@@ -92,6 +92,16 @@ private:
     void checkDialog (const juce::String& name, juce::Component& dialog);
     // the topmost modal window, a box, when it was not modal as the step began
     juce::Component* newModalBox() const;
+    // After a dialog or box ended: the keyboard focus back on the window it
+    // belonged to (the topmost modal window left, else the main window), and on
+    // the field that had it as the step began where that is still there;
+    // else why not, when asked. Without a window manager the program gives it back itself.
+    bool focusCameBack (juce::String* why = nullptr) const;
+    // Once every dialog has ended: no hidden window holds a native window (its
+    // frame timer wakes the idle program, out of step with the main window's
+    // once a window manager has moved that one). Waited for, then failed.
+    bool hiddenWindowsReleased();
+    int releaseTicks = 0;
     void checkAboveWithFocus (const juce::String& name, juce::Component& box, juce::Component& below);
     // the box stacked above the window it belongs to and holding the keyboard focus (said when `why` is given)
     static bool aboveWithFocus (juce::Component& box, juce::Component& below, juce::String* why = nullptr);
@@ -143,10 +153,11 @@ private:
 
     std::vector<DialogStep> steps;
     size_t step = 0;
-    enum class StepState { opening, closing } stepState = StepState::opening;
+    enum class StepState { opening, closing, focusReturning } stepState = StepState::opening;
     int stepTicks = 0;
     // set once the step's opening has run on the message loop (posted from a tick)
     std::shared_ptr<bool> opened = std::make_shared<bool> (false);
     juce::Component::SafePointer<juce::Component> stepWindow;
+    juce::Component::SafePointer<juce::Component> focusedAtOpen;   // the control with the keyboard as the step began
     juce::Array<juce::Component*> modalBefore;   // compared, never used
 };

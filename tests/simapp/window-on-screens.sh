@@ -106,6 +106,9 @@ fi
 mkdir -p "$work/home"
 # a screenshot of every dialog on the two smallest screens (each costs a read of the whole screen)
 [[ $size == 1024x768 || $size == 1024x600 ]] && touch "$work/screenshots"
+# the helper programs as this script was given them (the check changes the screen and maps a panel itself)
+[[ -n $panel_tool ]] && export WINDOW_CHECK_DESKTOP_PANEL=$(realpath "$panel_tool")
+[[ -n $screen_tool ]] && export WINDOW_CHECK_SCREEN_SIZE=$(realpath "$screen_tool")
 HOME="$work/home" "$sim" --window-check "$work" >"$work/sim.log" 2>&1 &
 sim_pid=$!
 pids+=("$sim_pid")
