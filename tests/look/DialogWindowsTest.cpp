@@ -332,6 +332,60 @@ int stackedAt (Display* display, juce::Component& c)
 }
 } // namespace
 
+// A box shown while a dialog is modal (a notice over Global Settings): made
+// modal before it shows, it is the modal window as it comes to the front, so
+// the framework asks for no blocked window to be activated. A window manager
+// grants every request in turn: one for the dialog would bring it up over the
+// box, if only for a moment, and take the keyboard from it. The box is the
+// only window asked for, and without a manager it lies above the dialog.
+TEST (DialogWindows, ABoxShownOverAModalDialogAsksForNoOtherWindow)
+{
+    Desktop desktop;
+    ASSERT_NE (desktop.display, nullptr);
+    const auto activate = XInternAtom (desktop.display, "_NET_ACTIVE_WINDOW", False);
+    juce::AlertWindow dialog ("A dialog", "with a question", juce::MessageBoxIconType::NoIcon);
+    dialog.addButton ("Cancel", 0);
+    DialogWindows::centre (dialog);
+    DialogWindows::enterModal (dialog);
+    ASSERT_TRUE (pumpUntil ([&] { return dialog.isShowing() && dialog.isCurrentlyModal(); }, 5000));
+    const auto dialogWindow = (Window) (juce::pointer_sized_uint) dialog.getPeer()->getNativeHandle();
+
+    // from here on, the requests to activate a window that go to the root, where a manager would take them
+    XSelectInput (desktop.display, DefaultRootWindow (desktop.display), SubstructureNotifyMask);
+    XSync (desktop.display, False);
+    DialogWindows::messageBox ("MIDI Configuration", "Mapping swapped.");
+    auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    ASSERT_NE (box, nullptr);
+    ASSERT_NE (box, &dialog);
+    // every message posted so far has run, and the display has had what they sent
+    bool ran = false;
+    juce::MessageManager::callAsync ([&ran] { ran = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return ran && box->isShowing(); }, 30000));
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XSync (juce::XWindowSystem::getInstance()->getDisplay(), False);
+    }
+    XSync (desktop.display, False);
+
+    const auto boxWindow = (Window) (juce::pointer_sized_uint) box->getPeer()->getNativeHandle();
+    int forBox = 0, forDialog = 0;
+    while (XPending (desktop.display) > 0)
+    {
+        XEvent e;
+        XNextEvent (desktop.display, &e);
+        if (e.type == ClientMessage && e.xclient.message_type == activate)
+        {
+            forBox += e.xclient.window == boxWindow ? 1 : 0;
+            forDialog += e.xclient.window == dialogWindow ? 1 : 0;
+        }
+    }
+    EXPECT_GT (forBox, 0) << "the box was never asked to be active";
+    EXPECT_EQ (forDialog, 0) << "the dialog the box blocks was asked to be active";
+    EXPECT_GT (stackedAt (desktop.display, *box), stackedAt (desktop.display, dialog)) << "the box is below the dialog it blocks";
+    box->exitModalState (0);
+    dialog.exitModalState (0);
+}
+
 // A dialog shown a second time, after the window it belongs to was raised over
 // it, comes above that window again: without a window manager nobody answers
 // the request to activate it, so the program raises it itself.
