@@ -248,6 +248,9 @@ TEST_F (HostedDialogs, OpenDialogsAndTheirBoxesFollowTheWorkAreaAsItShrinks)
     app->shutdown();
 }
 
+// Without a window manager, as the panel's reservation is published: the
+// window has no frame here, so this tells nothing of a frame left under the
+// panel; the window check maps a panel over the title bar alone under openbox.
 TEST_F (HostedDialogs, TheMainWindowLeavesAPanelComeOverItsTitleBarOrSide)
 {
     QuitProbe quit;

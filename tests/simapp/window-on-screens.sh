@@ -12,7 +12,8 @@
 #
 # A plain 1366x768 screen is cut to 800 x 600 at the end (screen-size), and the
 # window must follow it into the new work area; a 1280x800 screen gets a 168 px
-# panel along its bottom after the start, which the window must leave.
+# panel along its bottom after the start, which the window must leave (under
+# openbox first one along its top over the title bar alone, which the frame must leave).
 #
 #   window-on-screens.sh DaRidoraSim WIDTHxHEIGHT[-topN] none|openbox SCREENSHOT_DIR [desktop-panel] [screen-size]
 set -uo pipefail
@@ -149,17 +150,42 @@ screen_height=${size##*x}
 if ((fy < panel || fy + fh > screen_height)); then
     fail "the window's frame $fx $fy $fw x $fh is not inside the work area below the $panel px panel"
 fi
-# A 168 px panel mapped along the bottom of a 1280 x 800 screen while the
-# program runs: the window leaves the strip it reserves, with or without a
-# manager, as it would open above it.
-if [[ $screen == 1280x800 ]]; then
+# the program has said TEXT at least N times
+said_times() {
+    local log rest line="window-check: $1"
+    read_log
+    rest=${log//"$line"/}
+    (( (${#log} - ${#rest}) / ${#line} >= $2 )) || ! kill -0 "$sim_pid" 2>/dev/null
+}
+
+# A panel mapped while the program runs (HEIGHT top|bottom; the Nth): the
+# window leaves the strip it reserves, as it would open clear of it.
+panel_after_start() {
+    local height=$1 edge=$2 nth=$3
     [[ -x $panel_tool ]] || fail "no desktop-panel program to draw the panel with"
     touch "$work/panel-coming"
-    wait_for "check waiting for the panel" 300 said "waiting for a panel"
-    "$panel_tool" 168 bottom >"$work/bottom-panel.log" 2>&1 &
+    wait_for "check waiting for the $edge panel" 300 said_times "waiting for a panel" "$nth"
+    "$panel_tool" "$height" "$edge" >"$work/$edge-panel.log" 2>&1 &
     pids+=($!)
-    wait_for "bottom panel" 120 grep -q "panel ready" "$work/bottom-panel.log"
-    wait_for "window above the panel" 300 said "followed the screen"
+    wait_for "$edge panel" 120 grep -q "panel ready" "$work/$edge-panel.log"
+    wait_for "window clear of the $edge panel" 300 said_times "followed the screen" "$nth"
+}
+
+# Under a manager, first a panel along the top of a 1280 x 800 screen that
+# comes over the title bar alone, its strip ending above the content: the
+# frame must leave it as the content would (a window that heeded its content
+# only would stay under the panel).
+panels=0
+if [[ $screen == 1280x800 && $wm == openbox ]]; then
+    content_y=$(xwininfo -id "$win" | awk '/Absolute upper-left Y:/ { print $4 }')
+    ((content_y > 10)) || fail "no room for a panel above the content at $content_y"
+    panel_after_start $((content_y - 5)) top $((++panels))
+    import -window root "$shots/$name-top-panel-added.png"
+fi
+# A 168 px panel mapped along the bottom of a 1280 x 800 screen while the
+# program runs, with or without a manager.
+if [[ $screen == 1280x800 ]]; then
+    panel_after_start 168 bottom $((++panels))
     kill -0 "$sim_pid" 2>/dev/null || fail "the program ended after the panel came"
     import -window root "$shots/$name-panel-added.png"
 fi
