@@ -99,15 +99,17 @@ namespace PresetExport
             const auto archived = input.library / "archived";
             fs::path keptAs;
             bool written;
+            int error = 0;
             {
                 std::unique_lock<std::mutex> held;
                 if (input.lock != nullptr)
                     held = input.lock->hold();
                 // the library's file of that name goes into the archived folder before it is replaced
-                written = ! fs::is_regular_file (file, ec) || PresetImport::keepInArchive (file, archived, keptAs);
-                written = written && savePresetFile (record, file, input.author, Mode::batch, nullptr) == WriteResult::written;
+                written = PresetImport::replaceKeepingOld (
+                    file, archived,
+                    [&] { return savePresetFile (record, file, input.author, Mode::batch, nullptr) == WriteResult::written; },
+                    keptAs, error);
             }
-            const int error = errno;
             if (written)
             {
                 ++result.exported;
@@ -115,11 +117,9 @@ namespace PresetExport
                     result.replaced.push_back ({ file, keptAs });
                 continue;
             }
-            if (! keptAs.empty())
-                fs::remove (keptAs, ec);
             ++result.failed;
             if (result.unwritten++ == 0)
-                result.writeFailure = FileFailure::reason (error, { keptAs.empty() && fs::is_regular_file (file, ec) ? archived : input.library,
+                result.writeFailure = FileFailure::reason (error, { PresetImport::failedFolder (file, archived, keptAs, input.library),
                                                                     input.library });
         }
         return result;

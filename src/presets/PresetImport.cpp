@@ -77,6 +77,25 @@ namespace PresetImport
         return true;
     }
 
+    bool replaceKeepingOld (const fs::path& target, const fs::path& archived, const std::function<bool()>& write,
+                            fs::path& keptAs, int& error)
+    {
+        bool done = ! isRegularFile (target) || keepInArchive (target, archived, keptAs);
+        done = done && write();
+        error = errno;
+        if (! done && ! keptAs.empty())
+        {
+            std::error_code ec;
+            fs::remove (keptAs, ec);
+        }
+        return done;
+    }
+
+    fs::path failedFolder (const fs::path& target, const fs::path& archived, const fs::path& keptAs, const fs::path& library)
+    {
+        return keptAs.empty() && isRegularFile (target) ? archived : library;
+    }
+
     std::string refusal (const std::string& path)
     {
         const fs::path p (path);
@@ -204,18 +223,14 @@ namespace PresetImport
                 if (lock != nullptr)
                     held = lock->hold();
                 // the library's file goes into the archived folder before it is replaced
-                done = ! isRegularFile (target) || keepInArchive (target, archived, keptAs);
-                done = done && AtomicFile::copy (source, target);
-                error = errno;
-                if (! done && ! keptAs.empty())
-                    fs::remove (keptAs, ec);
+                done = replaceKeepingOld (target, archived, [&] { return AtomicFile::copy (source, target); }, keptAs, error);
             }
             if (! done)
             {
                 std::error_code ignored;
                 const bool kept = fs::is_regular_file (target, ignored);
                 message ({ false, "Failed to copy the file " + quotedName (source) + ": "
-                                      + FileFailure::reason (error, { keptAs.empty() && kept ? archived : library, library }) + "."
+                                      + FileFailure::reason (error, { failedFolder (target, archived, keptAs, library), library }) + "."
                                       + (kept ? " The library's file of that name was kept." : "") });
                 continue;
             }

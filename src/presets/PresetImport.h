@@ -46,6 +46,13 @@ namespace PresetImport
     // other file there has (keptAs); false (errno set) when it cannot be made.
     bool keepInArchive (const fs::path& file, const fs::path& archived, fs::path& keptAs);
 
+    // The library's file at target, where there is one, kept in archived (as keepInArchive) before write()
+    // replaces it; where either fails, the kept copy goes again and false is returned (error: the errno of the
+    // failure). failedFolder names the folder a failure is about: archived where the copy could not be made.
+    bool replaceKeepingOld (const fs::path& target, const fs::path& archived, const std::function<bool()>& write,
+                            fs::path& keptAs, int& error);
+    fs::path failedFolder (const fs::path& target, const fs::path& archived, const fs::path& keptAs, const fs::path& library);
+
     struct Replaced
     {
         fs::path file;     // the library's file, now holding the copy
