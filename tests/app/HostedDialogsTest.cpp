@@ -4,7 +4,7 @@
 // dialog at the size its text and buttons take, and About closed by Escape as
 // by its "OK"; dialogs and boxes already open follow a work area that shrinks
 // under them. The work area is published on the display's root window as a
-// window manager does.
+// window manager does; a manager of the test's own frames the main window.
 #include "app/MainComponentFixture.h"
 #include "app/ApplicationProbe.h"
 #include "common/Pump.h"
@@ -14,6 +14,7 @@
 #include "app/QZ_promptBase.h"
 #include "look/DialogWindows.h"
 #include "platform/DesktopWorkArea.h"
+#include "platform/WindowFrameExtents.h"
 #include "presets/QZ_exportAllPreset.h"
 #include "settings/QZ_globalSettings.h"
 #include "settings/QZ_midiPanel.h"
@@ -22,6 +23,7 @@
 #include "common/X11Events.h"
 
 #include <algorithm>
+#include <map>
 
 namespace
 {
@@ -119,6 +121,117 @@ void expectWholeAndInReach (juce::AlertWindow& dialog, R work, const juce::Strin
     auto* peer = c.getPeer();
     return peer != nullptr ? (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
 }
+
+// A window manager whose frame is a title bar alone (no side or bottom
+// border), run by the test between turns of the message loop. It publishes a
+// work area, answers a window's request for the frame it will get, maps a
+// window with its frame's corner where the window asked to be (a window's
+// gravity is its top-left corner: the window itself the title bar lower) and,
+// once mapped, takes a place the window asks for as its frame's.
+struct TitleBarManager
+{
+    Display* display = XOpenDisplay (nullptr);
+    const int titleBar;
+    ::Window check = 0;
+    std::map<::Window, juce::Point<int>> mappedAt;   // each window's own corner as it was mapped
+    juce::StringArray movesAfterMapping;
+
+    TitleBarManager (int bar, R workArea) : titleBar (bar)
+    {
+        if (display == nullptr)
+            return;
+        const auto root = DefaultRootWindow (display);
+        check = XCreateSimpleWindow (display, root, -10, -10, 1, 1, 0, 0, 0);
+        setWindows (root, "_NET_SUPPORTING_WM_CHECK", check);
+        setWindows (check, "_NET_SUPPORTING_WM_CHECK", check);
+        const Atom supported[] = { atom ("_NET_REQUEST_FRAME_EXTENTS"), atom ("_NET_FRAME_EXTENTS"), atom ("_NET_WORKAREA") };
+        XChangeProperty (display, root, atom ("_NET_SUPPORTED"), XA_ATOM, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (supported), 3);
+        const long area[4] = { workArea.getX(), workArea.getY(), workArea.getWidth(), workArea.getHeight() };
+        XChangeProperty (display, root, atom ("_NET_WORKAREA"), XA_CARDINAL, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (area), 4);
+        XSelectInput (display, root, SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync (display, False);
+    }
+
+    ~TitleBarManager()
+    {
+        if (display == nullptr)
+            return;
+        const auto root = DefaultRootWindow (display);
+        for (auto* name : { "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WORKAREA" })
+            XDeleteProperty (display, root, atom (name));
+        XDestroyWindow (display, check);
+        XCloseDisplay (display);
+        DesktopWorkArea::apply();
+    }
+
+    Atom atom (const char* name) { return XInternAtom (display, name, False); }
+
+    void setWindows (::Window on, const char* name, ::Window value)
+    {
+        XChangeProperty (display, on, atom (name), XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&value), 1);
+    }
+
+    void tellFrame (::Window w)
+    {
+        const long extents[4] = { 0, 0, titleBar, 0 };   // left, right, top, bottom
+        XChangeProperty (display, w, atom ("_NET_FRAME_EXTENTS"), XA_CARDINAL, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (extents), 4);
+    }
+
+    // handles what the program has asked for so far
+    void serve()
+    {
+        if (display == nullptr)
+            return;
+        // a window the program has destroyed since it asked: nothing to say of it
+        const auto programsHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        while (XPending (display) > 0)
+        {
+            XEvent e;
+            XNextEvent (display, &e);
+            if (e.type == ClientMessage && e.xclient.message_type == atom ("_NET_REQUEST_FRAME_EXTENTS"))
+            {
+                tellFrame (e.xclient.window);
+            }
+            else if (e.type == MapRequest && mappedAt.count (e.xmaprequest.window) != 0)
+            {
+                XMapWindow (display, e.xmaprequest.window);   // framed already
+            }
+            else if (e.type == MapRequest)
+            {
+                const auto w = e.xmaprequest.window;
+                ::Window root = 0;
+                int x = 0, y = 0;
+                unsigned int width = 0, height = 0, border = 0, depth = 0;
+                XGetGeometry (display, w, &root, &x, &y, &width, &height, &border, &depth);
+                XMoveWindow (display, w, x, y + titleBar);
+                tellFrame (w);
+                XMapWindow (display, w);
+                mappedAt[w] = { x, y + titleBar };
+            }
+            else if (e.type == ConfigureRequest)
+            {
+                const auto& r = e.xconfigurerequest;
+                XWindowChanges changes {};
+                changes.x = r.x;
+                changes.y = r.y;
+                changes.width = r.width;
+                changes.height = r.height;
+                if (auto mapped = mappedAt.find (r.window); mapped != mappedAt.end() && (r.value_mask & (CWX | CWY)) != 0)
+                {
+                    changes.y += titleBar;
+                    if (juce::Point<int> (changes.x, changes.y) != mapped->second)
+                        movesAfterMapping.add (juce::Point<int> (changes.x, changes.y).toString());
+                }
+                XConfigureWindow (display, r.window, (unsigned int) (r.value_mask & (CWX | CWY | CWWidth | CWHeight)), &changes);
+            }
+        }
+        XSync (display, False);
+        XSetErrorHandler (programsHandler);
+    }
+};
 } // namespace
 
 class HostedDialogs : public MainComponentFixture
@@ -441,4 +554,47 @@ TEST_F (HostedDialogs, ACloseRequestToTheWindowQuitsBeforeAnyDialogShowed)
     EXPECT_TRUE (pumpUntil ([&] { return quit.quits > 0; })) << "the close request was ignored";
     XCloseDisplay (display);
     app->shutdown();
+}
+
+// Under a manager that tells the frame before the window shows, the window
+// maps with its frame's corner where the program placed it and never moves
+// after: also where the place it asks for comes out the same with the frame
+// as without (a work area lower than the window's smallest height, the frame
+// a title bar alone), and the framework, told the frame meanwhile, would take
+// the frame off that place once more.
+TEST_F (HostedDialogs, TheWindowMapsWhereTheManagersFrameLeavesItAndStays)
+{
+    constexpr int titleBar = 24;
+    const struct { const char* what; R work; } cases[] = {
+        { "the whole screen", { 0, 0, 1280, 800 } },
+        { "a work area lower than the window's smallest height", { 0, 380, 1280, 420 } },
+    };
+    for (const auto& [what, work] : cases)
+    {
+        SCOPED_TRACE (what);
+        TitleBarManager manager (titleBar, work);
+        ASSERT_NE (manager.display, nullptr);
+        QuitProbe quit;
+        auto app = makeApplication (quit);
+        app->makeContent = [this] { return makeMain(); };
+        app->initialise ({});
+        auto& window = *app->mainWindow;
+        // the window shown and framed, and the watch of its frame ended (it
+        // places the window again once): the window's own timer is that watch
+        const auto& frameWatch = (const juce::Timer&) window;
+        ASSERT_TRUE (pumpUntil ([&] {
+            manager.serve();
+            return window.isShowing() && WindowFrameExtents::held (window) && ! frameWatch.isTimerRunning();
+        })) << "the window never showed framed";
+        ASSERT_TRUE (runPostedMessages());
+        manager.serve();
+        const auto native = nativeOf (window);
+        ASSERT_EQ (manager.mappedAt.count (native), 1u);
+        const auto mapped = manager.mappedAt[native];
+        EXPECT_GE (mapped.y - titleBar, work.getY()) << "the frame mapped above the work area: the window at " << mapped.toString();
+        EXPECT_EQ (window.getScreenPosition(), mapped) << "the program holds the window at " << window.getScreenPosition().toString();
+        EXPECT_TRUE (manager.movesAfterMapping.isEmpty()) << "mapped at " << mapped.toString() << ", then moved to "
+                                                          << manager.movesAfterMapping.joinIntoString (", ");
+        app->shutdown();
+    }
 }
