@@ -203,6 +203,8 @@ void Application::MainWindow::placeAtStart()
 void Application::MainWindow::followDesktop()
 {
     DesktopWorkArea::refresh();
+    // before any window moves for the change
+    RepaintPacer::slowDisplays();
     auto* content = getContentComponent();
     // not shown yet: it is placed for the desktop as it is when it shows
     if (content == nullptr || ! isOnDesktop() || waitingForFrame || ! isVisible())

@@ -164,8 +164,11 @@ struct EndWatch : juce::ComponentListener
 {
     void componentVisibilityChanged (juce::Component& c) override
     {
-        if (! c.isVisible())
-            ended (c);
+        if (c.isVisible())
+            return;
+        // now: the click that ended it may take its form out of it next
+        DialogWindows::letGoOfButtons (c);
+        ended (c);
     }
     void componentParentHierarchyChanged (juce::Component& c) override
     {
@@ -295,6 +298,25 @@ void DialogWindows::releaseIfHidden (juce::Component& window)
     // shown again, it gets a native window afresh (putOnDesktop)
     if (window.isOnDesktop() && ! window.isVisible() && ! window.isCurrentlyModal (false))
         window.removeFromDesktop();
+}
+
+void DialogWindows::letGoOfButtons (juce::Component& window)
+{
+    if (window.isVisible())
+        return;
+    // hidden a moment, a button forgets the paint it waits for and stops its timer at the next tick
+    std::function<void (juce::Component&)> walk = [&walk] (juce::Component& c) {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->isVisible())
+            {
+                button->setVisible (false);
+                button->setVisible (true);
+            }
+            walk (*child);
+        }
+    };
+    walk (window);
 }
 
 void DialogWindows::releaseHiddenWindows (const juce::Component* except)

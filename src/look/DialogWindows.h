@@ -38,6 +38,12 @@ public:
     static void releaseIfHidden (juce::Component& window);
     // Every hidden top-level window on the desktop but `except`.
     static void releaseHiddenWindows (const juce::Component* except = nullptr);
+    // A button clicked (a quick click, Return, Space, its shortcut) shows
+    // itself down until it has been painted so, its timer waking the program
+    // ten times a second meanwhile. In a dialog the click ended it never is:
+    // the timer would tick for as long as the dialog is kept. Every button
+    // of a hidden window lets go. Nothing for a window shown.
+    static void letGoOfButtons (juce::Component& window);
 
     // Plain arithmetic: a window of the given size centred on `around`, moved
     // and if need be cut to lie wholly inside the work area.

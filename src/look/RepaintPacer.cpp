@@ -105,13 +105,24 @@ void RepaintPacer::install()
     // the windows' own frame timers read their rate from the display when they
     // start and when the window is moved or resized: one tick a second
     installed = new RepaintPacer();
+    slowDisplays();
+    installed->noteActivity();
+}
+
+void RepaintPacer::slowDisplays()
+{
+    if (installed == nullptr)
+        return;
     auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
-    for (auto& display : displays.displays)
+    const auto before = std::exchange (installed->displayRates, {});
+    for (int i = 0; i < displays.displays.size(); ++i)
     {
-        installed->displayRates.push_back (display.verticalFrequencyHz);
+        // read again, a display has its own rate; one still slowed keeps the rate kept for it
+        auto& display = displays.displays.getReference (i);
+        const bool slowed = display.verticalFrequencyHz == std::optional<double> (idleFrameRateHz);
+        installed->displayRates.push_back (slowed && (size_t) i < before.size() ? before[(size_t) i] : display.verticalFrequencyHz);
         display.verticalFrequencyHz = idleFrameRateHz;
     }
-    installed->noteActivity();
 }
 
 void RepaintPacer::uninstall()

@@ -33,6 +33,11 @@ public:
     static void install();
     // Message thread, after the last window has gone: the displays get their own rates back.
     static void uninstall();
+    // Message thread, right after the framework read the displays again (a
+    // screen or a panel changed): that brought each display's own rate back,
+    // and a window moved or resized from then on would restart its frame timer
+    // at it (100 Hz where none is reported) for good. One tick a second again.
+    static void slowDisplays();
     static RepaintPacer* getInstance();
 
     // Something changed: paint at the full rate until the program is quiet again.
@@ -77,7 +82,7 @@ private:
     juce::uint32 lastActivity = 0;
     std::optional<juce::Point<int>> lastMousePosition;
     int quietPeriodMs = defaultQuietPeriodMs;
-    std::vector<std::optional<double>> displayRates;   // as the displays gave them before install
+    std::vector<std::optional<double>> displayRates;   // as the displays gave them when last read
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RepaintPacer)
 };

@@ -13,6 +13,7 @@
 #include "app/DialogKinds.h"
 #include "app/QZ_promptBase.h"
 #include "look/DialogWindows.h"
+#include "look/RepaintPacer.h"
 #include "platform/DesktopWorkArea.h"
 #include "platform/WindowFrameExtents.h"
 #include "presets/QZ_exportAllPreset.h"
@@ -389,7 +390,7 @@ TEST_F (HostedDialogs, TheMainWindowLeavesAPanelComeOverItsTitleBarOrSide)
     app->shutdown();
 }
 
-TEST_F (HostedDialogs, AChangeOfTheDesktopReadsTheDisplaysAgain)
+TEST_F (HostedDialogs, AChangeOfTheDesktopReadsTheDisplaysAgainAndKeepsTheIdleFrameRate)
 {
     QuitProbe quit;
     auto app = startProgram (quit);
@@ -407,6 +408,9 @@ TEST_F (HostedDialogs, AChangeOfTheDesktopReadsTheDisplaysAgain)
     // the hang guard only: the display's notice reads them at once
     EXPECT_TRUE (pumpUntil ([&] { return displays.displays.size() == 1; })) << "the monitor gone is still among the displays";
     EXPECT_TRUE (pumpUntil ([&] { return displays.displays.getReference (0).userArea == screen.withTrimmedTop (30); }));
+    // read again, the display has its own frame rate (100 Hz where it reports
+    // none): a window moved from then on would tick at it while idle
+    EXPECT_EQ (displays.displays.getReference (0).verticalFrequencyHz, std::optional<double> (RepaintPacer::idleFrameRateHz));
     app->shutdown();
 }
 

@@ -255,6 +255,69 @@ TEST (DialogWindows, ABoxOpenedOverADialogIsThatDialogsOwnAndTakesTheFocus)
     dialog.exitModalState (0);
 }
 
+namespace
+{
+// Whether a button clicked still shows itself down until it is painted so:
+// its timer ticks ten times a second until then (the framework keeps it in a
+// private member; an explicit instantiation may name one).
+struct ReleaseMember
+{
+    friend auto releaseMember (ReleaseMember);
+};
+template <auto Member>
+struct ExposeRelease
+{
+    friend auto releaseMember (ReleaseMember) { return Member; }
+};
+template struct ExposeRelease<&juce::Button::needsToRelease>;
+auto releaseMember (ReleaseMember);
+
+bool waitsToBePainted (juce::Button& b)
+{
+    return b.*releaseMember (ReleaseMember {});
+}
+} // namespace
+
+// A button whose click ends its dialog (a quick click, Return, Space or its
+// shortcut: the button flashes down until painted so) is never painted again
+// once the dialog is hidden, and its timer would wake the idle program ten
+// times a second for as long as the dialog is kept, or the form that holds
+// the button, taken out of the dialog as it ends.
+TEST (DialogWindows, AButtonWhoseClickEndsItsDialogLetsGo)
+{
+    Desktop desktop;
+    ASSERT_NE (desktop.display, nullptr);
+    for (const bool formTakenOut : { false, true })
+    {
+        SCOPED_TRACE (formTakenOut ? "the form taken out of the dialog, the dialog deleted" : "the dialog kept hidden");
+        auto dialog = std::make_unique<juce::AlertWindow> ("A dialog", "with a form", juce::MessageBoxIconType::NoIcon);
+        juce::Component form;
+        juce::TextButton cancel ("Cancel");
+        form.setSize (200, 60);
+        form.addAndMakeVisible (cancel);
+        cancel.setBounds (10, 10, 100, 30);
+        dialog->addCustomComponent (&form);
+        cancel.onClick = [&] {
+            dialog->exitModalState (0);
+            dialog->setVisible (false);
+            if (formTakenOut)
+            {
+                dialog->removeCustomComponent (0);
+                dialog.reset();
+            }
+        };
+        DialogWindows::centre (*dialog);
+        DialogWindows::enterModal (*dialog);
+        ASSERT_TRUE (pumpUntil ([&] { return dialog->isShowing(); }, 5000));
+        cancel.triggerClick();   // as Return or Space on the button
+        ASSERT_TRUE (pumpUntil ([&] { return dialog == nullptr || ! dialog->isVisible(); }, 5000));
+        ASSERT_TRUE (runPostedMessages());
+        EXPECT_FALSE (waitsToBePainted (cancel)) << "the button's timer runs on, the button never painted again";
+        if (dialog != nullptr)
+            dialog->removeCustomComponent (0);
+    }
+}
+
 // A window shown over a modal dialog and then made modal itself (the file
 // chooser): the framework asks for the blocked dialog to be activated as the
 // new window comes to the front, and a window manager grants the requests in

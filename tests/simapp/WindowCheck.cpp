@@ -13,6 +13,7 @@
 #include "editor/QZ_parameters.h"
 #include "look/DialogWindows.h"
 #include "look/FileChooserWindow.h"
+#include "look/RepaintPacer.h"
 #include "platform/DesktopWorkArea.h"
 #include "platform/FrameworkX11.h"
 #include "presets/QZ_exportAllPreset.h"
@@ -352,6 +353,9 @@ void WindowCheck::start()
         window->addComponentListener (this);
         noteShownSize();
     }
+    // the tooltip window goes two seconds after the mouse's last use instead of ten: the idle count waits for it
+    if (auto* main = mainComponent(); main != nullptr && main->parametersPanel != nullptr)
+        main->parametersPanel->tooltipWindow.setQuietPeriod (2000);
     // screenshots only where the script asks for them (the smallest screen): each one costs a read of the whole screen
     wantsScreenshots = folder.getChildFile ("screenshots").existsAsFile();
 #if JUCE_LINUX || JUCE_BSD
@@ -425,11 +429,9 @@ void WindowCheck::timerCallback()
             break;
         case Phase::dialogs:
             if (stepDialogs() && hiddenWindowsReleased())
-            {
-                startContent = holder->getBounds();
-                phase = Phase::waitingForShrink;
-                say ("ready");
-            }
+                countIdleWakes();
+            break;
+        case Phase::idling:
             break;
         case Phase::waitingForShrink:
             if (folder.getChildFile ("panel-coming").existsAsFile())
@@ -838,6 +840,122 @@ bool WindowCheck::hiddenWindowsReleased()
     fail ("every dialog ended: hidden windows still hold native windows, each with a frame timer that wakes the idle program: "
           + holding.joinIntoString (", "));
     return true;
+}
+
+// The wakes of the program's threads in the ticks of the main window's frame
+// timer (once a second while the program is idle), counted from each
+// thread's voluntary context switches: it went to sleep, and was woken.
+// Counting starts at the first tick with nothing painting and ends after
+// `seconds` more such ticks; a tick while painting starts it again.
+struct WindowCheck::IdleWakes
+{
+    struct Count { long messageThread = 0, timerThread = 0, others = 0; double spanMs = 0; };
+
+    IdleWakes (juce::Component& window, int secondsToCount, std::function<bool()> isIdle, std::function<void (Count perSecond)> counted)
+        : seconds (secondsToCount), idle (std::move (isIdle)), done (std::move (counted)), ticks (&window, [this] { tick(); })
+    {
+    }
+
+private:
+    void tick()
+    {
+        if (finished)
+            return;
+        if (! idle())
+        {
+            samples.clear();
+            return;
+        }
+        samples.push_back (read());
+        if (samples.size() == 1)
+            firstTickMs = juce::Time::getMillisecondCounterHiRes();
+        if ((int) samples.size() <= seconds)
+            return;
+        finished = true;
+        const auto& a = samples.front();
+        const auto& b = samples.back();
+        // a second of the machine's clock: a busy machine makes a tick late, never early
+        const auto spanMs = juce::Time::getMillisecondCounterHiRes() - firstTickMs;
+        const auto perSecond = [spanMs] (long n) { return juce::roundToInt ((double) n * 1000.0 / spanMs); };
+        done ({ perSecond (b.messageThread - a.messageThread), perSecond (b.timerThread - a.timerThread),
+                perSecond (b.others - a.others), spanMs });
+    }
+
+    static Count read()
+    {
+        Count c;
+        const auto self = juce::String ((int) getpid());
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            long switches = 0;
+            for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+                if (line.startsWith ("voluntary_ctxt_switches:"))
+                    switches = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+            if (task.getFileName() == self)
+                c.messageThread += switches;
+            else if (task.getChildFile ("comm").loadFileAsString().trim() == "JUCE Timer")
+                c.timerThread += switches;
+            else
+                c.others += switches;
+        }
+        return c;
+    }
+
+    const int seconds;
+    std::function<bool()> idle;
+    std::function<void (Count)> done;
+    std::vector<Count> samples;
+    bool finished = false;
+    double firstTickMs = 0;
+    juce::VBlankAttachment ticks;
+};
+
+void WindowCheck::countIdleWakes()
+{
+    auto* window = mainWindow();
+    if (window == nullptr)
+        return;
+    phase = Phase::idling;
+    // this check's own ticks would wake the message thread twenty times a second
+    stopTimer();
+    say ("idle: counting the wakes");
+    // idle: nothing painting, and the tooltip window gone with the mouse at rest
+    const auto idle = [] {
+        auto* pacer = RepaintPacer::getInstance();
+        auto* main = mainComponent();
+        return (pacer == nullptr || ! pacer->isPacing())
+            && (main == nullptr || main->parametersPanel == nullptr || main->parametersPanel->tooltipWindow.getWindow() == nullptr);
+    };
+    constexpr int ticksCounted = 5;
+    idleWakes = std::make_unique<IdleWakes> (*window, ticksCounted, idle, [this] (IdleWakes::Count perSecond) {
+        const auto counted = "a second wakes the message thread " + juce::String (perSecond.messageThread) + " times, the timer thread "
+                           + juce::String (perSecond.timerThread) + " times, the other threads " + juce::String (perSecond.others)
+                           + " times (" + juce::String (juce::roundToInt (perSecond.spanMs)) + " ms for " + juce::String (ticksCounted)
+                           + " frame ticks)";
+        say ("idle: " + counted);
+        // A tick is never early: a frame timer faster than the idle rate wakes the program at the display's rate.
+        if (perSecond.spanMs < 0.9 * ticksCounted * 1000.0 / RepaintPacer::idleFrameRateHz)
+            fail ("idle: the main window's frame timer ticks faster than " + juce::String (RepaintPacer::idleFrameRateHz)
+                  + " times a second: " + counted);
+        // The framework's timer thread looks at its timers ten times a second
+        // and wakes twice more for each timer that fires; the message thread
+        // wakes for each. Idle with the pedal connected that is 14 to 17 and 1
+        // to 2 here, the same under a window manager as without one. Another
+        // window's frame timer out of step with the main window's adds about
+        // three and one, a button's timer left running twenty and ten.
+        if (perSecond.messageThread > 3 || perSecond.timerThread > 22)
+            fail ("idle: the program wakes more than its own timers account for: " + counted);
+        // the counter goes once its own tick has returned
+        juce::MessageManager::callAsync ([this] {
+            idleWakes.reset();
+            if (auto* w = mainWindow())
+                startContent = w->getContentComponent()->getBounds();
+            progressMs = juce::Time::getMillisecondCounter();
+            phase = Phase::waitingForShrink;
+            say ("ready");
+            startTimer (tickMs);
+        });
+    });
 }
 
 bool WindowCheck::focusCameBack (juce::String* why) const

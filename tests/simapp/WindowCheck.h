@@ -14,7 +14,8 @@
 // reach, boxes above the dialog they belong to with the keyboard focus, and
 // that Escape closes what it should; a screenshot of the screen with each goes
 // to its folder ("dialog-NAME.png") when the script leaves a file named
-// "screenshots" there. It tells the script where it is by lines on standard
+// "screenshots" there. Once they have all ended it counts how often the idle
+// program wakes ("window-check: idle: ..."). It tells the script where it is by lines on standard
 // output ("window-check: ready", "window-check: shrunk") and ends when the
 // script leaves a file named "stop" in its folder. Where the script changes
 // the screen's size while the program runs (and leaves a file named
@@ -44,7 +45,7 @@ public:
 private:
     struct ShownPlaces;
     std::unique_ptr<ShownPlaces> shownPlaces;
-    enum class Phase { settling, dialogs, waitingForShrink, shrinking, waitingForStop, followingScreen };
+    enum class Phase { settling, dialogs, idling, waitingForShrink, shrinking, waitingForStop, followingScreen };
 
     // One dialog or box: how it opens, which window it is once shown, what is
     // checked on it, how it is closed and how that shows.
@@ -102,6 +103,14 @@ private:
     // once a window manager has moved that one). Waited for, then failed.
     bool hiddenWindowsReleased();
     int releaseTicks = 0;
+    // Then, the program idle (nothing painting, this check's own timer
+    // stopped): how often the message thread and the framework's timer
+    // thread wake in a second of the main window's frame timer, the
+    // program's own clock, whatever the machine's load. Said; failed where
+    // they wake more than the program's running timers account for.
+    struct IdleWakes;
+    std::unique_ptr<IdleWakes> idleWakes;
+    void countIdleWakes();
     void checkAboveWithFocus (const juce::String& name, juce::Component& box, juce::Component& below);
     // the box stacked above the window it belongs to and holding the keyboard focus (said when `why` is given)
     static bool aboveWithFocus (juce::Component& box, juce::Component& below, juce::String* why = nullptr);
