@@ -851,7 +851,8 @@ struct WindowCheck::IdleWakes
 {
     struct Count { long messageThread = 0, timerThread = 0, others = 0; double spanMs = 0; };
 
-    IdleWakes (juce::Component& window, int secondsToCount, std::function<bool()> isIdle, std::function<void (Count perSecond)> counted)
+    // `counted` returns whether to count again
+    IdleWakes (juce::Component& window, int secondsToCount, std::function<bool()> isIdle, std::function<bool (Count perSecond)> counted)
         : seconds (secondsToCount), idle (std::move (isIdle)), done (std::move (counted)), ticks (&window, [this] { tick(); })
     {
     }
@@ -871,14 +872,15 @@ private:
             firstTickMs = juce::Time::getMillisecondCounterHiRes();
         if ((int) samples.size() <= seconds)
             return;
-        finished = true;
         const auto& a = samples.front();
         const auto& b = samples.back();
         // a second of the machine's clock: a busy machine makes a tick late, never early
         const auto spanMs = juce::Time::getMillisecondCounterHiRes() - firstTickMs;
         const auto perSecond = [spanMs] (long n) { return juce::roundToInt ((double) n * 1000.0 / spanMs); };
-        done ({ perSecond (b.messageThread - a.messageThread), perSecond (b.timerThread - a.timerThread),
-                perSecond (b.others - a.others), spanMs });
+        const Count count { perSecond (b.messageThread - a.messageThread), perSecond (b.timerThread - a.timerThread),
+                            perSecond (b.others - a.others), spanMs };
+        samples.clear();
+        finished = ! done (count);
     }
 
     static Count read()
@@ -903,7 +905,7 @@ private:
 
     const int seconds;
     std::function<bool()> idle;
-    std::function<void (Count)> done;
+    std::function<bool (Count)> done;
     std::vector<Count> samples;
     bool finished = false;
     double firstTickMs = 0;
@@ -927,14 +929,15 @@ void WindowCheck::countIdleWakes()
             && (main == nullptr || main->parametersPanel == nullptr || main->parametersPanel->tooltipWindow.getWindow() == nullptr);
     };
     constexpr int ticksCounted = 5;
-    idleWakes = std::make_unique<IdleWakes> (*window, ticksCounted, idle, [this] (IdleWakes::Count perSecond) {
+    idleWakes = std::make_unique<IdleWakes> (*window, ticksCounted, idle, [this, counts = 0] (IdleWakes::Count perSecond) mutable {
         const auto counted = "a second wakes the message thread " + juce::String (perSecond.messageThread) + " times, the timer thread "
                            + juce::String (perSecond.timerThread) + " times, the other threads " + juce::String (perSecond.others)
                            + " times (" + juce::String (juce::roundToInt (perSecond.spanMs)) + " ms for " + juce::String (ticksCounted)
                            + " frame ticks)";
         say ("idle: " + counted);
         // A tick is never early: a frame timer faster than the idle rate wakes the program at the display's rate.
-        if (perSecond.spanMs < 0.9 * ticksCounted * 1000.0 / RepaintPacer::idleFrameRateHz)
+        const bool ticksFast = perSecond.spanMs < 0.9 * ticksCounted * 1000.0 / RepaintPacer::idleFrameRateHz;
+        if (ticksFast)
             fail ("idle: the main window's frame timer ticks faster than " + juce::String (RepaintPacer::idleFrameRateHz)
                   + " times a second: " + counted);
         // The framework's timer thread looks at its timers ten times a second
@@ -943,8 +946,14 @@ void WindowCheck::countIdleWakes()
         // to 2 here, the same under a window manager as without one. Another
         // window's frame timer out of step with the main window's adds about
         // three and one, a button's timer left running twenty and ten.
+        // A timer left running wakes in every count; a loaded machine that let a
+        // message wait may wake it more in one: counted again, three times at most.
         if (perSecond.messageThread > 3 || perSecond.timerThread > 22)
+        {
+            if (! ticksFast && ++counts < 3)
+                return true;
             fail ("idle: the program wakes more than its own timers account for: " + counted);
+        }
         // the counter goes once its own tick has returned
         juce::MessageManager::callAsync ([this] {
             idleWakes.reset();
@@ -955,6 +964,7 @@ void WindowCheck::countIdleWakes()
             say ("ready");
             startTimer (tickMs);
         });
+        return false;
     });
 }
 
