@@ -1,25 +1,15 @@
 #include "look/QuietTextEditor.h"
 
+#include "look/FrameworkMember.h"
+
 namespace
 {
-// The editor keeps its listener in a private member. An explicit template
-// instantiation may name a private member; this one hands out the member's
-// pointer, and only here.
-struct ListenerMember
-{
-    friend auto listenerMember (ListenerMember);
-};
-
-template <auto Member>
-struct ExposeListener
-{
-    friend auto listenerMember (ListenerMember) { return Member; }
-};
-
-template struct ExposeListener<&juce::TextEditor::globalMouseListener>;
-
-auto listenerMember (ListenerMember);
+// the editor keeps its listener in a private member
+struct ListenerTag {};
 } // namespace
+
+template struct FrameworkMember<ListenerTag, &juce::TextEditor::globalMouseListener>;
+auto memberOf (ListenerTag);
 
 QuietTextEditor::QuietTextEditor (const juce::String& componentName, juce::juce_wchar passwordCharacter)
     : juce::TextEditor (componentName, passwordCharacter)
@@ -30,7 +20,7 @@ QuietTextEditor::QuietTextEditor (const juce::String& componentName, juce::juce_
 
 const juce::MouseListener& QuietTextEditor::getGlobalMouseListener() const
 {
-    const auto& listener = this->*listenerMember (ListenerMember {});
+    const auto& listener = this->*memberOf (ListenerTag {});
     // the listener's mouse-listener base is private: a C-style cast reaches it
     return *(const juce::MouseListener*) &listener;
 }

@@ -215,11 +215,7 @@ struct TitleBarManager
             else if (e.type == ConfigureRequest)
             {
                 const auto& r = e.xconfigurerequest;
-                XWindowChanges changes {};
-                changes.x = r.x;
-                changes.y = r.y;
-                changes.width = r.width;
-                changes.height = r.height;
+                auto changes = requestedChanges (r);
                 if (auto mapped = mappedAt.find (r.window); mapped != mappedAt.end() && (r.value_mask & (CWX | CWY)) != 0)
                 {
                     changes.y += titleBar;

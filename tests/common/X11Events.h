@@ -60,3 +60,14 @@ inline XEvent closeRequest (Display* sender, ::Window target, Atom protocols, At
 {
     return clientMessage (sender, target, protocols, { (long) deleteWindow, CurrentTime });
 }
+
+// What a window asked for in a configure request (its place and size), as XConfigureWindow takes it.
+inline XWindowChanges requestedChanges (const XConfigureRequestEvent& r)
+{
+    XWindowChanges changes {};
+    changes.x = r.x;
+    changes.y = r.y;
+    changes.width = r.width;
+    changes.height = r.height;
+    return changes;
+}

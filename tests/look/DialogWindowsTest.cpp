@@ -6,12 +6,14 @@
 #include "common/Pump.h"
 #include "common/SnapshotFile.h"
 #include "look/DialogWindows.h"
+#include "look/FrameworkMember.h"
 #include "look/PendingDisplayEvents.h"
 #include "platform/DesktopWorkArea.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "platform/FrameworkX11.h"
+#include "common/X11Events.h"
 
 #include <algorithm>
 #include <deque>
@@ -258,23 +260,18 @@ TEST (DialogWindows, ABoxOpenedOverADialogIsThatDialogsOwnAndTakesTheFocus)
 namespace
 {
 // Whether a button clicked still shows itself down until it is painted so:
-// its timer ticks ten times a second until then (the framework keeps it in a
-// private member; an explicit instantiation may name one).
-struct ReleaseMember
-{
-    friend auto releaseMember (ReleaseMember);
-};
-template <auto Member>
-struct ExposeRelease
-{
-    friend auto releaseMember (ReleaseMember) { return Member; }
-};
-template struct ExposeRelease<&juce::Button::needsToRelease>;
-auto releaseMember (ReleaseMember);
+// its timer ticks ten times a second until then (a private member of the framework's)
+struct ReleaseTag {};
+} // namespace
 
+template struct FrameworkMember<ReleaseTag, &juce::Button::needsToRelease>;
+auto memberOf (ReleaseTag);
+
+namespace
+{
 bool waitsToBePainted (juce::Button& b)
 {
-    return b.*releaseMember (ReleaseMember {});
+    return b.*memberOf (ReleaseTag {});
 }
 } // namespace
 
@@ -555,11 +552,7 @@ struct SlowManager
                 continue;
             }
             const auto& r = e.xconfigurerequest;
-            XWindowChanges changes {};
-            changes.x = r.x;
-            changes.y = r.y;
-            changes.width = r.width;
-            changes.height = r.height;
+            auto changes = requestedChanges (r);
             XConfigureWindow (display, w, (unsigned int) (r.value_mask & (CWX | CWY | CWWidth | CWHeight)), &changes);
         }
         held = kept;
