@@ -1,4 +1,5 @@
 #include "simapp/EndToEndScript.h"
+#include "simapp/IdleWakes.h"
 
 #include "app/Application.h"
 #include "app/BankCommands.h"
@@ -1447,6 +1448,26 @@ void EndToEndScript::addSteps()
                        { "Go back", "OK" }, nullptr,
                        [m] { return expect (! m()->aboutWindow->isCurrentlyModal(), "the About window is still open"); },
                        "quit-refused" });
+
+    // ---- idle ----------------------------------------------------------------------------
+    // every workflow done: the program left idle wakes no more than its own timers account for
+    steps.push_back ({ "idle after every workflow",
+                       [this, m] {
+                           // this script's ticks would wake the program twenty times a second meanwhile
+                           stopTimer();
+                           m()->parametersPanel->tooltipWindow.setQuietPeriod (2000);
+                           idleWakes = std::make_unique<IdleWakes> (
+                               *m()->getTopLevelComponent(), m(), [] (const juce::String& counted) { std::cout << "idle: " << counted << std::endl; },
+                               [this] (const juce::StringArray& failures) {
+                                   idleFailures = failures;
+                                   juce::MessageManager::callAsync ([this] {
+                                       idleWakes.reset();
+                                       startTimer (tickMs);
+                                   });
+                               });
+                       },
+                       {}, [this] { return idleFailures.has_value() && idleWakes == nullptr; },
+                       [this] { return idleFailures->joinIntoString ("; ").toStdString(); } });
 
     // ---- quit --------------------------------------------------------------------------------
     // the program ends here; the verdict is given as it ends

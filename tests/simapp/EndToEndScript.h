@@ -14,9 +14,11 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+class IdleWakes;
 class LoopbackHttpServer;
 
 class EndToEndScript : private juce::Timer
@@ -72,6 +74,9 @@ private:
     std::shared_ptr<SimPedal> pedal;
     juce::File screenshotFolder;
     std::unique_ptr<LoopbackHttpServer> server;
+    // the count of the idle program's wakes after every workflow, and what it found
+    std::unique_ptr<IdleWakes> idleWakes;
+    std::optional<juce::StringArray> idleFailures;
     std::vector<Step> steps;
     size_t current = 0;
     bool started = false;

@@ -1,4 +1,5 @@
 #include "simapp/WindowCheck.h"
+#include "simapp/IdleWakes.h"
 
 #include "app/Application.h"
 #include "app/MainComponent.h"
@@ -13,7 +14,6 @@
 #include "editor/QZ_parameters.h"
 #include "look/DialogWindows.h"
 #include "look/FileChooserWindow.h"
-#include "look/RepaintPacer.h"
 #include "platform/DesktopWorkArea.h"
 #include "platform/FrameworkX11.h"
 #include "presets/QZ_exportAllPreset.h"
@@ -842,76 +842,6 @@ bool WindowCheck::hiddenWindowsReleased()
     return true;
 }
 
-// The wakes of the program's threads in the ticks of the main window's frame
-// timer (once a second while the program is idle), counted from each
-// thread's voluntary context switches: it went to sleep, and was woken.
-// Counting starts at the first tick with nothing painting and ends after
-// `seconds` more such ticks; a tick while painting starts it again.
-struct WindowCheck::IdleWakes
-{
-    struct Count { long messageThread = 0, timerThread = 0, others = 0; double spanMs = 0; };
-
-    // `counted` returns whether to count again
-    IdleWakes (juce::Component& window, int secondsToCount, std::function<bool()> isIdle, std::function<bool (Count perSecond)> counted)
-        : seconds (secondsToCount), idle (std::move (isIdle)), done (std::move (counted)), ticks (&window, [this] { tick(); })
-    {
-    }
-
-private:
-    void tick()
-    {
-        if (finished)
-            return;
-        if (! idle())
-        {
-            samples.clear();
-            return;
-        }
-        samples.push_back (read());
-        if (samples.size() == 1)
-            firstTickMs = juce::Time::getMillisecondCounterHiRes();
-        if ((int) samples.size() <= seconds)
-            return;
-        const auto& a = samples.front();
-        const auto& b = samples.back();
-        // a second of the machine's clock: a busy machine makes a tick late, never early
-        const auto spanMs = juce::Time::getMillisecondCounterHiRes() - firstTickMs;
-        const auto perSecond = [spanMs] (long n) { return juce::roundToInt ((double) n * 1000.0 / spanMs); };
-        const Count count { perSecond (b.messageThread - a.messageThread), perSecond (b.timerThread - a.timerThread),
-                            perSecond (b.others - a.others), spanMs };
-        samples.clear();
-        finished = ! done (count);
-    }
-
-    static Count read()
-    {
-        Count c;
-        const auto self = juce::String ((int) getpid());
-        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-        {
-            long switches = 0;
-            for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
-                if (line.startsWith ("voluntary_ctxt_switches:"))
-                    switches = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-            if (task.getFileName() == self)
-                c.messageThread += switches;
-            else if (task.getChildFile ("comm").loadFileAsString().trim() == "JUCE Timer")
-                c.timerThread += switches;
-            else
-                c.others += switches;
-        }
-        return c;
-    }
-
-    const int seconds;
-    std::function<bool()> idle;
-    std::function<bool (Count)> done;
-    std::vector<Count> samples;
-    bool finished = false;
-    double firstTickMs = 0;
-    juce::VBlankAttachment ticks;
-};
-
 void WindowCheck::countIdleWakes()
 {
     auto* window = mainWindow();
@@ -921,51 +851,22 @@ void WindowCheck::countIdleWakes()
     // this check's own ticks would wake the message thread twenty times a second
     stopTimer();
     say ("idle: counting the wakes");
-    // idle: nothing painting, and the tooltip window gone with the mouse at rest
-    const auto idle = [] {
-        auto* pacer = RepaintPacer::getInstance();
-        auto* main = mainComponent();
-        return (pacer == nullptr || ! pacer->isPacing())
-            && (main == nullptr || main->parametersPanel == nullptr || main->parametersPanel->tooltipWindow.getWindow() == nullptr);
-    };
-    constexpr int ticksCounted = 5;
-    idleWakes = std::make_unique<IdleWakes> (*window, ticksCounted, idle, [this, counts = 0] (IdleWakes::Count perSecond) mutable {
-        const auto counted = "a second wakes the message thread " + juce::String (perSecond.messageThread) + " times, the timer thread "
-                           + juce::String (perSecond.timerThread) + " times, the other threads " + juce::String (perSecond.others)
-                           + " times (" + juce::String (juce::roundToInt (perSecond.spanMs)) + " ms for " + juce::String (ticksCounted)
-                           + " frame ticks)";
-        say ("idle: " + counted);
-        // A tick is never early: a frame timer faster than the idle rate wakes the program at the display's rate.
-        const bool ticksFast = perSecond.spanMs < 0.9 * ticksCounted * 1000.0 / RepaintPacer::idleFrameRateHz;
-        if (ticksFast)
-            fail ("idle: the main window's frame timer ticks faster than " + juce::String (RepaintPacer::idleFrameRateHz)
-                  + " times a second: " + counted);
-        // The framework's timer thread looks at its timers ten times a second
-        // and wakes twice more for each timer that fires; the message thread
-        // wakes for each. Idle with the pedal connected that is 14 to 17 and 1
-        // to 2 here, the same under a window manager as without one. Another
-        // window's frame timer out of step with the main window's adds about
-        // three and one, a button's timer left running twenty and ten.
-        // A timer left running wakes in every count; a loaded machine that let a
-        // message wait may wake it more in one: counted again, three times at most.
-        if (perSecond.messageThread > 3 || perSecond.timerThread > 22)
-        {
-            if (! ticksFast && ++counts < 3)
-                return true;
-            fail ("idle: the program wakes more than its own timers account for: " + counted);
-        }
-        // the counter goes once its own tick has returned
-        juce::MessageManager::callAsync ([this] {
-            idleWakes.reset();
-            if (auto* w = mainWindow())
-                startContent = w->getContentComponent()->getBounds();
-            progressMs = juce::Time::getMillisecondCounter();
-            phase = Phase::waitingForShrink;
-            say ("ready");
-            startTimer (tickMs);
+    idleWakes = std::make_unique<IdleWakes> (
+        *window, mainComponent(), [this] (const juce::String& counted) { say ("idle: " + counted); },
+        [this] (const juce::StringArray& failures) {
+            for (const auto& f : failures)
+                fail ("idle: " + f);
+            // the counter goes once its own tick has returned
+            juce::MessageManager::callAsync ([this] {
+                idleWakes.reset();
+                if (auto* w = mainWindow())
+                    startContent = w->getContentComponent()->getBounds();
+                progressMs = juce::Time::getMillisecondCounter();
+                phase = Phase::waitingForShrink;
+                say ("ready");
+                startTimer (tickMs);
+            });
         });
-        return false;
-    });
 }
 
 bool WindowCheck::focusCameBack (juce::String* why) const

@@ -31,6 +31,8 @@
 #include <memory>
 #include <vector>
 
+class IdleWakes;
+
 class WindowCheck : private juce::Timer, private juce::ComponentListener
 {
 public:
@@ -103,12 +105,8 @@ private:
     // once a window manager has moved that one). Waited for, then failed.
     bool hiddenWindowsReleased();
     int releaseTicks = 0;
-    // Then, the program idle (nothing painting, this check's own timer
-    // stopped): how often the message thread and the framework's timer
-    // thread wake in a second of the main window's frame timer, the
-    // program's own clock, whatever the machine's load. Said; failed where
-    // they wake more than the program's running timers account for.
-    struct IdleWakes;
+    // Then, this check's own timer stopped, how often the idle program wakes
+    // (said; failed where more than its own timers account for).
     std::unique_ptr<IdleWakes> idleWakes;
     void countIdleWakes();
     void checkAboveWithFocus (const juce::String& name, juce::Component& box, juce::Component& below);
