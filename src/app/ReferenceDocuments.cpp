@@ -4,6 +4,11 @@
 
 #include <BinaryData.h>
 
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 const char* ReferenceDocuments::fileName (Document d)
@@ -60,6 +65,50 @@ bool ReferenceDocuments::openFolder (const juce::File& folder, const Opener& ope
     return folder.isDirectory() && opener != nullptr && opener (folder);
 }
 
+namespace
+{
+// Starts the program on its own: a child of a child that ends at once, so it
+// never waits as this program's child for a reap (xdg-open ends once the
+// viewer runs, or when it closes), and with none of this program's
+// descriptors but the standard three (the display's connection, the pedal's
+// device). True when it was started; whether it then found a viewer is its
+// own to say.
+bool startDetached (const juce::StringArray& command)
+{
+    // everything the children use is made before they exist: after a fork only the plainest calls are safe
+    std::vector<std::string> words;
+    for (const auto& w : command)
+        words.push_back (w.toStdString());
+    std::vector<char*> argv;
+    for (auto& w : words)
+        argv.push_back (w.data());
+    argv.push_back (nullptr);
+    const auto openMax = ::sysconf (_SC_OPEN_MAX);
+    const int lastDescriptor = openMax > 0 && openMax < 65536 ? (int) openMax : 65536;
+
+    const auto child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0)
+    {
+        const auto grandchild = ::fork();
+        if (grandchild == 0)
+        {
+            for (int fd = 3; fd < lastDescriptor; ++fd)
+                ::close (fd);
+            ::execv (argv[0], argv.data());
+            ::_exit (127);
+        }
+        ::_exit (grandchild < 0 ? 1 : 0);
+    }
+    int status = 0;
+    while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+} // namespace
+
 bool ReferenceDocuments::openWithSystem (const juce::File& file)
 {
     // the framework's own call starts a shell that tries xdg-open and a few
@@ -68,8 +117,7 @@ bool ReferenceDocuments::openWithSystem (const juce::File& file)
     const auto opener = systemOpener();
     if (opener == juce::File())
         return false;
-    juce::ChildProcess process;
-    return process.start (juce::StringArray { opener.getFullPathName(), file.getFullPathName() }, 0);
+    return startDetached ({ opener.getFullPathName(), file.getFullPathName() });
 }
 
 juce::File ReferenceDocuments::systemOpener()

@@ -343,18 +343,34 @@ TEST_F (WindowFrame, AReferenceDocumentThatCannotBeShownSaysSoAndWhereItIs)
                                                "it was found (xdg-open is not installed). It was written to \""
                                                    + written.getFullPathName() + "\"." } }));
 
-    // an opener on the path gets the file, and nothing is said
+    // An opener on the path gets the file, and nothing is said. It is not
+    // this program's child (ended, it would wait as one to be reaped until
+    // the program ends) and holds none of its descriptors but the standard three.
     const auto seen = tmp.getChildFile ("seen");
     const auto opener = bin.getChildFile ("xdg-open");
-    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\necho \"$1\" > '" + seen.getFullPathName() + ".part' && /bin/mv '"
-                                         + seen.getFullPathName() + ".part' '" + seen.getFullPathName() + "'\n", false, false, "\n"));
+    // (the descriptors listed before the script redirects any: the shell keeps a copy of one it redirects)
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nfile=$1; set -- /proc/$$/fd/*\n{ echo \"$file\"; echo $$; for f; do case ${f##*/} in "
+                                         "0|1|2) ;; *) /bin/readlink \"$f\";; esac; done; } > '"
+                                             + seen.getFullPathName() + ".part'; /bin/mv '" + seen.getFullPathName() + ".part' '"
+                                             + seen.getFullPathName() + "'\n",
+                                         false, false, "\n"));
     ASSERT_TRUE (opener.setExecutePermission (true));
     probe.boxes.clear();
     main->openMidiImplementationChart();
     for (int i = 0; i < 6000 && ! seen.existsAsFile(); ++i)   // the opener's own start, however slow
         juce::Thread::sleep (10);
-    EXPECT_EQ (seen.loadFileAsString().trim(), ProgramFolders::temporary().getChildFile ("midi-implementation.pdf").getFullPathName());
+    const auto lines = juce::StringArray::fromLines (seen.loadFileAsString().trim());
+    ASSERT_GE (lines.size(), 2);
+    EXPECT_EQ (lines[0], ProgramFolders::temporary().getChildFile ("midi-implementation.pdf").getFullPathName());
     EXPECT_TRUE (probe.boxes.empty());
+    // its parent as it wrote (it may be gone since, or be waiting as this program's child)
+    const auto stat = juce::File ("/proc/" + lines[1] + "/stat").loadFileAsString();
+    // after the name: the state, then the parent's pid
+    const auto parent = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", {})[1];
+    EXPECT_NE (parent, juce::String ((int) ::getpid())) << "the opener is the program's own child: " << stat;
+    for (int i = 2; i < lines.size(); ++i)
+        if (lines[i].isNotEmpty() && ! lines[i].endsWith ("xdg-open"))   // the shell's own script (and the listing's, gone)
+            ADD_FAILURE() << "the opener holds the program's " << lines[i];
 
     // a document that cannot be written says so too
     tmp.getChildFile ("da-ridora-" + juce::String ((int) ::getuid())).deleteRecursively();
