@@ -58,7 +58,13 @@ done_with "$checks"
 
 stage "Build (Debug, ThreadSanitizer): link and application tests"
 races="$root/build/tsan"
-cmake -S "$root" -B "$races" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_TSAN=ON "$batches" "$lines" "$framework"
+# Everything optimised a little (-O1, as ThreadSanitizer's own documentation
+# advises; still a Debug build, its assertions on): unoptimised, every local
+# variable is a memory access it checks and every small function a call it
+# records, and the tests took about 560 s of processor time instead of 335,
+# for about 70 s more of compiling.
+cmake -S "$root" -B "$races" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_TSAN=ON "$batches" \
+    "$lines -O1" "$framework"
 cmake --build "$races" -j "$jobs" --target test_link test_app
 stage "Data races (Debug, ThreadSanitizer): link and application tests, under Xvfb"
 cd "$races"
