@@ -14,6 +14,9 @@ default_seconds="${FUZZ_SECONDS:-15}"
 parallel="${FUZZ_JOBS:-$(nproc)}"
 cxx="$(command -v clang++-14 || command -v clang++ || true)"
 if [ -z "$cxx" ]; then echo "fuzz: no clang++ found" >&2; exit 1; fi
+# the LLVM linker where it is installed, as the CMake builds take it
+linker=()
+if command -v ld.lld >/dev/null 2>&1; then linker=(-fuse-ld=lld); fi
 mkdir -p "$out"
 
 # builds and runs one target; its output goes to $out/<name>.log
@@ -31,7 +34,7 @@ fuzz_one() {
         seconds="$(tr -dc 0-9 < "${target%.cpp}.seconds")"
     fi
     echo "== Fuzz $name (${seconds} s)"
-    "$cxx" -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+    "$cxx" -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined "${linker[@]}" \
         -I"$root/src" -I"$root/tests" "$target" "${sources[@]}" -o "$out/$name" || return 1
     corpus="$out/$name.corpus"
     mkdir -p "$corpus"

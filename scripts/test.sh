@@ -58,13 +58,36 @@ done_with "$checks"
 
 stage "Build (Debug, ThreadSanitizer): link and application tests"
 races="$root/build/tsan"
-cmake -S "$root" -B "$races" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_TSAN=ON "$batches" "$lines" "$framework"
+# Everything optimised a little (-O1, as ThreadSanitizer's own documentation
+# advises; still a Debug build, its assertions on): unoptimised, every local
+# variable is a memory access it checks and every small function a call it
+# records, and the tests took about 560 s of processor time instead of 335,
+# for about 70 s more of compiling.
+cmake -S "$root" -B "$races" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRIDORA_TESTS=ON -DRIDORA_BENCH=OFF -DRIDORA_TSAN=ON "$batches" \
+    "$lines -O1" "$framework"
 cmake --build "$races" -j "$jobs" --target test_link test_app
 stage "Data races (Debug, ThreadSanitizer): link and application tests, under Xvfb"
 cd "$races"
+# ThreadSanitizer reports races between threads: the suites below run on one
+# thread alone (no thread of their own, no worker pool, no link or HID reader,
+# no download, no simulated pedal) and so cannot give a report. They run under
+# AddressSanitizer above. A suite that starts any thread does not belong here.
+one_thread=(
+    link.BackupFile link.BackupFileWrite   # the .bkp format and its file write
+    link.FactoryPresetImage                # the built-in bank's bytes
+    link.FirmwarePackage                   # the package parser over bytes
+    link.HeldEdits                         # the held edits without HID
+    link.OwedReplies link.OwedRepliesWalk  # the owed replies against a plain model, no HID
+    app.LogLine                            # a log line's text
+    app.MainLayout                         # the window's rectangles, computed
+    app.PromptBase                         # a prompt panel's text
+    app.StatusTimer                        # the timer's states, ticked by the test
+    app.UpdatePanel                        # the update panel drawn, a package file read
+    app.WindowContent app.WindowContentWheel app.WindowPlacement   # the window's place and its scrolling holder
+)
 # one CTest entry a suite, as above; only the two programs built here
 TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" xvfb-run -a -s "-screen 0 1280x800x24" \
-    ctest --output-on-failure -j "$((jobs * 3))" -R '^(link|app)\.'
+    ctest --output-on-failure -j "$((jobs * 3))" -R '^(link|app)\.' -E "^($(IFS='|'; echo "${one_thread[*]}"))\$"
 cd "$root"
 done_with "$races"
 
