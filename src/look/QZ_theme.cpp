@@ -88,7 +88,11 @@ QZ_theme::QZ_theme (int scheme)
 QZ_theme::~QZ_theme()
 {
     setDefaultSansSerifTypeface (nullptr);
-    LookAndFeel::setDefaultLookAndFeel (nullptr);
+    // The framework tells every window on the desktop of a new default look,
+    // and each lays itself out again: only where a theme is the default still
+    // (no theme may stay the default once one has gone).
+    if (dynamic_cast<QZ_theme*> (&LookAndFeel::getDefaultLookAndFeel()) != nullptr)
+        LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 Colour QZ_theme::schemeColour (ColourScheme::UIColour which)
