@@ -1455,15 +1455,12 @@ void EndToEndScript::addSteps()
                        [this, m] {
                            // this script's ticks would wake the program twenty times a second meanwhile
                            stopTimer();
-                           m()->parametersPanel->tooltipWindow.setQuietPeriod (2000);
                            idleWakes = std::make_unique<IdleWakes> (
                                *m()->getTopLevelComponent(), m(), [] (const juce::String& counted) { std::cout << "idle: " << counted << std::endl; },
                                [this] (const juce::StringArray& failures) {
+                                   idleWakes.reset();
                                    idleFailures = failures;
-                                   juce::MessageManager::callAsync ([this] {
-                                       idleWakes.reset();
-                                       startTimer (tickMs);
-                                   });
+                                   startTimer (tickMs);
                                });
                        },
                        {}, [this] { return idleFailures.has_value() && idleWakes == nullptr; },

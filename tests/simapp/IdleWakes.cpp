@@ -6,10 +6,12 @@
 
 #include <unistd.h>
 
-IdleWakes::IdleWakes (juce::Component& mainWindow, const MainComponent* mainContent, std::function<void (const juce::String&)> said,
+IdleWakes::IdleWakes (juce::Component& mainWindow, MainComponent* mainContent, std::function<void (const juce::String&)> said,
                       std::function<void (const juce::StringArray&)> counted)
     : content (mainContent), say (std::move (said)), done (std::move (counted)), ticks (&mainWindow, [this] { tick(); })
 {
+    if (mainContent != nullptr && mainContent->parametersPanel != nullptr)
+        mainContent->parametersPanel->tooltipWindow.setQuietPeriod (2000);
 }
 
 bool IdleWakes::idle() const
@@ -29,15 +31,14 @@ void IdleWakes::tick()
         samples.clear();
         return;
     }
-    const auto now = read();
-    samples.push_back ({ now.messageThread, now.timerThread, now.others });
+    samples.push_back (read());
     if (samples.size() == 1)
         firstTickMs = juce::Time::getMillisecondCounterHiRes();
     if ((int) samples.size() <= ticksCounted)
         return;
     // a second of the machine's clock: a busy machine makes a tick late, never early
     const auto spanMs = juce::Time::getMillisecondCounterHiRes() - firstTickMs;
-    const auto perSecond = [spanMs] (long n) { return juce::roundToInt ((double) n * 1000.0 / spanMs); };
+    const auto perSecond = [spanMs] (int n) { return juce::roundToInt ((double) n * 1000.0 / spanMs); };
     const auto& a = samples.front();
     const auto& b = samples.back();
     const Count count { perSecond (b.messageThread - a.messageThread), perSecond (b.timerThread - a.timerThread),
@@ -46,7 +47,11 @@ void IdleWakes::tick()
     if (judge (count))
         return;
     finished = true;
-    done (failures);
+    // after this tick has returned: the one told may delete this counter
+    juce::MessageManager::callAsync ([alive = std::weak_ptr<bool> (alive), finish = done, found = failures] {
+        if (alive.lock() != nullptr)
+            finish (found);
+    });
 }
 
 bool IdleWakes::judge (const Count& perSecond)

@@ -14,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class MainComponent;
@@ -29,8 +30,11 @@ public:
 
     static constexpr int ticksCounted = 5;
 
-    // `said` gets each count as a line; `done` the failures (none: idle as it should be).
-    IdleWakes (juce::Component& mainWindow, const MainComponent* content, std::function<void (const juce::String&)> said,
+    // `said` gets each count as a line; `done` the failures (none: idle as it
+    // should be), on a message of its own: it may delete this counter. The
+    // tooltip window goes two seconds after the mouse's last use from now on
+    // instead of ten (its own setting): the count waits for it.
+    IdleWakes (juce::Component& mainWindow, MainComponent* content, std::function<void (const juce::String&)> said,
                std::function<void (const juce::StringArray& failures)> done);
 
 private:
@@ -42,14 +46,11 @@ private:
     const MainComponent* content;
     std::function<void (const juce::String&)> say;
     std::function<void (const juce::StringArray&)> done;
-    struct Sample
-    {
-        long messageThread = 0, timerThread = 0, others = 0;
-    };
-    std::vector<Sample> samples;
+    std::vector<Count> samples;   // each thread's switches so far, at each tick counted
     double firstTickMs = 0;
     int counts = 0;
     bool finished = false;
     juce::StringArray failures;
     juce::VBlankAttachment ticks;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };

@@ -353,9 +353,6 @@ void WindowCheck::start()
         window->addComponentListener (this);
         noteShownSize();
     }
-    // the tooltip window goes two seconds after the mouse's last use instead of ten: the idle count waits for it
-    if (auto* main = mainComponent(); main != nullptr && main->parametersPanel != nullptr)
-        main->parametersPanel->tooltipWindow.setQuietPeriod (2000);
     // screenshots only where the script asks for them (the smallest screen): each one costs a read of the whole screen
     wantsScreenshots = folder.getChildFile ("screenshots").existsAsFile();
 #if JUCE_LINUX || JUCE_BSD
@@ -854,18 +851,15 @@ void WindowCheck::countIdleWakes()
     idleWakes = std::make_unique<IdleWakes> (
         *window, mainComponent(), [this] (const juce::String& counted) { say ("idle: " + counted); },
         [this] (const juce::StringArray& failures) {
+            idleWakes.reset();
             for (const auto& f : failures)
                 fail ("idle: " + f);
-            // the counter goes once its own tick has returned
-            juce::MessageManager::callAsync ([this] {
-                idleWakes.reset();
-                if (auto* w = mainWindow())
-                    startContent = w->getContentComponent()->getBounds();
-                progressMs = juce::Time::getMillisecondCounter();
-                phase = Phase::waitingForShrink;
-                say ("ready");
-                startTimer (tickMs);
-            });
+            if (auto* w = mainWindow())
+                startContent = w->getContentComponent()->getBounds();
+            progressMs = juce::Time::getMillisecondCounter();
+            phase = Phase::waitingForShrink;
+            say ("ready");
+            startTimer (tickMs);
         });
 }
 
